@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes bytes to path so that the target is either the complete new file or left untouched:
+// the bytes go to a temporary file in the same folder, are flushed to disk, and the temporary
+// file is renamed over the target. An existing target keeps its permissions.
+// Returns false and sets *error (a sentence for the user) when anything fails.
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string* error = nullptr);
+
+// Reads a whole file; returns false and sets *error when it cannot be read or is larger than
+// maxBytes.
+bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes,
+                   std::string* error = nullptr);

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A colour 0x00RRGGBB: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
+using Color = std::uint32_t;
+
+constexpr Color White = 0xFFFFFFu;
+constexpr Color Black = 0x000000u;
+
+constexpr int colorRed(Color c) noexcept { return static_cast<int>((c >> 16) & 0xFFu); }
+constexpr int colorGreen(Color c) noexcept { return static_cast<int>((c >> 8) & 0xFFu); }
+constexpr int colorBlue(Color c) noexcept { return static_cast<int>(c & 0xFFu); }
+constexpr Color rgb(int r, int g, int b) noexcept
+{
+    return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) |
+           static_cast<Color>(b & 0xFF);
+}
+constexpr Color grey(int g) noexcept { return rgb(g, g, g); }
+
+class Picture;
+// Pictures are shared: whoever holds a PicturePtr sees the same pixels.
+using PicturePtr = std::shared_ptr<Picture>;
+
+// A 32-bit picture of width x height pixels with an optional mask picture of the same size.
+// Mask convention: grey g means opacity 255 - g (black opaque, white fully transparent).
+// Rows are contiguous; row(y) gives direct access for loops over pixels.
+class Picture {
+public:
+    // Largest side a picture may have; keeps width * height * 4 far from overflow.
+    static constexpr std::int32_t MaxSide = 32768;
+
+    // A new picture is white. Throws std::invalid_argument for a negative or oversize side.
+    Picture(std::int32_t width, std::int32_t height);
+    Picture(std::int32_t width, std::int32_t height, Color fill);
+
+    static PicturePtr create(std::int32_t width, std::int32_t height);
+    static PicturePtr create(std::int32_t width, std::int32_t height, Color fill);
+
+    std::int32_t width() const noexcept { return m_width; }
+    std::int32_t height() const noexcept { return m_height; }
+    bool isEmpty() const noexcept { return m_width == 0 || m_height == 0; }
+
+    Color* row(std::int32_t y) noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    const Color* row(std::int32_t y) const noexcept
+    {
+        return m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+    }
+    Color* data() noexcept { return m_pixels.data(); }
+    const Color* data() const noexcept { return m_pixels.data(); }
+
+    // Checked pixel access: a position outside the picture throws std::out_of_range.
+    Color pixel(std::int32_t x, std::int32_t y) const;
+    void setPixel(std::int32_t x, std::int32_t y, Color color);
+    bool contains(std::int32_t x, std::int32_t y) const noexcept
+    {
+        return x >= 0 && y >= 0 && x < m_width && y < m_height;
+    }
+
+    void fill(Color color) noexcept;
+
+    // Paints the 4-connected region of the start pixel's exact colour with color.
+    // A start outside the picture does nothing.
+    void floodFill(std::int32_t x, std::int32_t y, Color color);
+
+    // The mask, or null when the picture has none.
+    const PicturePtr& mask() const noexcept { return m_mask; }
+    // The mask, made (black, fully opaque) when the picture has none.
+    const PicturePtr& ensureMask();
+    // Sets or removes the mask; a mask of another size throws std::invalid_argument.
+    void setMask(PicturePtr mask);
+    void removeMask() noexcept { m_mask.reset(); }
+
+    // Draws source with its top-left corner at (x, y), unscaled, clipped to this picture.
+    // Where source has a mask, it is blended over this picture by the mask's opacity.
+    void drawPicture(const Picture& source, std::int32_t x, std::int32_t y);
+    // Draws source scaled to width x height at (x, y) (see scaled()), clipped.
+    void drawPicture(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t width,
+                     std::int32_t height);
+
+    // A full copy: size, pixels and a copy of the mask, if any.
+    PicturePtr clone() const;
+
+    // Same size, same pixels, and equal masks (both absent or equal pictures).
+    bool operator==(const Picture& other) const;
+
+private:
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<Color> m_pixels;
+    PicturePtr m_mask;
+};
+
+// Smooth scaling of a picture (and of its mask, if any) to width x height: along each axis an
+// area average when shrinking and bilinear interpolation when growing. A picture scaled to
+// its own size is an exact copy. Throws std::invalid_argument for a negative or oversize size.
+PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height);
+
+// The lightness of a colour, (max(R, G, B) + min(R, G, B)) / 2, rounded by toInt32.
+int lightness(Color c) noexcept;

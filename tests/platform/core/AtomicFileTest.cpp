@@ -1,0 +1,96 @@
+#include "platform/core/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        std::string t = (fs::temp_directory_path() / "quillary-atomic-XXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path, ec);
+    }
+};
+std::string slurp(const fs::path& p)
+{
+    std::string s;
+    readWholeFile(p.string(), &s, 1 << 20);
+    return s;
+}
+} // namespace
+
+TEST(AtomicFile, ReplacesTheTargetWhole)
+{
+    TempDir dir;
+    const auto target = dir.path / "a.bin";
+    const std::string first = "first", second = "second!";
+    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(first.data()), first.size()}));
+    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}));
+    EXPECT_EQ(slurp(target), second);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // no temp left
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    const auto target = dir.path / "keep.bin";
+    const std::string old = "old";
+    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
+    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(target.string(), {}, &error));
+    EXPECT_NE(error.find("Cannot create"), std::string::npos) << error;
+    EXPECT_EQ(slurp(target), old);
+}
+
+TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)
+{
+    std::string error, contents;
+    EXPECT_FALSE(writeFileAtomically("/nonexistent-folder/x.bin", {}, &error));
+    EXPECT_FALSE(error.empty());
+    TempDir dir;
+    const auto target = dir.path / "big.bin";
+    const std::string data(100, 'x');
+    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
+    EXPECT_FALSE(readWholeFile(target.string(), &contents, 99, &error));
+    EXPECT_FALSE(readWholeFile(dir.path.string(), &contents, 1000, &error)); // a folder
+}
+
+TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
+{
+    // A file-size limit makes the write fail part-way, even for root.
+    TempDir dir;
+    const auto target = dir.path / "keep.bin";
+    const std::string old = "old", large(4096, 'n');
+    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    std::string error;
+    const bool ok = writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()}, &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
+    EXPECT_EQ(slurp(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}

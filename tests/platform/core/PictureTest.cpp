@@ -1,0 +1,107 @@
+#include "platform/core/Picture.h"
+#include "platform/core/Rounding.h"
+#include "support/PixelArt.h"
+
+#include <gtest/gtest.h>
+
+using pixelart::art;
+using pixelart::picture;
+
+TEST(Picture, NewPictureIsWhiteAndNewMaskIsBlack)
+{
+    Picture p(3, 2);
+    EXPECT_EQ(art(p), (pixelart::Art{"...", "..."}));
+    EXPECT_EQ(p.mask(), nullptr);
+    EXPECT_EQ(art(*p.ensureMask()), (pixelart::Art{"###", "###"}));
+    EXPECT_THROW(Picture(-1, 2), std::invalid_argument);
+    EXPECT_THROW(p.pixel(3, 0), std::out_of_range);
+    EXPECT_THROW(p.setMask(Picture::create(2, 2)), std::invalid_argument);
+    EXPECT_NO_THROW(Picture(0, 5));
+}
+
+TEST(Picture, FloodFillIsFourConnectedAndExact)
+{
+    // The white area on the right touches the filled one only at a corner, and the
+    // near-white pixel is another colour: neither is filled.
+    auto p = picture({
+        "...#.",
+        "..#..",
+        ".#n#.",
+        "..#..",
+    });
+    p->floodFill(0, 0, Black);
+    EXPECT_EQ(art(*p), (pixelart::Art{
+                           "####.",
+                           "###..",
+                           "##n#.",
+                           "###..",
+                       }));
+    p->floodFill(-1, 0, 0xFF0000); // outside: nothing happens
+}
+
+TEST(Picture, DrawClipsAndBlendsByMask)
+{
+    Picture target(4, 3);
+    auto src = picture({"##", "##"});
+    target.drawPicture(*src, 3, 2); // only one pixel lands inside
+    target.drawPicture(*src, -1, -1);
+    EXPECT_EQ(art(target), (pixelart::Art{"#...", "....", "...#"}));
+
+    Picture canvas(2, 1, White);
+    auto half = picture({"##"});
+    auto mask = Picture::create(2, 1);
+    mask->setPixel(0, 0, grey(0));   // opaque
+    mask->setPixel(1, 0, grey(128)); // opacity 127
+    half->setMask(mask);
+    canvas.drawPicture(*half, 0, 0);
+    EXPECT_EQ(canvas.pixel(0, 0), Black);
+    EXPECT_EQ(canvas.pixel(1, 0), grey(128)); // 255 * 128 / 255
+}
+
+TEST(Picture, CloneIsDeepIncludingMask)
+{
+    auto p = picture({"#."});
+    p->ensureMask();
+    auto c = p->clone();
+    EXPECT_EQ(*c, *p);
+    c->setPixel(0, 0, White);
+    c->mask()->setPixel(0, 0, White);
+    EXPECT_EQ(p->pixel(0, 0), Black);
+    EXPECT_EQ(p->mask()->pixel(0, 0), Black);
+}
+
+TEST(Picture, ScalingAveragesWhenShrinkingAndInterpolatesWhenGrowing)
+{
+    auto p = picture({"#.", ".#"});
+    auto down = scaled(*p, 1, 1);
+    EXPECT_EQ(down->pixel(0, 0), grey(128)); // (0 + 255 + 255 + 0) / 4 = 127.5
+    auto same = scaled(*p, 2, 2);
+    EXPECT_EQ(*same, *p);
+
+    auto bar = picture({"#."});
+    auto up = scaled(*bar, 4, 1);
+    // Centres of the new pixels fall at -0.25, 0.25, 0.75, 1.25 of the old ones.
+    EXPECT_EQ(up->pixel(0, 0), Black);
+    EXPECT_EQ(up->pixel(1, 0), grey(64));
+    EXPECT_EQ(up->pixel(2, 0), grey(191));
+    EXPECT_EQ(up->pixel(3, 0), White);
+
+    auto wide = Picture::create(512, 512, 0x336699);
+    wide->ensureMask()->fill(grey(40));
+    auto small = scaled(*wide, 16, 16);
+    EXPECT_EQ(small->pixel(7, 7), 0x336699u); // a flat colour stays exact
+    ASSERT_NE(small->mask(), nullptr);
+    EXPECT_EQ(small->mask()->pixel(15, 15), grey(40));
+}
+
+TEST(Rounding, HalvesAwayFromZeroAndClamped)
+{
+    EXPECT_EQ(toInt32(35.7), 36);
+    EXPECT_EQ(toInt32(-127.5), -128);
+    EXPECT_EQ(toInt32(127.5), 128);
+    EXPECT_EQ(toInt32(1e300), 2147483647);
+    EXPECT_EQ(toInt32(-1e300), -2147483647 - 1);
+    EXPECT_EQ(toInt32(std::nan("")), 0);
+    EXPECT_EQ(lightness(0xFF0000), 128); // (255 + 0) / 2
+    EXPECT_EQ(lightness(0x646464), 100);
+}
