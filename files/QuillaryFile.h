@@ -1,0 +1,87 @@
+#pragma once
+#include "FileFormat.h"
+#include "platform/core/Picture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The four mask settings of a document as the window's controls take them: the converter
+// pop-up's list index (0 flat, 1 edge blend, 2 grayscale edge blend), the edge depth pop-up's
+// list index (0 to 3, the rows "1" to "4"), the edge transparency (0 to 100) and fill.
+struct DocumentSettings {
+    std::int32_t converter = 0;
+    std::int32_t edgeDepth = 0;
+    std::int32_t transparency = 0;
+    bool fill = false;
+
+    bool operator==(const DocumentSettings&) const = default;
+};
+
+// The document model: a block container holding the version text of the application that
+// wrote it, the source picture of each icon size as PNG bytes and the four mask settings.
+// A document file is exactly the encoding of one QuillaryFile. Written in this order:
+//
+//   "string"               id 1     the version text
+//   "image"                id 512, 256, 128, 48, 32, 24, 16: PNG bytes of that size's picture
+//   "converterSetting"     id 0     decimal text
+//   "edgeSetting"          id 0     decimal text
+//   "transparencySetting"  id 0     decimal text
+//   "fillSetting"          id 0     "true" or "false"
+//
+// all with tag 0. Lookups go by name and id (settings also by tag), so blocks may stand in any
+// order; the first match counts; blocks of other names are kept and never read.
+class QuillaryFile : public FileFormat {
+public:
+    // The icon sizes in document order.
+    static constexpr std::array<std::int32_t, 7> ImageSizes{512, 256, 128, 48, 32, 24, 16};
+
+    static constexpr std::string_view VersionName = "string";
+    static constexpr std::int32_t VersionId = 1;
+    static constexpr std::string_view ImageName = "image";
+    static constexpr std::string_view CustomImageName = "customImage";
+    static constexpr std::string_view ConverterSettingName = "converterSetting";
+    static constexpr std::string_view EdgeSettingName = "edgeSetting";
+    static constexpr std::string_view TransparencySettingName = "transparencySetting";
+    static constexpr std::string_view FillSettingName = "fillSetting";
+
+    // Largest document file readFile accepts.
+    static constexpr std::uint64_t MaxFileBytes = 256ull * 1024 * 1024;
+
+    // zlib level of the stored PNG pictures (chosen with the document benchmark in hand).
+    static constexpr int ImageCompression = 6;
+
+    // An empty document: encodes to zero bytes.
+    QuillaryFile() = default;
+    // A document decoded from the whole bytes of a document file; throws InvalidDocumentError
+    // when they are no well-formed container.
+    explicit QuillaryFile(std::string_view data);
+
+    // Reads and decodes a document file. Returns null and sets *error (a sentence for the
+    // user) when the file cannot be read or is not a valid document.
+    static std::unique_ptr<QuillaryFile> readFile(const std::string& path, std::string* error = nullptr);
+    // Writes the encoding as the whole file, atomically: a failure leaves an existing file
+    // untouched. Returns false and sets *error when anything fails.
+    bool writeFile(const std::string& path, std::string* error = nullptr) const;
+
+    // Appends an "image" block with id = size holding the PNG bytes of the picture. A null or
+    // empty picture stores empty data, which reads back as no picture.
+    virtual void setImage(const PicturePtr& picture, std::int32_t size);
+    // Appends a "customImage" block for a picture; nothing for a null or empty one.
+    virtual void setCustomImage(const PicturePtr& picture);
+    // The picture of the first "image" block with id = size (any tag). Null when there is no
+    // such block or its data is no PNG this program can read (damaged, too large, empty).
+    virtual PicturePtr getImage(std::int32_t size) const;
+    // Appends the "string" block with id 1.
+    virtual void setVersion(std::string_view version);
+    // The data of the first "string" block with id 1 (any tag); empty when there is none.
+    virtual std::string getVersion() const;
+
+    // Appends the four settings blocks in document order.
+    void setSettings(const DocumentSettings& settings);
+    // The four settings, brought into range: a converter outside 0..2 and an edge depth outside
+    // 0..3 read as 0, a transparency is clamped to 0..100. Missing blocks read 0 and false.
+    DocumentSettings getSettings() const;
+};
