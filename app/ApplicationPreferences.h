@@ -1,0 +1,77 @@
+#pragma once
+#include "AppPreferences.h"
+#include "UserDefaults.h"
+#include "platform/core/Picture.h"
+
+#include <cstdint>
+#include <memory>
+
+// The application's ten preferences, cached in fields. initPreferences opens the store
+// (tag "Quillary"), registers the ten with their defaults and saves once. Getters answer
+// from the fields, raw as stored (whoever shows a value brings it into range); setters
+// update the field and write the value's text to the store, which saves at once.
+class ApplicationPreferences {
+public:
+    // The keys as they are stored. The skip-warning key carries a trailing carriage return
+    // that the store trims away, so it is stored as "AutoScaleWarning".
+    static const QString ConverterKey;
+    static const QString EdgeDepthKey;
+    static const QString FillInteriorPixelsKey;
+    static const QString AutoScaleKey;
+    static const QString OversizeAlwaysAskKey;
+    static const QString OversizeScaleImageKey;
+    static const QString OversizeCenterImageKey;
+    static const QString TransparencyKey;
+    static const QString SkipAutoScalingKey;
+    static const QString NearWhiteColorKey;
+
+    static constexpr Color DefaultNearWhiteColor = 0xAF59E4; // 175 89 228
+
+    // Throws PreferenceStoreError when the store cannot be saved (or read). userDefaults:
+    // where the store keeps its dictionary; without one, the user's defaults file.
+    void initPreferences(std::shared_ptr<UserDefaults> userDefaults = {});
+
+    // The store; null before initPreferences.
+    AppPreferences* getPreferences() const { return m_preferences.get(); }
+
+    std::int32_t getConverterPref() const { return m_prefConverter; }
+    std::int32_t getEdgeDepthPref() const { return m_prefEdgeDepth; }
+    bool getFillInteriorPixelsPref() const { return m_prefFillInteriorPixels; }
+    bool getAutoScalePref() const { return m_prefAutoScale; }
+    bool getOversizeAlwaysAskPref() const { return m_prefOversizeAlwaysAsk; }
+    bool getOversizeScaleImagePref() const { return m_prefOversizeScaleImage; }
+    bool getOversizeCenterImagePref() const { return m_prefOversizeCenterImage; }
+    std::int32_t getTransparencyPref() const { return m_prefTransparency; }
+    bool getSkipAutoScalingPref() const { return m_prefSkipAutoScaling; }
+    Color getNearWhiteColorPref() const { return m_prefNearWhiteColor; }
+
+    // Each saves the whole store before it returns; a failed save throws
+    // PreferenceStoreError with the field and the store's dictionary already updated and the
+    // store left dirty.
+    void setConverterPref(std::int32_t value);
+    void setEdgeDepthPref(std::int32_t value);
+    void setFillInteriorPixelsPref(bool value);
+    void setAutoScalePref(bool value);
+    void setOversizeAlwaysAskPref(bool value);
+    void setOversizeScaleImagePref(bool value);
+    void setOversizeCenterImagePref(bool value);
+    void setTransparencyPref(std::int32_t value);
+    void setBypassAutoScalingPref(bool value);
+    void setNearWhiteColorPref(Color value);
+
+private:
+    AppPreferences& store();
+    void write(const QString& key, const QString& text);
+
+    std::unique_ptr<AppPreferences> m_preferences;
+    bool m_prefFillInteriorPixels = false;
+    std::int32_t m_prefEdgeDepth = 0;
+    std::int32_t m_prefConverter = 0;
+    bool m_prefAutoScale = false;
+    bool m_prefOversizeAlwaysAsk = false;
+    bool m_prefOversizeScaleImage = false;
+    bool m_prefOversizeCenterImage = false;
+    std::int32_t m_prefTransparency = 0;
+    bool m_prefSkipAutoScaling = false;
+    Color m_prefNearWhiteColor = Black;
+};

@@ -1,0 +1,273 @@
+#include "MemoryUserDefaults.h"
+#include "app/ApplicationPreferences.h"
+#include "app/IniUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+const QString Tag = QStringLiteral("Quillary");
+
+const PreferenceDictionary Defaults = {
+    {"Converter", "3"},          {"EdgeDepth", "1"},
+    {"FillInteriorPixels", "true"}, {"AutoScale", "false"},
+    {"OversizeAlwaysAsk", "true"},  {"OversizeScaleImage", "true"},
+    {"OversizeCenterImage", "true"}, {"Tranparency", "50"},
+    {"AutoScaleWarning", "false"},   {"NearWhiteColor", "175 89 228"},
+};
+
+void expectDefaults(const ApplicationPreferences& p)
+{
+    EXPECT_EQ(p.getConverterPref(), 3);
+    EXPECT_EQ(p.getEdgeDepthPref(), 1);
+    EXPECT_TRUE(p.getFillInteriorPixelsPref());
+    EXPECT_FALSE(p.getAutoScalePref());
+    EXPECT_TRUE(p.getOversizeAlwaysAskPref());
+    EXPECT_TRUE(p.getOversizeScaleImagePref());
+    EXPECT_TRUE(p.getOversizeCenterImagePref());
+    EXPECT_EQ(p.getTransparencyPref(), 50);
+    EXPECT_FALSE(p.getSkipAutoScalingPref());
+    EXPECT_EQ(p.getNearWhiteColorPref(), rgb(175, 89, 228));
+}
+
+// XDG_CONFIG_HOME pointed at a fresh folder for the test's length.
+class ConfigHome {
+public:
+    ConfigHome()
+    {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            m_old = old;
+        set(m_dir.path());
+    }
+    ~ConfigHome()
+    {
+        if (m_old)
+            qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(*m_old));
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    void set(const QString& path) { qputenv("XDG_CONFIG_HOME", path.toLocal8Bit()); }
+    QString path() const { return m_dir.path(); }
+    QString file() const { return m_dir.path() + QStringLiteral("/Quillary/Quillary.conf"); }
+    QByteArray contents() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QByteArray& text) const
+    {
+        QDir().mkpath(QFileInfo(file()).path());
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<std::string> m_old;
+};
+} // namespace
+
+TEST(ApplicationPreferences, FirstStartWritesTheTenDefaultsInOneSave)
+{
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    ApplicationPreferences prefs;
+    EXPECT_EQ(prefs.getPreferences(), nullptr);
+    EXPECT_EQ(prefs.getConverterPref(), 0) << "zero until opened";
+    prefs.initPreferences(defaults);
+    EXPECT_EQ(defaults->saves, 1);
+    EXPECT_EQ(defaults->stored.value(Tag), Defaults);
+    EXPECT_FALSE(prefs.getPreferences()->isDirty());
+    expectDefaults(prefs);
+}
+
+TEST(ApplicationPreferences, StoredValuesComeBackRawAndUnknownKeysStay)
+{
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    defaults->stored[Tag] = {{"Converter", "7"}, {"FillInteriorPixels", "no"},
+                             {"Tranparency", "abc"}, {"AutoScaleWarning", "true"},
+                             {"NearWhiteColor", "1 2"}, {"FromAnotherVersion", "x"}};
+    ApplicationPreferences prefs;
+    prefs.initPreferences(defaults);
+    EXPECT_EQ(prefs.getConverterPref(), 7);
+    EXPECT_FALSE(prefs.getFillInteriorPixelsPref());
+    EXPECT_EQ(prefs.getTransparencyPref(), 0);
+    EXPECT_TRUE(prefs.getSkipAutoScalingPref());
+    EXPECT_EQ(prefs.getNearWhiteColorPref(), rgb(1, 2, 0));
+    EXPECT_EQ(prefs.getEdgeDepthPref(), 1) << "a missing key gets its default";
+    const PreferenceDictionary& stored = defaults->stored[Tag];
+    EXPECT_EQ(stored.value(QStringLiteral("Converter")), "7") << "nothing is overwritten";
+    EXPECT_EQ(stored.value(QStringLiteral("FromAnotherVersion")), "x");
+    EXPECT_EQ(stored.size(), 11);
+}
+
+TEST(ApplicationPreferences, EverySetterSavesAtOnce)
+{
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    ApplicationPreferences prefs;
+    prefs.initPreferences(defaults);
+    const PreferenceDictionary& stored = defaults->stored[Tag];
+    int saves = defaults->saves;
+    const auto savedOnce = [&](const char* key, const char* text) {
+        EXPECT_EQ(defaults->saves, ++saves) << key;
+        EXPECT_EQ(stored.value(QString::fromUtf8(key)), text) << key;
+    };
+    prefs.setConverterPref(2);
+    savedOnce("Converter", "2");
+    prefs.setConverterPref(2); // the same value still writes and saves
+    savedOnce("Converter", "2");
+    prefs.setEdgeDepthPref(4);
+    savedOnce("EdgeDepth", "4");
+    prefs.setFillInteriorPixelsPref(false);
+    savedOnce("FillInteriorPixels", "false");
+    prefs.setAutoScalePref(true);
+    savedOnce("AutoScale", "true");
+    prefs.setOversizeAlwaysAskPref(false);
+    savedOnce("OversizeAlwaysAsk", "false");
+    prefs.setOversizeScaleImagePref(false);
+    savedOnce("OversizeScaleImage", "false");
+    prefs.setOversizeCenterImagePref(false);
+    savedOnce("OversizeCenterImage", "false");
+    prefs.setTransparencyPref(150); // setters do not check ranges
+    savedOnce("Tranparency", "150");
+    prefs.setBypassAutoScalingPref(true);
+    savedOnce("AutoScaleWarning", "true");
+    prefs.setNearWhiteColorPref(rgb(1, 2, 3));
+    savedOnce("NearWhiteColor", "1 2 3");
+    EXPECT_EQ(stored.size(), 10);
+
+    EXPECT_EQ(prefs.getConverterPref(), 2);
+    EXPECT_EQ(prefs.getTransparencyPref(), 150);
+    EXPECT_EQ(prefs.getNearWhiteColorPref(), rgb(1, 2, 3));
+}
+
+TEST(ApplicationPreferences, AFailedSaveReachesTheCallerAndLeavesTheStoreDirty)
+{
+    auto defaults = std::make_shared<MemoryUserDefaults>();
+    ApplicationPreferences prefs;
+    prefs.initPreferences(defaults);
+    defaults->failWrites = true;
+    EXPECT_THROW(prefs.setTransparencyPref(20), PreferenceStoreError);
+    EXPECT_EQ(prefs.getTransparencyPref(), 20);
+    EXPECT_EQ(prefs.getPreferences()->getPreference(QStringLiteral("Tranparency")), "20");
+    EXPECT_TRUE(prefs.getPreferences()->isDirty());
+    EXPECT_EQ(defaults->stored[Tag].value(QStringLiteral("Tranparency")), "50");
+
+    ApplicationPreferences firstStart;
+    EXPECT_THROW(firstStart.initPreferences(defaults), PreferenceStoreError);
+}
+
+TEST(UserDefaultsFile, LivesUnderTheConfigHome)
+{
+    ConfigHome home;
+    EXPECT_EQ(IniUserDefaults::defaultFilePath(), home.file());
+    home.set(QString());
+    EXPECT_EQ(IniUserDefaults::defaultFilePath(),
+              QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
+    home.set(QStringLiteral("relative/path"));
+    EXPECT_EQ(IniUserDefaults::defaultFilePath(),
+              QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
+}
+
+TEST(UserDefaultsFile, FirstStartWritesReadableLinesAndSettersSurviveARestart)
+{
+    ConfigHome home;
+    {
+        ApplicationPreferences prefs;
+        prefs.initPreferences();
+        expectDefaults(prefs);
+    }
+    EXPECT_EQ(home.contents(), "[Quillary]\n"
+                               "AutoScale=false\n"
+                               "AutoScaleWarning=false\n"
+                               "Converter=3\n"
+                               "EdgeDepth=1\n"
+                               "FillInteriorPixels=true\n"
+                               "NearWhiteColor=175 89 228\n"
+                               "OversizeAlwaysAsk=true\n"
+                               "OversizeCenterImage=true\n"
+                               "OversizeScaleImage=true\n"
+                               "Tranparency=50\n");
+    {
+        ApplicationPreferences prefs;
+        prefs.initPreferences();
+        expectDefaults(prefs);
+        prefs.setConverterPref(1);
+        prefs.setEdgeDepthPref(3);
+        prefs.setFillInteriorPixelsPref(false);
+        prefs.setAutoScalePref(true);
+        prefs.setOversizeAlwaysAskPref(false);
+        prefs.setOversizeScaleImagePref(false);
+        prefs.setOversizeCenterImagePref(false);
+        prefs.setTransparencyPref(75);
+        prefs.setBypassAutoScalingPref(true);
+        prefs.setNearWhiteColorPref(rgb(1, 2, 3));
+        EXPECT_TRUE(home.contents().contains("NearWhiteColor=1 2 3\n"))
+            << "the last setter has saved before the restart";
+    }
+    ApplicationPreferences prefs;
+    prefs.initPreferences();
+    EXPECT_EQ(prefs.getConverterPref(), 1);
+    EXPECT_EQ(prefs.getEdgeDepthPref(), 3);
+    EXPECT_FALSE(prefs.getFillInteriorPixelsPref());
+    EXPECT_TRUE(prefs.getAutoScalePref());
+    EXPECT_FALSE(prefs.getOversizeAlwaysAskPref());
+    EXPECT_FALSE(prefs.getOversizeScaleImagePref());
+    EXPECT_FALSE(prefs.getOversizeCenterImagePref());
+    EXPECT_EQ(prefs.getTransparencyPref(), 75);
+    EXPECT_TRUE(prefs.getSkipAutoScalingPref());
+    EXPECT_EQ(prefs.getNearWhiteColorPref(), rgb(1, 2, 3));
+}
+
+TEST(UserDefaultsFile, UnknownKeysAndOtherGroupsSurviveEverySave)
+{
+    ConfigHome home;
+    home.write("[Elsewhere]\nkeep=1\n\n[Quillary]\nConverter=2\nFutureOption=a, b\n");
+    ApplicationPreferences prefs;
+    prefs.initPreferences();
+    EXPECT_EQ(prefs.getConverterPref(), 2);
+    prefs.setAutoScalePref(true);
+    const QByteArray text = home.contents();
+    EXPECT_TRUE(text.contains("[Elsewhere]\nkeep=1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("FutureOption=\"a, b\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Converter=2\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("AutoScale=true\n")) << text.toStdString();
+}
+
+TEST(UserDefaultsFile, AnUnwritableFolderIsAnError)
+{
+    ConfigHome home;
+    // A config home that is a regular file: the folder for the preferences cannot be made.
+    const QString blocker = home.path() + QStringLiteral("/not-a-folder");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    home.set(blocker);
+    ApplicationPreferences prefs;
+    EXPECT_THROW(prefs.initPreferences(), PreferenceStoreError);
+    ASSERT_NE(prefs.getPreferences(), nullptr);
+    EXPECT_TRUE(prefs.getPreferences()->isDirty());
+}
+
+TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    ConfigHome home;
+    const QByteArray damaged = "[Quillary\nConverter=2\n\x01garbage that matters to the user\n";
+    home.write(damaged);
+    ApplicationPreferences prefs;
+    try {
+        prefs.initPreferences();
+        ADD_FAILURE() << "a damaged file was written over";
+    } catch (const PreferenceStoreError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(home.file())) << e.what();
+    }
+    EXPECT_EQ(home.contents(), damaged);
+}
