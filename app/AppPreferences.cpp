@@ -2,6 +2,7 @@
 
 #include "AuxMisc.h"
 #include "AuxString.h"
+#include "platform/core/BooleanText.h"
 #include "platform/core/RC4.h"
 #include "platform/core/TextNumber.h"
 
@@ -67,7 +68,7 @@ void AppPreferences::savePreferences()
 
 bool AppPreferences::booleanFromText(const QString& text)
 {
-    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return textToBoolean(text.toStdString());
 }
 
 std::int32_t AppPreferences::integerFromText(const QString& text)

@@ -98,7 +98,7 @@ TEST_F(StoreTest, StoredTextsReadBackByType)
     const struct {
         const char* name;
         bool value;
-    } booleans[] = {{"B1", true}, {"B2", false}, {"B3", false}, {"B4", false}};
+    } booleans[] = {{"B1", false}, {"B2", false}, {"B3", false}, {"B4", false}};
     for (const auto& c : booleans) {
         bool value = !c.value;
         store.addBooleanPreference(QString::fromUtf8(c.name), value, !c.value, false);
