@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/gui/Dialogs.h"
+
+#include <deque>
+#include <vector>
+
+namespace gui {
+
+// A stand-in for the dialogs in tests: it answers from a queue of scripted answers, in order,
+// and records every question it was asked. Select it with ScopedDialogs or setDialogs.
+//
+// A question whose kind does not match the next scripted answer (or that comes when the
+// queue is empty) takes no answer from the queue and gets the default one: a message box
+// without cancel button is dismissed with its only button; a question is cancelled; file,
+// folder and colour dialogs are cancelled. It is recorded with answered == false. As with the
+// real box, a box without cancel button closes with Action whatever button the script names.
+class AnsweringDialogs : public Dialogs {
+public:
+    struct Question {
+        DialogKind kind = DialogKind::Message;
+        MessageRequest message; // for DialogKind::Message
+        FileRequest file;       // for the file and folder dialogs
+        ColorRequest color;     // for DialogKind::Color
+        bool answered = false;  // taken from the script
+    };
+
+    // Scripted answers, consumed in the order given.
+    AnsweringDialogs& answerMessage(MessageButton button);
+    AnsweringDialogs& answerOpenFile(const QString& path); // empty: cancelled
+    AnsweringDialogs& answerSaveFile(const QString& path);
+    AnsweringDialogs& answerFolder(const QString& path);
+    AnsweringDialogs& answerColor(std::optional<Color> color);
+
+    const std::vector<Question>& questions() const { return m_questions; }
+    // The questions of one kind, in the order asked.
+    std::vector<Question> questions(DialogKind kind) const;
+    // Scripted answers not used yet.
+    int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
+    // Questions that got the default answer because the script had none for them.
+    int unansweredQuestions() const;
+    // Forgets the questions and the answers left.
+    void clear();
+
+    MessageButton message(const MessageRequest& request) override;
+    QString openFile(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
+    QString folder(const FileRequest& request) override;
+    std::optional<Color> color(const ColorRequest& request) override;
+
+private:
+    struct Answer {
+        DialogKind kind;
+        MessageButton button = MessageButton::Cancel;
+        QString path;
+        std::optional<Color> color;
+    };
+    // The next answer when it is of this kind (taken off the queue), otherwise nothing.
+    std::optional<Answer> take(DialogKind kind);
+    // Records the question and returns its scripted answer, if the script has one for it.
+    std::optional<Answer> ask(Question question);
+    QString file(DialogKind kind, const FileRequest& request);
+
+    std::deque<Answer> m_answers;
+    std::vector<Question> m_questions;
+};
+
+} // namespace gui

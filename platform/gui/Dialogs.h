@@ -1,0 +1,87 @@
+#pragma once
+// The modal dialogs of the program behind one interface: messages and questions, open, save
+// and folder dialogs, and the colour picker. The program asks dialogs(), which is Qt's own
+// dialogs (QtDialogs) unless another implementation has been selected; tests select an
+// AnsweringDialogs, which answers from a script and records what was asked.
+#include "platform/core/Picture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace gui {
+
+// The icons of a message box, numbered as the framework numbers them.
+enum class MessageIcon { Note = 0, Caution = 1, Stop = 2, None = -1 };
+
+// The button that closed a message box. Any other way of dismissing it (the Escape key, the
+// window's close button) counts as Cancel when the box has a cancel button, and as Action
+// when the action button is its only button.
+enum class MessageButton { Action, Cancel };
+
+struct MessageRequest {
+    QString title;
+    QString message;     // the main text
+    QString explanation; // the smaller text below it; empty for none
+    MessageIcon icon = MessageIcon::Note;
+    bool beep = false;   // sound the alert before the box shows
+    QString actionCaption = QStringLiteral("OK");
+    bool cancelVisible = false;
+    QString cancelCaption; // empty: the platform's own caption ("Cancel")
+};
+
+struct FileRequest {
+    QString title;
+    // Qt name filters such as "Quillary document (*.qlr)"; empty for any file.
+    QStringList nameFilters;
+    QString directory;   // the folder to start in; empty for the platform's choice
+    QString defaultName; // save dialogs: the proposed file name, such as "untitled.qlr"
+};
+
+struct ColorRequest {
+    QString title;
+    Color initial = Black;
+};
+
+enum class DialogKind { Message, OpenFile, SaveFile, Folder, Color };
+
+class Dialogs {
+public:
+    virtual ~Dialogs();
+
+    // Shows the message box modally and returns the button that closed it.
+    virtual MessageButton message(const MessageRequest& request) = 0;
+    // The chosen file or folder's absolute path; empty when the user cancelled. A save
+    // dialog has already confirmed replacing an existing file.
+    virtual QString openFile(const FileRequest& request) = 0;
+    virtual QString saveFile(const FileRequest& request) = 0;
+    virtual QString folder(const FileRequest& request) = 0;
+    // The chosen colour; nothing when the user cancelled.
+    virtual std::optional<Color> color(const ColorRequest& request) = 0;
+
+    // A question: the message with its cancel button shown. True exactly when the action
+    // button was pressed.
+    bool choice(MessageRequest request);
+};
+
+// The dialogs the program uses now.
+Dialogs& dialogs();
+// Selects the dialogs the program uses; null selects Qt's dialogs again.
+void setDialogs(std::shared_ptr<Dialogs> replacement);
+std::shared_ptr<Dialogs> currentDialogs();
+
+// Selects dialogs for the lifetime of the object, then the ones selected before.
+class ScopedDialogs {
+public:
+    explicit ScopedDialogs(std::shared_ptr<Dialogs> replacement);
+    ~ScopedDialogs();
+    ScopedDialogs(const ScopedDialogs&) = delete;
+    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+
+private:
+    std::shared_ptr<Dialogs> m_previous;
+};
+
+} // namespace gui

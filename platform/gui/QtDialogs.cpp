@@ -1,0 +1,89 @@
+#include "platform/gui/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace gui {
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Note:
+        return QMessageBox::Information;
+    case MessageIcon::Caution:
+        return QMessageBox::Warning;
+    case MessageIcon::Stop:
+        return QMessageBox::Critical;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString filterText(const FileRequest& request)
+{
+    return request.nameFilters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+MessageButton QtDialogs::message(const MessageRequest& request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.message);
+    box.setInformativeText(request.explanation);
+    box.setIcon(qtIcon(request.icon));
+    QPushButton* action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
+    if (request.cancelVisible) {
+        QAbstractButton* cancel = request.cancelCaption.isEmpty()
+                                      ? box.addButton(QMessageBox::Cancel)
+                                      : box.addButton(request.cancelCaption, QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+    } else {
+        box.setEscapeButton(action);
+    }
+    box.setDefaultButton(action);
+    if (request.beep)
+        QApplication::beep();
+    box.exec();
+    return box.clickedButton() == action ? MessageButton::Action : MessageButton::Cancel;
+}
+
+QString QtDialogs::openFile(const FileRequest& request)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
+                                        request.directory, filterText(request));
+}
+
+QString QtDialogs::saveFile(const FileRequest& request)
+{
+    QString start = request.directory;
+    if (!request.defaultName.isEmpty())
+        start = start.isEmpty() ? request.defaultName : QDir(start).filePath(request.defaultName);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, start,
+                                        filterText(request));
+}
+
+QString QtDialogs::folder(const FileRequest& request)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.title,
+                                             request.directory);
+}
+
+std::optional<Color> QtDialogs::color(const ColorRequest& request)
+{
+    const QColor initial(colorRed(request.initial), colorGreen(request.initial),
+                         colorBlue(request.initial));
+    const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow(), request.title);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return rgb(chosen.red(), chosen.green(), chosen.blue());
+}
+
+} // namespace gui

@@ -1,0 +1,17 @@
+#pragma once
+#include "platform/gui/Dialogs.h"
+
+namespace gui {
+
+// The dialogs as Qt shows them: QMessageBox, QFileDialog and QColorDialog, modal over the
+// active window.
+class QtDialogs : public Dialogs {
+public:
+    MessageButton message(const MessageRequest& request) override;
+    QString openFile(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
+    QString folder(const FileRequest& request) override;
+    std::optional<Color> color(const ColorRequest& request) override;
+};
+
+} // namespace gui

@@ -1,0 +1,74 @@
+#include "platform/gui/PictureImage.h"
+
+#include "support/GuiTestApp.h"
+#include "support/PixelArt.h"
+
+namespace {
+
+using pixelart::picture;
+
+TEST(PictureImage, APictureWithMaskRoundTripsThroughStraightAlpha)
+{
+    auto pic = picture({"r.#b",
+                        "g45n"});
+    pic->setMask(picture({"#..9",
+                          "0#5."}));
+    const QImage image = gui::toQImage(*pic);
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    EXPECT_EQ(image.pixel(0, 0), qRgba(255, 0, 0, 255)); // black mask: opaque
+    EXPECT_EQ(image.pixel(1, 0), qRgba(255, 255, 255, 0)); // white mask: transparent, colour kept
+    EXPECT_EQ(image.pixel(3, 0), qRgba(0, 0, 255, 255 - 230)); // straight, not premultiplied
+    EXPECT_EQ(image.pixel(2, 1), qRgba(128, 128, 128, 255 - 128));
+
+    const PicturePtr back = gui::toPicture(image);
+    EXPECT_EQ(pixelart::art(*back), pixelart::art(*pic));
+    ASSERT_NE(back->mask(), nullptr);
+    EXPECT_EQ(pixelart::art(*back->mask()), pixelart::art(*pic->mask()));
+    EXPECT_TRUE(*back == *pic);
+}
+
+TEST(PictureImage, APictureWithoutMaskIsOpaqueAndComesBackWithoutOne)
+{
+    auto pic = picture({"r.", "#b", "gn"});
+    pic->ensureMask();
+    const QImage ignoring = gui::toQImage(*pic, gui::MaskUse::Ignore);
+    EXPECT_EQ(ignoring.format(), QImage::Format_RGB32);
+    pic->removeMask();
+    const QImage image = gui::toQImage(*pic);
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0, 0, 255));
+    const PicturePtr back = gui::toPicture(image);
+    EXPECT_EQ(back->mask(), nullptr);
+    EXPECT_TRUE(*back == *pic);
+    EXPECT_TRUE(gui::toQImage(*Picture::create(0, 0)).isNull());
+    EXPECT_TRUE(gui::toPicture(QImage())->isEmpty());
+}
+
+TEST(PictureImage, OtherFormatsAreReadRowByRow)
+{
+    // Three bytes a pixel and an odd width: rows are padded, so they must be read as rows.
+    QImage rgb(3, 2, QImage::Format_RGB888);
+    const QRgb colours[2][3] = {{qRgb(1, 2, 3), qRgb(40, 50, 60), qRgb(255, 0, 128)},
+                                {qRgb(7, 8, 9), qRgb(0, 0, 0), qRgb(250, 251, 252)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            rgb.setPixel(x, y, colours[y][x]);
+    const PicturePtr fromRgb = gui::toPicture(rgb);
+    EXPECT_EQ(fromRgb->mask(), nullptr);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(fromRgb->pixel(x, y), colours[y][x] & 0xFFFFFFu) << x << "," << y;
+
+    // Premultiplied pixels come back straight.
+    QImage pre(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pre.setPixel(0, 0, qPremultiply(qRgba(200, 100, 50, 128)));
+    const PicturePtr fromPre = gui::toPicture(pre);
+    ASSERT_NE(fromPre->mask(), nullptr);
+    EXPECT_EQ(fromPre->mask()->pixel(0, 0), grey(127));
+    EXPECT_NEAR(colorRed(fromPre->pixel(0, 0)), 200, 2);
+    EXPECT_NEAR(colorGreen(fromPre->pixel(0, 0)), 100, 2);
+    EXPECT_NEAR(colorBlue(fromPre->pixel(0, 0)), 50, 2);
+}
+
+} // namespace
