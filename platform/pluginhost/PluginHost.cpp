@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -31,8 +32,11 @@ constexpr std::size_t kDataOffset = (sizeof(VellObject) + kDataAlign - 1) / kDat
 constexpr std::uint32_t kMaxMethods = 4096;
 constexpr std::uint32_t kMaxDataSize = 1u << 20;
 
-// The host whose plug-in entry is running; host functions that need their host find it here.
+// The host whose plug-in entry is running; registration finds its host here.
 thread_local PluginHost* gLoadingHost = nullptr;
+// The host that loaded a plug-in last: a plug-in resolves host functions after its entry too
+// (when first needed), and it keeps the functions of its latest load.
+thread_local PluginHost* gLatestHost = nullptr;
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -55,12 +59,16 @@ std::vector<std::string> splitInterfaces(const char* list) {
 // The functions a plug-in gets from the resolver.
 struct HostCallbacks {
     static VellProc resolve(const char* name) {
-        PluginHost* host = gLoadingHost;
+        PluginHost* host = gLoadingHost ? gLoadingHost : gLatestHost;
         if (!host || !name) return nullptr;
         VellProc f = host->hostFunction(name);
-        if (!f)
-            host->problems_.push_back("The plug-in asked for the host function " + inQuotes(name) +
-                                      ", which this host does not offer.");
+        if (!f) {
+            std::string problem = "The plug-in asked for the host function " + inQuotes(name) +
+                                  ", which this host does not offer.";
+            auto& problems = host->problems_;
+            if (std::find(problems.begin(), problems.end(), problem) == problems.end())
+                problems.push_back(std::move(problem));
+        }
         return f;
     }
     static void registerPluginVersion(std::int32_t version) {
@@ -114,6 +122,7 @@ void PluginHost::substituteHostFunction(std::string name, VellProc f) {
 }
 
 PluginHost::~PluginHost() {
+    if (gLatestHost == this) gLatestHost = nullptr;
     // Code of a plug-in whose objects still live must stay mapped.
     if (liveObjects_ != 0) return;
     for (auto it = libraries_.rbegin(); it != libraries_.rend(); ++it) dlclose(it->second);
@@ -172,6 +181,7 @@ void PluginHost::loadPlugin(const std::filesystem::path& file) {
     }
     libraries_.emplace_back(real, handle);
 
+    gLatestHost = this;
     PluginHost* const previous = std::exchange(gLoadingHost, this);
     entry(&HostCallbacks::resolve);
     gLoadingHost = previous;
