@@ -23,18 +23,26 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char b0 = byte(pos);
     const char32_t malformed = 0x110000 + b0;
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
     if (b0 < 0x80) {
         ++pos;
         return b0;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, c = b0 & 0x1F, minimum = 0x80;
+    }
+    // Lead bytes: length of the sequence, payload bits and the smallest value it may encode.
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        c = b0 & 0x1F;
+        minimum = 0x80;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, c = b0 & 0x0F, minimum = 0x800;
+        length = 3;
+        c = b0 & 0x0F;
+        minimum = 0x800;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, c = b0 & 0x07, minimum = 0x10000;
+        length = 4;
+        c = b0 & 0x07;
+        minimum = 0x10000;
     } else {
         ++pos;
         return malformed;
