@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/core/Picture.h"
+#include "platform/core/PngCodec.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// An icon file made of a list of pictures: saveIcon writes whatever bytes the CreateIcon event
+// returns as the file's whole content. Subclasses answer the event by overriding
+// Event_CreateIcon; a plain IconFile raises its CreateIcon hook, and with no hook set the
+// file written is empty.
+class IconFile {
+public:
+    virtual ~IconFile() = default;
+
+    // Writes the event's bytes to path (used exactly as given, no extension added), replacing
+    // the file only once all bytes are safely written. Returns false and keeps the reason in
+    // getErrorMessage() when the file cannot be written; an existing file is then untouched.
+    virtual bool saveIcon(const std::string& path);
+    // Appends the picture (the caller's own object, not a copy); null is ignored.
+    virtual void addImage(PicturePtr picture);
+
+    // The event raised by saveIcon; returns the complete content of the file.
+    std::function<Bytes()> CreateIcon;
+
+    const std::vector<PicturePtr>& getImages() const noexcept { return images; }
+    const std::string& getErrorMessage() const noexcept { return m_errorMessage; }
+
+protected:
+    // Raises CreateIcon: the hook's bytes, or none when no hook is set.
+    virtual Bytes Event_CreateIcon();
+
+    std::vector<PicturePtr> images;
+
+private:
+    std::string m_errorMessage;
+};

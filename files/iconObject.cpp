@@ -1,0 +1,272 @@
+#include "files/iconObject.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/ByteOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+
+namespace {
+
+constexpr const char* UnknownFormatMessage = "Cannot save a file in an unknown format";
+constexpr const char* NoStreamMessage = "Unable to create the output stream";
+constexpr const char* TooLargeMessage = "The pictures are too large for an icon file.";
+
+constexpr std::uint8_t opacity(Color maskPixel) noexcept
+{
+    return static_cast<std::uint8_t>(255 - colorRed(maskPixel));
+}
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// The file to write: the given one, or one beside it with the extension added. Empty when the
+// path names no file.
+std::string destinationFor(const std::string& path, const std::string& extension)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return {};
+    return endsWithIgnoringCase(name, extension) ? path : path + extension;
+}
+
+bool fitsICO(const PicturePtr& picture) noexcept
+{
+    return picture && picture->width() >= 1 && picture->width() <= 256 && picture->height() >= 1 &&
+           picture->height() <= 256;
+}
+
+} // namespace
+
+iconObject::iconObject(const std::string& path)
+{
+    if (!path.empty())
+        OpenAsIcon(path);
+}
+
+void iconObject::fail(const char* message)
+{
+    Error = true;
+    ErrorMessage = message;
+}
+
+std::int32_t iconObject::calculate1BitMaskSize(const Picture& picture) noexcept
+{
+    return (picture.width() + 31) / 32 * 4 * picture.height();
+}
+
+bool iconObject::SaveAsIcon(const std::string& path)
+{
+    Error = false;
+    ErrorMessage.clear();
+    if (FileFormat != FormatICNS && FileFormat != FormatICO) {
+        fail(UnknownFormatMessage);
+        return false;
+    }
+    const std::string destination = destinationFor(path, FileFormat == FormatICNS ? ".icns" : ".ico");
+    if (destination.empty()) {
+        fail(NoStreamMessage);
+        return false;
+    }
+    Bytes bytes;
+    if (FileFormat == FormatICNS) {
+        bytes = icnsData();
+        if (bytes.empty()) {
+            fail(TooLargeMessage);
+            return false;
+        }
+    } else {
+        bytes = icoData();
+    }
+    if (!writeFileAtomically(destination, bytes)) {
+        fail(NoStreamMessage);
+        return false;
+    }
+    return true;
+}
+
+// ICO: a 6-byte header, a 16-byte directory entry per picture, then per picture a
+// BITMAPINFOHEADER, the 32-bit colour bitmap (blue, green, red, alpha; bottom row first) and
+// the AND bitmap (1 = transparent; bottom row first, rows padded to four bytes).
+// Pictures go in the order small, WindowsToolBar, Large, Huge, Thumbnail, ResolutionIndependant;
+// a picture with a side outside 1 to 256 cannot be described by the directory and is left out.
+Bytes iconObject::icoData()
+{
+    std::vector<Picture*> pictures;
+    for (const PicturePtr& p : {small, WindowsToolBar, Large, Huge, Thumbnail, ResolutionIndependant})
+        if (fitsICO(p))
+            pictures.push_back(p.get());
+
+    auto resourceBytes = [](const Picture& p) {
+        return static_cast<std::uint32_t>(40 + p.width() * p.height() * 4 + calculate1BitMaskSize(p));
+    };
+    std::size_t total = 6 + 16 * pictures.size();
+    for (const Picture* p : pictures)
+        total += resourceBytes(*p);
+
+    Bytes out;
+    out.reserve(total);
+    byteorder::putLE16(out, 0);
+    byteorder::putLE16(out, 1);
+    byteorder::putLE16(out, static_cast<std::uint32_t>(pictures.size()));
+
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * pictures.size());
+    for (const Picture* p : pictures) {
+        const std::uint32_t bytes = resourceBytes(*p);
+        out.push_back(static_cast<std::uint8_t>(p->width() % 256));
+        out.push_back(static_cast<std::uint8_t>(p->height() % 256));
+        out.push_back(0); // colour count
+        out.push_back(0); // reserved
+        byteorder::putLE16(out, 1);
+        byteorder::putLE16(out, 32);
+        byteorder::putLE32(out, bytes);
+        byteorder::putLE32(out, offset);
+        offset += bytes;
+    }
+
+    for (Picture* p : pictures) {
+        const std::int32_t w = p->width(), h = p->height();
+        const Picture& mask = *p->ensureMask();
+        const std::int32_t maskBytes = calculate1BitMaskSize(*p);
+        byteorder::putLE32(out, 40);
+        byteorder::putLE32(out, static_cast<std::uint32_t>(w));
+        byteorder::putLE32(out, static_cast<std::uint32_t>(2 * h));
+        byteorder::putLE16(out, 1);
+        byteorder::putLE16(out, 32);
+        byteorder::putLE32(out, 0);
+        byteorder::putLE32(out, static_cast<std::uint32_t>(w * h * 4 + maskBytes));
+        for (int i = 0; i < 4; ++i)
+            byteorder::putLE32(out, 0);
+
+        for (std::int32_t y = h - 1; y >= 0; --y) {
+            const Color* c = p->row(y);
+            const Color* m = mask.row(y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                out.push_back(static_cast<std::uint8_t>(colorBlue(c[x])));
+                out.push_back(static_cast<std::uint8_t>(colorGreen(c[x])));
+                out.push_back(static_cast<std::uint8_t>(colorRed(c[x])));
+                out.push_back(opacity(m[x]));
+            }
+        }
+        // A pixel is transparent in the AND bitmap when its mask's brightness (the largest
+        // component) is above half: grey 128 and lighter.
+        const std::size_t rowBytes = static_cast<std::size_t>(maskBytes / h);
+        for (std::int32_t y = h - 1; y >= 0; --y) {
+            const Color* m = mask.row(y);
+            const std::size_t rowStart = out.size();
+            out.resize(rowStart + rowBytes, 0);
+            for (std::int32_t x = 0; x < w; ++x) {
+                const int brightness = std::max({colorRed(m[x]), colorGreen(m[x]), colorBlue(m[x])});
+                if (brightness >= 128)
+                    out[rowStart + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    return out;
+}
+
+// ICNS of this class's own element forms: "ic08" raw ARGB, "it32"/"ih32"/"il32"/"is32"
+// run-length colour planes each followed by its 8-bit mask element. Empty when the file
+// would not fit the format's 32-bit lengths.
+Bytes iconObject::icnsData()
+{
+    struct Pair {
+        PicturePtr picture;
+        char image[5];
+        char mask[5];
+    };
+    const std::array<Pair, 5> pairs{{{ResolutionIndependant, "ic08", ""},
+                                     {Thumbnail, "it32", "t8mk"},
+                                     {Huge, "ih32", "h8mk"},
+                                     {Large, "il32", "l8mk"},
+                                     {small, "is32", "s8mk"}}};
+    // Worst case of the run-length form: one control byte per 128 bytes, rounded up per row.
+    std::uint64_t bound = 8;
+    for (const Pair& pair : pairs)
+        if (pair.picture) {
+            const std::uint64_t w = static_cast<std::uint64_t>(pair.picture->width());
+            const std::uint64_t h = static_cast<std::uint64_t>(pair.picture->height());
+            bound += 8 + 4 + w * h * 4 + (w + 127) / 128 * h * 3 + 8 + w * h;
+        }
+    if (bound > std::numeric_limits<std::uint32_t>::max())
+        return {};
+
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(bound));
+    byteorder::putCode(out, "icns");
+    byteorder::putBE32(out, 0);
+    for (const Pair& pair : pairs) {
+        if (!pair.picture)
+            continue;
+        byteorder::putCode(out, pair.image);
+        write32BitICNSicon(*pair.picture, out, pair.mask[0] == '\0' ? 1 : 0);
+        if (pair.mask[0] != '\0') {
+            byteorder::putCode(out, pair.mask);
+            write8BitICNSmask(*pair.picture, out);
+        }
+    }
+    byteorder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));
+    return out;
+}
+
+// Called right after the element's code: writes the element's length and data. Kind 0:
+// run-length planes red, green, blue, each row as literal runs of at most 128 bytes (preceded
+// by four zero bytes for a picture 128 pixels wide); kind 1: raw alpha, red, green, blue.
+void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
+{
+    const std::size_t start = out.size() - 4;
+    const std::size_t lengthField = out.size();
+    byteorder::putBE32(out, 0);
+    const std::int32_t w = picture.width(), h = picture.height();
+    if (kind == 0) {
+        if (w == 128)
+            byteorder::putBE32(out, 0);
+        for (int shift : {16, 8, 0})
+            for (std::int32_t y = 0; y < h; ++y) {
+                const Color* c = picture.row(y);
+                for (std::int32_t x = 0; x < w; x += 128) {
+                    const std::int32_t n = std::min(128, w - x);
+                    out.push_back(static_cast<std::uint8_t>(n - 1));
+                    for (std::int32_t i = x; i < x + n; ++i)
+                        out.push_back(static_cast<std::uint8_t>(c[i] >> shift));
+                }
+            }
+    } else {
+        const Picture& mask = *picture.ensureMask();
+        for (std::int32_t y = 0; y < h; ++y) {
+            const Color* c = picture.row(y);
+            const Color* m = mask.row(y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                out.push_back(opacity(m[x]));
+                out.push_back(static_cast<std::uint8_t>(colorRed(c[x])));
+                out.push_back(static_cast<std::uint8_t>(colorGreen(c[x])));
+                out.push_back(static_cast<std::uint8_t>(colorBlue(c[x])));
+            }
+        }
+    }
+    byteorder::setBE32(out, lengthField, static_cast<std::uint32_t>(out.size() - start));
+}
+
+// Called right after the mask element's code: the length, then one opacity byte per pixel.
+void iconObject::write8BitICNSmask(Picture& picture, Bytes& out)
+{
+    const std::int32_t w = picture.width(), h = picture.height();
+    byteorder::putBE32(out, static_cast<std::uint32_t>(w * h + 8));
+    const Picture& mask = *picture.ensureMask();
+    for (std::int32_t y = 0; y < h; ++y) {
+        const Color* m = mask.row(y);
+        for (std::int32_t x = 0; x < w; ++x)
+            out.push_back(opacity(m[x]));
+    }
+}
