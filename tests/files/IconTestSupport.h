@@ -1,0 +1,133 @@
+#pragma once
+// Shared fixtures of the icon file tests: a private temporary folder, file helpers, running
+// the independent readers, and icon pictures with graded masks.
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Picture.h"
+#include "platform/core/PngCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace icontest {
+
+namespace fs = std::filesystem;
+
+// A private folder under the system's temporary folder, removed with everything in it.
+// Its name holds only letters, digits, '-' and '/', so it is safe inside a shell command.
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        std::string t = (fs::temp_directory_path() / "quillary-icon-XXXXXX").string();
+        if (::mkdtemp(t.data()))
+            path = t;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+inline Bytes readBytes(const std::string& path)
+{
+    std::string s;
+    EXPECT_TRUE(readWholeFile(path, &s, 1u << 26)) << path;
+    return Bytes(s.begin(), s.end());
+}
+
+inline void writeBytes(const std::string& path, const Bytes& bytes)
+{
+    ASSERT_TRUE(writeFileAtomically(path, bytes)) << path;
+}
+
+// Runs a fixed command line (the caller builds it only from fixed text and TempDir paths,
+// single-quoted) and returns its standard output; the exit status goes to *status.
+inline std::string run(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        if (status)
+            *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int rc = ::pclose(pipe);
+    if (status)
+        *status = rc;
+    return out;
+}
+
+inline std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// Fails the test when a reader installed from the distribution is missing (CI installs them).
+inline bool haveTool(const std::string& program)
+{
+    int status = 0;
+    run("command -v " + program + " >/dev/null 2>&1", &status);
+    EXPECT_EQ(status, 0) << program << " is missing: install the packages in scripts/packages.txt";
+    return status == 0;
+}
+
+// The Debian Python, which has python3-pil (a user's own python3 on PATH may not).
+inline const char* python()
+{
+    return "/usr/bin/python3";
+}
+
+// An icon picture of size x size with varied colours, flat areas (so run-length coding has
+// repeats to find) and a mask running through every grey level, the four levels around the
+// AND-bitmap threshold included.
+inline PicturePtr iconPicture(std::int32_t size)
+{
+    auto picture = Picture::create(size, size);
+    auto mask = Picture::create(size, size);
+    for (std::int32_t y = 0; y < size; ++y) {
+        Color* p = picture->row(y);
+        Color* m = mask->row(y);
+        for (std::int32_t x = 0; x < size; ++x) {
+            if (y < size / 4)
+                p[x] = 0x3366CC; // a flat band
+            else
+                p[x] = rgb(x * 255 / size, y * 7 + x, (x * y) ^ 0x5A);
+            m[x] = grey((x * 37 + y * 11 + size) % 256);
+        }
+    }
+    const std::int32_t corner = size - 1;
+    mask->setPixel(0, corner, grey(0));
+    mask->setPixel(1 % size, corner, grey(127));
+    mask->setPixel(2 % size, corner, grey(128));
+    mask->setPixel(3 % size, corner, grey(255));
+    picture->setMask(mask);
+    return picture;
+}
+
+// Straight RGBA bytes of a picture with its mask (alpha = 255 - grey), rows from the top.
+inline Bytes rgbaOf(const Picture& picture)
+{
+    Bytes out;
+    for (std::int32_t y = 0; y < picture.height(); ++y)
+        for (std::int32_t x = 0; x < picture.width(); ++x) {
+            const Color c = picture.pixel(x, y);
+            out.push_back(static_cast<std::uint8_t>(colorRed(c)));
+            out.push_back(static_cast<std::uint8_t>(colorGreen(c)));
+            out.push_back(static_cast<std::uint8_t>(colorBlue(c)));
+            out.push_back(static_cast<std::uint8_t>(picture.mask() ? 255 - colorRed(picture.mask()->pixel(x, y)) : 255));
+        }
+    return out;
+}
+
+} // namespace icontest
