@@ -47,12 +47,7 @@ TEST(IcnsElementWriter, EmptyAndUnwrittenSizes)
 
 TEST(IcnsElementWriter, WritesTheFivePicturesInOrder)
 {
-    iconObject icon;
-    icon.small = iconPicture(16);
-    icon.Large = iconPicture(32);
-    icon.Huge = iconPicture(48);
-    icon.Thumbnail = iconPicture(128);
-    icon.ResolutionIndependant = iconPicture(256);
+    iconObject icon = filledIcon(false);
     const Bytes b = icon.icnsData();
     const auto elements = elementsOf(b);
     std::vector<std::string> codes;

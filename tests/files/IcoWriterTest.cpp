@@ -1,12 +1,11 @@
 #include "files/iconObject.h"
 #include "IconTestSupport.h"
 #include "platform/core/ByteOrder.h"
+#include "support/FileSizeLimit.h"
 #include "support/PixelArt.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace icontest;
 
@@ -20,19 +19,6 @@ PicturePtr withMaskArt(const pixelart::Art& picture, const pixelart::Art& mask)
     auto p = pixelart::picture(picture);
     p->setMask(pixelart::picture(mask, {{'#', grey(0)}, {'a', grey(127)}, {'b', grey(128)}, {'.', grey(255)}}));
     return p;
-}
-
-iconObject sixSizes()
-{
-    iconObject icon;
-    icon.ResolutionIndependant = iconPicture(256);
-    icon.Thumbnail = iconPicture(128);
-    icon.Huge = iconPicture(48);
-    icon.Large = iconPicture(32);
-    icon.WindowsToolBar = iconPicture(24);
-    icon.small = iconPicture(16);
-    icon.FileFormat = iconObject::FormatICO;
-    return icon;
 }
 
 } // namespace
@@ -81,7 +67,7 @@ TEST(IcoWriter, MaskGreysGiveAlphaAndAndBits)
 
 TEST(IcoWriter, LaysOutAllSixSizes)
 {
-    iconObject icon = sixSizes();
+    iconObject icon = filledIcon();
     const Bytes b = icon.icoData();
     ASSERT_EQ(le16(b, 4), 6u);
     const std::uint32_t sizes[] = {16, 24, 32, 48, 128, 256};
@@ -220,16 +206,12 @@ TEST(IcoWriter, AWriteCutShortLeavesTheOldFile)
     const std::string path = dir / "icon.ico";
     const Bytes old{'o', 'l', 'd'};
     writeBytes(path, old);
-    iconObject icon = sixSizes();
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 4096;
-    ::setrlimit(RLIMIT_FSIZE, &tight);
-    const bool ok = icon.SaveAsIcon(path);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    iconObject icon = filledIcon();
+    bool ok = true;
+    {
+        const FileSizeLimit limit(4096);
+        ok = icon.SaveAsIcon(path);
+    }
     EXPECT_FALSE(ok);
     EXPECT_TRUE(icon.Error);
     EXPECT_EQ(icon.ErrorMessage, "Unable to create the output stream");

@@ -65,13 +65,7 @@ Bytes paletteOf(std::initializer_list<Color> colours)
 
 TEST(IconReader, ReadsBackTheIcoWriter)
 {
-    iconObject written;
-    written.FileFormat = iconObject::FormatICO;
-    written.ResolutionIndependant = iconPicture(256);
-    written.Thumbnail = iconPicture(128);
-    written.Huge = iconPicture(48);
-    written.Large = iconPicture(32);
-    written.WindowsToolBar = iconPicture(24);
+    iconObject written = filledIcon();
     written.small = Picture::create(16, 20, 0xABCDEF); // not square, no mask
     TempDir dir;
     ASSERT_TRUE(written.SaveAsIcon(dir / "icon"));
@@ -88,12 +82,7 @@ TEST(IconReader, ReadsBackTheIcoWriter)
 
 TEST(IconReader, ReadsBackTheIcnsElementWriter)
 {
-    iconObject written;
-    written.ResolutionIndependant = iconPicture(256);
-    written.Thumbnail = iconPicture(128);
-    written.Huge = iconPicture(48);
-    written.Large = iconPicture(32);
-    written.small = iconPicture(16);
+    iconObject written = filledIcon(false);
     const iconObject icon = read(written.icnsData());
     EXPECT_FALSE(icon.Error) << icon.ErrorMessage;
     EXPECT_EQ(icon.FileFormat, iconObject::FormatICNS);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the icon file tests: a private temporary folder, file helpers, running
 // the independent readers, and icon pictures with graded masks.
+#include "files/iconObject.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Picture.h"
 #include "platform/core/PngCodec.h"
@@ -113,6 +114,22 @@ inline PicturePtr iconPicture(std::int32_t size)
     mask->setPixel(3 % size, corner, grey(255));
     picture->setMask(mask);
     return picture;
+}
+
+// An ICO-format iconObject holding an iconPicture in every size it writes; WindowsToolBar
+// (which ICNS leaves out) only when asked.
+inline iconObject filledIcon(bool withToolBar = true)
+{
+    iconObject icon;
+    icon.ResolutionIndependant = iconPicture(256);
+    icon.Thumbnail = iconPicture(128);
+    icon.Huge = iconPicture(48);
+    icon.Large = iconPicture(32);
+    if (withToolBar)
+        icon.WindowsToolBar = iconPicture(24);
+    icon.small = iconPicture(16);
+    icon.FileFormat = iconObject::FormatICO;
+    return icon;
 }
 
 // Straight RGBA bytes of a picture with its mask (alpha = 255 - grey), rows from the top.

@@ -101,15 +101,10 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
     if (!haveTool("icotool"))
         return;
     TempDir dir;
-    auto source = pictures({16, 24, 32, 48, 128, 256});
-    iconObject icon;
-    icon.small = source[16];
-    icon.WindowsToolBar = source[24];
-    icon.Large = source[32];
-    icon.Huge = source[48];
-    icon.Thumbnail = source[128];
-    icon.ResolutionIndependant = source[256];
-    icon.FileFormat = iconObject::FormatICO;
+    iconObject icon = filledIcon();
+    const std::map<std::int32_t, PicturePtr> source{{16, icon.small},  {24, icon.WindowsToolBar},
+                                                    {32, icon.Large},  {48, icon.Huge},
+                                                    {128, icon.Thumbnail}, {256, icon.ResolutionIndependant}};
     ASSERT_TRUE(icon.SaveAsIcon(dir / "icon.ico"));
 
     int status = 0;
@@ -134,7 +129,7 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
     ASSERT_EQ(status, 0) << pil;
 
     for (std::int32_t s : IcoSizes) {
-        const Bytes want = rgbaOf(*source[s]);
+        const Bytes want = rgbaOf(*source.at(s));
         const std::string png = extracted(dir.path / "x", s);
         ASSERT_FALSE(png.empty()) << "icotool extracted no " << s;
         const PicturePtr fromIcotool = png::decode(readBytes(png));

@@ -1,11 +1,10 @@
 #include "platform/core/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -79,16 +78,12 @@ TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
     const auto target = dir.path / "keep.bin";
     const std::string old = "old", large(4096, 'n');
     ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 1024;
-    ::setrlimit(RLIMIT_FSIZE, &tight);
     std::string error;
-    const bool ok = writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()}, &error);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool ok = true;
+    {
+        const FileSizeLimit limit(1024);
+        ok = writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()}, &error);
+    }
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
     EXPECT_EQ(slurp(target), old);
