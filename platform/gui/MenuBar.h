@@ -39,6 +39,8 @@ class MenuBar : public QObject {
 public:
     using Handler = std::function<bool()>;
 
+    // Make the bar after the QApplication: it watches the application's key events for its
+    // shortcuts from then on.
     explicit MenuBar(QObject* parent = nullptr);
     ~MenuBar() override;
 

@@ -30,13 +30,16 @@ public:
     QWidget* window(int index) const;
     // Index of the window in the list, -1 when it is not listed.
     int indexOf(const QWidget* window) const;
-    // A copy of the list, front to back.
+    // A copy of the list, front to back. Closing windows may delete them (WA_DeleteOnClose
+    // deletes later, on the event loop); hold the copy in QPointers across such work.
     QList<QWidget*> windows() const;
 
     // Registers a window that is not listed yet at the back of the list (a new hidden
     // window); a listed window keeps its place. Only top-level windows of the kinds above.
     void add(QWidget* window);
-    // Shows the window, raises and activates it, and puts it at index 0.
+    // Shows the window, raises and activates it, and puts it at index 0. Use it where the
+    // program "shows" a window to bring it forward: QWidget::show() of a window that is
+    // already visible raises no Show event and leaves the list as it is.
     void bringToFront(QWidget* window);
 
     // The frontmost window that is visible and is a T (a window class or an interface that

@@ -134,6 +134,13 @@ TEST(MenuBar, EveryWindowShowsTheSameMenusAndActions)
     }
     bar->setEnabled("FileSave", false);
     EXPECT_FALSE(one.menuBar()->actions()[0]->menu()->actions()[1]->isEnabled());
+
+    // A window that goes takes none of the shared menus with it.
+    auto* third = new QMainWindow;
+    bar->installInto(third);
+    delete third;
+    ASSERT_EQ(two.menuBar()->actions().size(), 3);
+    EXPECT_EQ(bar->menu("FileMenu")->actions().size(), 6);
 }
 
 class MenuDispatch : public ::testing::Test {
