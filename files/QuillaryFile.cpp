@@ -2,7 +2,6 @@
 
 #include "InvalidDocumentError.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/PngCodec.h"
 
 #include <algorithm>
 #include <span>
@@ -14,11 +13,11 @@ std::span<const std::uint8_t> asBytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string pngData(const PicturePtr& picture, int compression)
+std::string pngData(const PicturePtr& picture)
 {
     if (!picture || picture->isEmpty())
         return {};
-    const Bytes png = png::encode(*picture, compression);
+    const Bytes png = png::encode(*picture, QuillaryFile::ImageEncoding);
     return {reinterpret_cast<const char*>(png.data()), png.size()};
 }
 
@@ -64,7 +63,7 @@ bool QuillaryFile::writeFile(const std::string& path, std::string* error) const
 void QuillaryFile::setImage(const PicturePtr& picture, std::int32_t size)
 {
     auto block = std::make_shared<FileFormatData>(std::string(ImageName), size, 0);
-    block->setData(pngData(picture, ImageCompression));
+    block->setData(pngData(picture));
     addDataBlock(std::move(block));
 }
 
@@ -73,7 +72,7 @@ void QuillaryFile::setCustomImage(const PicturePtr& picture)
     if (!picture || picture->isEmpty())
         return;
     auto block = std::make_shared<FileFormatData>(std::string(CustomImageName), 0, 0);
-    block->setData(pngData(picture, ImageCompression));
+    block->setData(pngData(picture));
     addDataBlock(std::move(block));
 }
 

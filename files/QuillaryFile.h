@@ -1,6 +1,7 @@
 #pragma once
 #include "FileFormat.h"
 #include "platform/core/Picture.h"
+#include "platform/core/PngCodec.h"
 
 #include <array>
 #include <cstdint>
@@ -50,8 +51,10 @@ public:
     // Largest document file readFile accepts.
     static constexpr std::uint64_t MaxFileBytes = 256ull * 1024 * 1024;
 
-    // zlib level of the stored PNG pictures (chosen with the document benchmark in hand).
-    static constexpr int ImageCompression = 6;
+    // How the stored pictures are compressed. Adaptive row filters with run-length-only zlib
+    // make files a few per cent larger than zlib's default strategy at level 6 and save about
+    // four times faster (bench/bench_document.cpp).
+    static constexpr png::EncodeSettings ImageEncoding{png::DefaultCompression, png::Strategy::Rle, true};
 
     // An empty document: encodes to zero bytes.
     QuillaryFile() = default;

@@ -1,6 +1,7 @@
 #include "PngCodec.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -99,7 +100,7 @@ bool decodeInto(ReadState* state, std::string* error, std::uint32_t* width, std:
 }
 
 bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32_t height, bool alpha,
-                double gamma, int compression, png_bytep* rows)
+                double gamma, const EncodeSettings& settings, png_bytep* rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, errorToText, ignoreWarning);
     if (!png)
@@ -114,7 +115,9 @@ bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32
         return false;
     }
     png_set_write_fn(png, out, writeToMemory, flushNothing);
-    png_set_compression_level(png, std::clamp(compression, 0, 9));
+    png_set_compression_level(png, std::clamp(settings.compression, 0, 9));
+    png_set_compression_strategy(png, settings.strategy == Strategy::Rle ? Z_RLE : Z_DEFAULT_STRATEGY);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.adaptiveFilters ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0)
@@ -126,7 +129,7 @@ bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32
     return true;
 }
 
-Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, int compression)
+Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings)
 {
     if (picture.isEmpty())
         throw std::invalid_argument("a PNG needs at least one pixel");
@@ -152,7 +155,7 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, in
     Bytes out;
     out.reserve(pixels.size() / 4 + 64);
     std::string error;
-    if (!encodeRows(&out, &error, width, height, alpha, gamma, compression, rows.data()))
+    if (!encodeRows(&out, &error, width, height, alpha, gamma, settings, rows.data()))
         throw std::runtime_error("PNG encoding failed: " + error);
     return out;
 }
@@ -209,18 +212,24 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error)
 
 Bytes encode(const Picture& picture, int compression)
 {
-    return encodePixels(picture, picture.mask().get(), -1.0, compression);
+    return encode(picture, EncodeSettings{compression});
+}
+
+Bytes encode(const Picture& picture, const EncodeSettings& settings)
+{
+    return encodePixels(picture, picture.mask().get(), -1.0, settings);
 }
 
 Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, int compression)
 {
     if (mask && (mask->width() != picture.width() || mask->height() != picture.height()))
         throw std::invalid_argument("a mask must have its picture's size");
+    const EncodeSettings settings{compression};
     if (!mask) {
         const Picture opaque(picture.width(), picture.height(), Black);
-        return encodePixels(picture, &opaque, gamma, compression);
+        return encodePixels(picture, &opaque, gamma, settings);
     }
-    return encodePixels(picture, mask, gamma, compression);
+    return encodePixels(picture, mask, gamma, settings);
 }
 
 } // namespace png

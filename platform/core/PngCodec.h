@@ -18,6 +18,18 @@ constexpr std::int32_t MaxDecodeSide = 8192;
 // zlib level used when no other is asked for.
 constexpr int DefaultCompression = 6;
 
+// How zlib looks for repeats in the filtered rows. Run-length only (Rle) finds nearly all
+// that pictures with flat areas and gradients offer at a fraction of the default's time.
+enum class Strategy { Default, Rle };
+
+// Encoder settings: the zlib level, the zlib strategy, and whether each row picks the best of
+// the five PNG filters (adaptive, libpng's default) or is left unfiltered.
+struct EncodeSettings {
+    int compression = DefaultCompression;
+    Strategy strategy = Strategy::Default;
+    bool adaptiveFilters = true;
+};
+
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
@@ -30,6 +42,7 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error = null
 // Encodes a picture as PNG: RGB when it has no mask, RGBA with alpha = 255 - mask grey when
 // it has one.
 Bytes encode(const Picture& picture, int compression = DefaultCompression);
+Bytes encode(const Picture& picture, const EncodeSettings& settings);
 
 // Encodes a picture together with a separate mask of the same size as straight RGBA with
 // alpha = 255 - mask grey (a null mask is fully opaque). gamma <= 0 writes no gAMA chunk.

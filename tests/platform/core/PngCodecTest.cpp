@@ -74,6 +74,22 @@ TEST(PngCodec, RoundTripKeepsPixelsAndMask)
     EXPECT_EQ(*masked, *pic);
 }
 
+TEST(PngCodec, EverySettingRoundTrips)
+{
+    auto pic = Picture::create(29, 7);
+    for (std::int32_t y = 0; y < 7; ++y)
+        for (std::int32_t x = 0; x < 29; ++x)
+            pic->setPixel(x, y, rgb(x * 9, y * 31, (x ^ y) * 5));
+    const png::EncodeSettings settings[] = {
+        {0, png::Strategy::Default, true}, {6, png::Strategy::Rle, true}, {6, png::Strategy::Rle, false},
+        {9, png::Strategy::Default, false}};
+    for (const auto& s : settings) {
+        auto back = png::decode(png::encode(*pic, s));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(*back, *pic) << s.compression;
+    }
+}
+
 TEST(PngCodec, ReadsGreyAndPaletteForms)
 {
     auto grey8 = png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200}));
