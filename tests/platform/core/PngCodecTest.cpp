@@ -1,5 +1,6 @@
 #include "platform/core/PngCodec.h"
 #include "support/PixelArt.h"
+#include "support/PngReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,7 @@
 
 namespace {
 
-// Reads PNG bytes with libpng's simplified API, independently of the codec under test.
-std::vector<std::uint8_t> readRgba(const Bytes& bytes, std::uint32_t* w, std::uint32_t* h)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> out(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
-    *w = image.width;
-    *h = image.height;
-    return out;
-}
+using pngreadback::readRgba;
 
 Bytes encodeRaw(std::uint32_t w, std::uint32_t h, int format, const std::vector<std::uint8_t>& pixels)
 {

@@ -1,0 +1,144 @@
+#include "ImageItem.h"
+
+#include "imaging/MaskSettingsSource.h"
+
+#include <algorithm>
+
+ImageItem::ImageItem(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
+
+ImageItem::ImageItem(const PicturePtr& picture, const PicturePtr& maskPicture)
+{
+    if (!picture)
+        return;
+    setImage(picture);
+    m_width = picture->width();
+    m_height = picture->height();
+    m_mask = maskPicture ? maskPicture : Picture::create(m_width, m_height);
+}
+
+void ImageItem::setImage(const PicturePtr& picture)
+{
+    if (!picture) {
+        clear();
+        m_original.reset();
+        m_hasData = false;
+    } else {
+        picture->removeMask();
+        mImage = picture;
+        if (!m_original)
+            m_original = picture->clone();
+        if (mFlash)
+            createFlashImage(flashThreshold, flashShowColor); // the flash follows the new picture
+        m_hasData = true;
+    }
+    dirty = true;
+}
+
+const PicturePtr& ImageItem::flash()
+{
+    if (!mFlash && mImage)
+        setFlash(mImage->clone());
+    return mFlash;
+}
+
+void ImageItem::drawMasks(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency)
+{
+    if (!dirty || !m_hasData)
+        return;
+    m_mask = conv.createMask(type, mImage, fill, depth, transparency);
+    drawPreview();
+    dirty = false; // only now: an interrupted computation runs again at the next call
+}
+
+void ImageItem::update(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency)
+{
+    if (m_hasData)
+        drawMasks(type, fill, depth, transparency);
+}
+
+Bytes ImageItem::getPNGData(const MaskSettingsSource& settings)
+{
+    if (!m_hasData)
+        return {};
+    const Converter::ConverterType type = settings.getCurrentConverter();
+    const bool fill = settings.getCurrentFillSetting();
+    const std::int32_t depth = settings.getCurrentDepthSetting();
+    const double transparency = settings.getCurrentTransparency();
+    drawMasks(type, fill, depth, transparency);
+    if (!m_preview)
+        return {};
+    return png::encodeWithMask(*m_preview, m_preview->ensureMask().get(), -1.0);
+}
+
+void ImageItem::createFlashImage(std::int32_t threshold, Color color)
+{
+    if (!mImage)
+        return;
+    flashThreshold = threshold;
+    flashShowColor = color & 0xFFFFFFu;
+    const Picture& source = *mImage;
+    // A flash picture made from an earlier working picture of another size is made again.
+    if (mFlash && (mFlash->width() != source.width() || mFlash->height() != source.height()))
+        setFlash(nullptr);
+    Picture& target = *flash();
+    // The item's area, as far as the working picture covers it.
+    const std::int32_t w = std::min(m_width, source.width());
+    const std::int32_t h = std::min(m_height, source.height());
+    for (std::int32_t y = 0; y < h; ++y) {
+        const Color* s = source.row(y);
+        Color* t = target.row(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const Color c = s[x];
+            if (c == White)
+                t[x] = White;
+            else
+                t[x] = lightness(c) >= threshold ? flashShowColor : c;
+        }
+    }
+}
+
+void ImageItem::drawPreview()
+{
+    if (!mImage)
+        return;
+    if (!m_preview)
+        m_preview = Picture::create(m_width, m_height);
+    // Cleared first (white, fully transparent), so that nothing of an earlier picture survives
+    // where the working picture does not reach.
+    m_preview->fill(White);
+    Picture& previewMask = *m_preview->ensureMask();
+    previewMask.fill(White);
+    m_preview->drawPicture(*mImage, 0, 0);
+    if (m_mask) {
+        previewMask.drawPicture(*m_mask, 0, 0);
+    } else {
+        // No mask (an unknown converter type): the picture counts as fully opaque.
+        const std::int32_t w = std::min(previewMask.width(), mImage->width());
+        const std::int32_t h = std::min(previewMask.height(), mImage->height());
+        for (std::int32_t y = 0; y < h; ++y)
+            std::fill(previewMask.row(y), previewMask.row(y) + w, Black);
+    }
+}
+
+void ImageItem::installFlashImage(std::int32_t threshold)
+{
+    if (!mImage)
+        return;
+    createFlashImage(threshold, White);
+    setImage(flash()->clone());
+    dirty = true;
+}
+
+void ImageItem::reset()
+{
+    clear();
+    setImage(m_original);
+}
+
+void ImageItem::clear()
+{
+    setFlash(nullptr);
+    mImage.reset();
+    m_mask.reset();
+    m_preview.reset();
+}
