@@ -1,37 +1,9 @@
 #include "Converter.h"
 
+#include "platform/core/FloodFill.h"
 #include "platform/core/Rounding.h"
 
 #include <stdexcept>
-
-namespace {
-
-std::size_t pixelCount(const Picture& p) noexcept
-{
-    return static_cast<std::size_t>(p.width()) * static_cast<std::size_t>(p.height());
-}
-
-// The outline test for every pixel, given which pixels are hits: a pixel on the picture's
-// border is an edge whatever its neighbours; any other pixel is an edge when one of its eight
-// neighbours (not the pixel itself) is a hit.
-std::vector<std::uint8_t> markEdges(const std::vector<std::uint8_t>& hits, std::int32_t w, std::int32_t h)
-{
-    std::vector<std::uint8_t> edges(hits.size(), 1);
-    const auto width = static_cast<std::size_t>(w);
-    for (std::int32_t y = 1; y + 1 < h; ++y) {
-        const std::uint8_t* up = hits.data() + static_cast<std::size_t>(y - 1) * width;
-        const std::uint8_t* mid = up + width;
-        const std::uint8_t* down = mid + width;
-        std::uint8_t* e = edges.data() + static_cast<std::size_t>(y) * width;
-        // Branch-free, so that the compiler can work on many pixels at once.
-        for (std::int32_t x = 1; x + 1 < w; ++x)
-            e[x] = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] |
-                   down[x + 1];
-    }
-    return edges;
-}
-
-} // namespace
 
 PicturePtr Converter::createMask(ConverterType type, const PicturePtr& picture, bool fill, std::int32_t depth,
                                  double transparency)
@@ -41,11 +13,7 @@ PicturePtr Converter::createMask(ConverterType type, const PicturePtr& picture, 
     // The work maps live only for the call, also when it ends with an exception.
     struct ReleaseMaps {
         Converter& converter;
-        ~ReleaseMaps()
-        {
-            converter.fillMask.reset();
-            converter.depthMask.reset();
-        }
+        ~ReleaseMaps() { converter.releaseMaps(); }
     } release{*this};
 
     if (picture->isEmpty())
@@ -66,20 +34,28 @@ void Converter::initialize(const Picture& picture, bool fill, std::int32_t newDe
 {
     brightnessAdjust = ((transparency * 2.0 - 100.0) / 100.0) * 255.0;
     createFillMask(picture);
-    createDepthMask(picture, fill, newDepth);
+    createDepthMask(fill, newDepth);
 }
 
 void Converter::createFillMask(const Picture& picture)
 {
-    // A pixel-exact copy of the source, then every white area that reaches the border is
-    // flood-filled with black: what stays white is enclosed white.
-    fillMask = std::make_shared<Picture>(picture);
-    fillMask->removeMask();
-    const std::int32_t w = picture.width();
-    const std::int32_t h = picture.height();
+    mapWidth = picture.width();
+    mapHeight = picture.height();
+    const std::int32_t w = mapWidth;
+    const std::int32_t h = mapHeight;
+    // Every white pixel starts as a fill pixel; the white areas that reach the border are then
+    // flood-filled (4-connected) from the border: what is left is enclosed white.
+    fillMask.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::uint8_t* cell = fillMask.data();
+    for (std::int32_t y = 0; y < h; ++y) {
+        const Color* s = picture.row(y);
+        for (std::int32_t x = 0; x < w; ++x)
+            *cell++ = s[x] == White ? FillPixel : NotWhite;
+    }
     auto seed = [&](std::int32_t x, std::int32_t y) {
-        if (picture.row(y)[x] == White)
-            fillMask->floodFill(x, y, Black); // nothing to do where an earlier fill went
+        if (fillMask[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] ==
+            FillPixel)
+            floodFillCells(fillMask.data(), w, h, x, y, OutsideWhite);
     };
     for (std::int32_t y = 0; y < h; ++y) {
         seed(0, y);
@@ -91,90 +67,111 @@ void Converter::createFillMask(const Picture& picture)
     }
 }
 
-void Converter::createDepthMask(const Picture& picture, bool fill, std::int32_t newDepth)
+void Converter::releaseMaps() noexcept
+{
+    fillMask.clear();
+    depthMask.clear();
+    hits.clear();
+    edgeFlags.clear();
+}
+
+void Converter::createDepthMask(bool fill, std::int32_t newDepth)
 {
     depth = newDepth;
-    if (depth < 2) {
-        depthMask.reset();
+    depthMask.clear();
+    if (depth < 2)
         return;
-    }
     // Each pass widens the band by one pixel. A pass that changes nothing has reached the
     // band's final shape (every later pass would give the same map), so the remaining passes
     // are skipped: the result is the same, and a huge depth costs no more than the picture's
     // size allows.
-    PicturePtr map = makeDepthMask(picture, false, fill);
+    makeDepthMask(fillMask, false, fill, depthMask);
+    WorkMap& next = edgeFlags;
     for (std::int64_t pass = 2; pass <= depth; ++pass) {
-        PicturePtr next = makeDepthMask(*map, true, fill);
-        const bool settled = *next == *map;
-        map = std::move(next);
+        makeDepthMask(depthMask, true, fill, next);
+        const bool settled = next == depthMask;
+        depthMask.swap(next);
         if (settled)
             break;
     }
-    depthMask = std::move(map);
 }
 
-PicturePtr Converter::makeDepthMask(const Picture& input, bool previousMap, bool fill) const
+void Converter::makeDepthMask(const WorkMap& input, bool previousMap, bool fill, WorkMap& out)
 {
-    const std::int32_t w = input.width();
-    const std::int32_t h = input.height();
-    const PixelFlags edges = previousMap ? testMaskEdgePixel(input, fill) : testEdgePixel(input, fill);
-    auto out = Picture::create(w, h);
-    for (std::int32_t y = 0; y < h; ++y) {
-        const Color* in = input.row(y);
-        const Color* fm = fillMask->row(y);
-        const std::uint8_t* e = edges.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        Color* o = out->row(y);
-        for (std::int32_t x = 0; x < w; ++x) {
-            if (in[x] == White) {
-                // On the first pass enclosed white is black, whatever the fill setting.
-                o[x] = previousMap || fm[x] != White ? White : Black;
-            } else {
-                o[x] = e[x] ? BandRed : Black;
-            }
-        }
+    if (previousMap)
+        testMaskEdgePixel(input, fill, out);
+    else
+        testEdgePixel(fill, out);
+    // out holds the edge flags (1, which is BandRed, or 0, which is BandBlack); white takes
+    // its place. On the first pass the input is the fill map, where enclosed white is black in
+    // the band map whatever the fill setting.
+    const std::size_t n = out.size();
+    const std::uint8_t* __restrict in = input.data();
+    std::uint8_t* __restrict o = out.data();
+    if (previousMap) {
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = in[i] == BandWhite ? BandWhite : o[i];
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = in[i] == OutsideWhite ? BandWhite : in[i] == FillPixel ? BandBlack : o[i];
     }
-    return out;
 }
 
-Converter::PixelFlags Converter::testEdgePixel(const Picture& picture, bool fill) const
+void Converter::markEdges(WorkMap& edges) const
 {
-    PixelFlags hits(pixelCount(picture));
-    std::uint8_t* hit = hits.data();
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
-        const Color* s = picture.row(y);
-        const Color* fm = fillMask->row(y);
-        for (std::int32_t x = 0; x < picture.width(); ++x)
-            *hit++ = s[x] == White && (!fill || fm[x] != White);
+    // A pixel on the picture's border is an edge whatever its neighbours; any other pixel is
+    // one when one of its eight neighbours (not the pixel itself) is a hit.
+    edges.assign(hits.size(), 1);
+    const std::int32_t w = mapWidth;
+    const std::int32_t h = mapHeight;
+    const auto width = static_cast<std::size_t>(w);
+    for (std::int32_t y = 1; y + 1 < h; ++y) {
+        const std::uint8_t* __restrict up = hits.data() + static_cast<std::size_t>(y - 1) * width;
+        const std::uint8_t* __restrict mid = up + width;
+        const std::uint8_t* __restrict down = mid + width;
+        std::uint8_t* __restrict e = edges.data() + static_cast<std::size_t>(y) * width;
+        // Branch-free, so that the compiler can work on many pixels at once.
+        for (std::int32_t x = 1; x + 1 < w; ++x)
+            e[x] = up[x - 1] | up[x] | up[x + 1] | mid[x - 1] | mid[x + 1] | down[x - 1] | down[x] | down[x + 1];
     }
-    return markEdges(hits, picture.width(), picture.height());
 }
 
-Converter::PixelFlags Converter::testMaskEdgePixel(const Picture& map, bool fill) const
+void Converter::testEdgePixel(bool fill, WorkMap& edges)
 {
-    PixelFlags hits(pixelCount(map));
-    std::uint8_t* hit = hits.data();
-    for (std::int32_t y = 0; y < map.height(); ++y) {
-        const Color* m = map.row(y);
-        const Color* fm = fillMask->row(y);
-        for (std::int32_t x = 0; x < map.width(); ++x)
-            *hit++ = isMaskEdgePixel(m[x]) && (!fill || fm[x] != White);
-    }
-    return markEdges(hits, map.width(), map.height());
+    // A hit is source white; with fill on, only white that reaches the border.
+    hits.resize(fillMask.size());
+    const std::size_t n = hits.size();
+    const std::uint8_t* __restrict f = fillMask.data();
+    std::uint8_t* __restrict hit = hits.data();
+    const std::uint8_t notHit = fill ? FillPixel : NotWhite;
+    for (std::size_t i = 0; i < n; ++i)
+        hit[i] = f[i] != NotWhite && f[i] != notHit;
+    markEdges(edges);
 }
 
-Converter::PixelFlags Converter::isEdgePixel(const Picture& picture, bool fill) const
+void Converter::testMaskEdgePixel(const WorkMap& map, bool fill, WorkMap& edges)
 {
-    if (depth < 2)
-        return testEdgePixel(picture, fill);
-    // The band map already embodies the fill setting.
-    PixelFlags edges(pixelCount(*depthMask));
-    std::uint8_t* e = edges.data();
-    for (std::int32_t y = 0; y < depthMask->height(); ++y) {
-        const Color* m = depthMask->row(y);
-        for (std::int32_t x = 0; x < depthMask->width(); ++x)
-            *e++ = m[x] == BandRed;
+    hits.resize(map.size());
+    const std::size_t n = hits.size();
+    const std::uint8_t* __restrict m = map.data();
+    const std::uint8_t* __restrict f = fillMask.data();
+    std::uint8_t* __restrict hit = hits.data();
+    if (fill) {
+        for (std::size_t i = 0; i < n; ++i)
+            hit[i] = isMaskEdgePixel(m[i]) & isNotFillPixel(f[i]);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            hit[i] = isMaskEdgePixel(m[i]);
     }
-    return edges;
+    markEdges(edges);
+}
+
+const std::uint8_t* Converter::isEdgePixel(bool fill)
+{
+    if (depth >= 2)
+        return depthMask.data(); // the band map already embodies the fill setting
+    testEdgePixel(fill, edgeFlags);
+    return edgeFlags.data();
 }
 
 std::int32_t Converter::adjustBrightness(std::int32_t value, std::int32_t delta) noexcept
@@ -189,45 +186,46 @@ std::int32_t Converter::adjustBrightness(std::int32_t value, std::int32_t delta)
     return static_cast<std::int32_t>(v);
 }
 
-PicturePtr Converter::flatConvert(const Picture& picture, bool fill) const
+// The fill map tells white from not white: flat needs no more of the source.
+PicturePtr Converter::flatConvert(const Picture& /*picture*/, bool fill) const
 {
-    auto mask = Picture::create(picture.width(), picture.height());
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
-        const Color* s = picture.row(y);
-        Color* o = mask->row(y);
-        for (std::int32_t x = 0; x < picture.width(); ++x)
-            o[x] = s[x] == White ? whiteMaskPixel(x, y, fill) : Black;
-    }
+    auto mask = Picture::create(mapWidth, mapHeight);
+    const std::size_t n = fillMask.size();
+    const std::uint8_t* __restrict cell = fillMask.data();
+    Color* __restrict o = mask->data();
+    // Opaque is everything but white, and with fill on enclosed white too.
+    const std::uint8_t opaqueWhite = fill ? FillPixel : NotWhite;
+    for (std::size_t i = 0; i < n; ++i)
+        o[i] = cell[i] == NotWhite || cell[i] == opaqueWhite ? Black : White;
     return mask;
 }
 
 template <typename EdgeGrey>
-PicturePtr Converter::blendConvert(const Picture& picture, bool fill, EdgeGrey edgeGrey) const
+PicturePtr Converter::blendConvert(const Picture& picture, bool fill, EdgeGrey edgeGrey)
 {
-    const std::int32_t w = picture.width();
-    const PixelFlags edges = isEdgePixel(picture, fill);
-    auto mask = Picture::create(w, picture.height());
-    for (std::int32_t y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* edge = isEdgePixel(fill);
+    const std::uint8_t* cell = fillMask.data();
+    auto mask = Picture::create(mapWidth, mapHeight);
+    for (std::int32_t y = 0; y < mapHeight; ++y) {
         const Color* s = picture.row(y);
-        const std::uint8_t* e = edges.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         Color* o = mask->row(y);
-        for (std::int32_t x = 0; x < w; ++x) {
-            if (s[x] == White)
-                o[x] = whiteMaskPixel(x, y, fill);
+        for (std::int32_t x = 0; x < mapWidth; ++x, ++cell, ++edge) {
+            if (*cell != NotWhite)
+                o[x] = whiteMaskPixel(*cell, fill);
             else
-                o[x] = e[x] ? grey(edgeGrey(s[x])) : Black;
+                o[x] = *edge == 1 ? grey(edgeGrey(s[x])) : Black;
         }
     }
     return mask;
 }
 
-PicturePtr Converter::edgeBlendConvert(const Picture& picture, bool fill) const
+PicturePtr Converter::edgeBlendConvert(const Picture& picture, bool fill)
 {
     const std::int32_t g = adjustBrightness(128, toInt32(brightnessAdjust));
     return blendConvert(picture, fill, [g](Color) { return g; });
 }
 
-PicturePtr Converter::grayScaleEdgeBlendConvert(const Picture& picture, bool fill) const
+PicturePtr Converter::grayScaleEdgeBlendConvert(const Picture& picture, bool fill)
 {
     const std::int32_t delta = toInt32(brightnessAdjust);
     return blendConvert(picture, fill, [delta](Color c) { return adjustBrightness(lightness(c), delta); });

@@ -31,50 +31,64 @@ public:
     Converter& operator=(const Converter&) = default;
     virtual ~Converter() = default;
 
-    // Marker colours of the band map.
-    static constexpr Color BandRed = 0xFF0000u;
-
 private:
-    // One flag per pixel of a picture, row after row.
-    using PixelFlags = std::vector<std::uint8_t>;
+    // A work map: one byte per pixel of the running conversion's picture, row after row.
+    using WorkMap = std::vector<std::uint8_t>;
+
+    // Cells of the fill map: white that reaches the border, and enclosed white (a fill pixel).
+    static constexpr std::uint8_t NotWhite = 0;
+    static constexpr std::uint8_t OutsideWhite = 1;
+    static constexpr std::uint8_t FillPixel = 2;
+    // Cells of the band map: the edge band, white that reaches the border, everything else.
+    // A red cell reads as 1, like an edge flag.
+    static constexpr std::uint8_t BandBlack = 0;
+    static constexpr std::uint8_t BandRed = 1;
+    static constexpr std::uint8_t BandWhite = 2;
 
     void initialize(const Picture& picture, bool fill, std::int32_t depth, double transparency);
     void createFillMask(const Picture& picture);
-    void createDepthMask(const Picture& picture, bool fill, std::int32_t depth);
-    PicturePtr makeDepthMask(const Picture& input, bool previousMap, bool fill) const;
+    void createDepthMask(bool fill, std::int32_t depth);
+    // One pass of the band map into out: the first from the fill map (previousMap false),
+    // every later one from the previous band map.
+    void makeDepthMask(const WorkMap& input, bool previousMap, bool fill, WorkMap& out);
 
-    // The outline tests, for every pixel at once. A pixel is an edge when it lies on the
-    // picture's border, or when one of its eight neighbours is a hit: white in the source
-    // (testEdgePixel) or white or red in the previous band map (testMaskEdgePixel); with fill
-    // on, only at a neighbour that is not a fill pixel.
-    PixelFlags testEdgePixel(const Picture& picture, bool fill) const;
-    PixelFlags testMaskEdgePixel(const Picture& map, bool fill) const;
-    // The edge test of the two edge blends: the outline test on the source for an edge depth
-    // below 2, otherwise the red pixels of the band map.
-    PixelFlags isEdgePixel(const Picture& picture, bool fill) const;
+    // The outline tests, for every pixel at once, into edges (1 marks an edge). A pixel is an
+    // edge when it lies on the picture's border, or when one of its eight neighbours is a hit:
+    // white in the source (testEdgePixel) or white or red in the previous band map
+    // (testMaskEdgePixel); with fill on, only at a neighbour that is not a fill pixel.
+    void testEdgePixel(bool fill, WorkMap& edges);
+    void testMaskEdgePixel(const WorkMap& map, bool fill, WorkMap& edges);
+    void markEdges(WorkMap& edges) const;
+    // The edge test of the two edge blends, for every pixel (1 marks an edge): the outline
+    // test on the source for an edge depth below 2, otherwise the band map's red cells.
+    const std::uint8_t* isEdgePixel(bool fill);
 
-    static bool isMaskEdgePixel(Color c) noexcept { return c == White || c == BandRed; }
-    bool isNotFillPixel(std::int32_t x, std::int32_t y) const noexcept
-    {
-        return fillMask->row(y)[x] != White;
-    }
+    static bool isMaskEdgePixel(std::uint8_t cell) noexcept { return cell != BandBlack; }
+    static bool isNotFillPixel(std::uint8_t cell) noexcept { return cell != FillPixel; }
     static std::int32_t adjustBrightness(std::int32_t value, std::int32_t delta) noexcept;
 
     PicturePtr flatConvert(const Picture& picture, bool fill) const;
-    PicturePtr edgeBlendConvert(const Picture& picture, bool fill) const;
-    PicturePtr grayScaleEdgeBlendConvert(const Picture& picture, bool fill) const;
+    PicturePtr edgeBlendConvert(const Picture& picture, bool fill);
+    PicturePtr grayScaleEdgeBlendConvert(const Picture& picture, bool fill);
 
     // Shared by the two edge blends: the mask with every edge pixel's grey given by edgeGrey.
     template <typename EdgeGrey>
-    PicturePtr blendConvert(const Picture& picture, bool fill, EdgeGrey edgeGrey) const;
+    PicturePtr blendConvert(const Picture& picture, bool fill, EdgeGrey edgeGrey);
     // The mask value of a white source pixel: enclosed white stays opaque with fill on.
-    Color whiteMaskPixel(std::int32_t x, std::int32_t y, bool fill) const noexcept
+    static Color whiteMaskPixel(std::uint8_t fillCell, bool fill) noexcept
     {
-        return fill && !isNotFillPixel(x, y) ? Black : White;
+        return fill && fillCell == FillPixel ? Black : White;
     }
+    // Empties the work maps. Their memory is kept for the next call, so that recomputing a
+    // mask does not ask the system for fresh memory every time.
+    void releaseMaps() noexcept;
 
-    PicturePtr fillMask;  // fill map of the running conversion
-    PicturePtr depthMask; // band map of the running conversion (edge depth 2 or more)
+    WorkMap fillMask;  // fill map of the running conversion; empty outside createMask
+    WorkMap depthMask; // band map of the running conversion (edge depth 2 or more)
     std::int32_t depth = 0;
     double brightnessAdjust = 0.0;
+    std::int32_t mapWidth = 0; // size of the running conversion's picture and maps
+    std::int32_t mapHeight = 0;
+    WorkMap hits;      // scratch: which pixels the outline test counts as hits
+    WorkMap edgeFlags; // scratch: edge flags of the source, or the next band map
 };

@@ -1,5 +1,7 @@
 #include "Picture.h"
 
+#include "FloodFill.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -154,40 +156,8 @@ void Picture::fill(Color color) noexcept
 
 void Picture::floodFill(std::int32_t x, std::int32_t y, Color color)
 {
-    color &= 0xFFFFFFu;
-    if (!contains(x, y))
-        return;
-    const Color target = row(y)[x];
-    if (target == color)
-        return;
-    // Scan-line fill: paint a whole horizontal span, then seed the spans above and below.
-    struct Seed {
-        std::int32_t x, y;
-    };
-    std::vector<Seed> stack{{x, y}};
-    while (!stack.empty()) {
-        const Seed s = stack.back();
-        stack.pop_back();
-        Color* r = row(s.y);
-        if (r[s.x] != target)
-            continue;
-        std::int32_t lx = s.x;
-        while (lx > 0 && r[lx - 1] == target)
-            --lx;
-        std::int32_t rx = s.x;
-        while (rx + 1 < m_width && r[rx + 1] == target)
-            ++rx;
-        std::fill(r + lx, r + rx + 1, color);
-        for (const std::int32_t ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= m_height)
-                continue;
-            const Color* n = row(ny);
-            for (std::int32_t i = lx; i <= rx; ++i) {
-                if (n[i] == target && (i == lx || n[i - 1] != target))
-                    stack.push_back({i, ny});
-            }
-        }
-    }
+    if (contains(x, y))
+        floodFillCells(m_pixels.data(), m_width, m_height, x, y, color & 0xFFFFFFu);
 }
 
 const PicturePtr& Picture::ensureMask()
