@@ -38,6 +38,17 @@ PicturePtr ringPicture()
     });
 }
 
+// An empty item holds no picture of any kind.
+void expectEmpty(ImageItem& item)
+{
+    EXPECT_FALSE(item.hasData());
+    EXPECT_EQ(item.image(), nullptr);
+    EXPECT_EQ(item.mask(), nullptr);
+    EXPECT_EQ(item.flash(), nullptr);
+    EXPECT_EQ(item.preview(), nullptr);
+    EXPECT_EQ(item.original(), nullptr);
+}
+
 TEST(ImageItem, NewItemIsEmptyAndIgnoresEverything)
 {
     ImageItem item(16, 16);
@@ -51,12 +62,7 @@ TEST(ImageItem, NewItemIsEmptyAndIgnoresEverything)
     item.reset();
     FixedSettings settings;
     EXPECT_TRUE(item.getPNGData(settings).empty());
-    EXPECT_FALSE(item.hasData());
-    EXPECT_EQ(item.image(), nullptr);
-    EXPECT_EQ(item.mask(), nullptr);
-    EXPECT_EQ(item.flash(), nullptr);
-    EXPECT_EQ(item.preview(), nullptr);
-    EXPECT_EQ(item.original(), nullptr);
+    expectEmpty(item);
     item.setIndex(3);
     EXPECT_EQ(item.index(), 3);
 }
@@ -93,12 +99,7 @@ TEST(ImageItem, LifeCycleKeepsTheFirstPictureAsOriginal)
 
     // Emptying forgets everything, original too; the next picture is the new original.
     item.setImage(nullptr);
-    EXPECT_FALSE(item.hasData());
-    EXPECT_EQ(item.image(), nullptr);
-    EXPECT_EQ(item.mask(), nullptr);
-    EXPECT_EQ(item.flash(), nullptr);
-    EXPECT_EQ(item.preview(), nullptr);
-    EXPECT_EQ(item.original(), nullptr);
+    expectEmpty(item);
     item.setImage(second);
     EXPECT_EQ(*item.original(), *second);
     item.reset();
