@@ -1,0 +1,352 @@
+#include "imaging/IconCanvas.h"
+
+#include "platform/core/PngCodec.h"
+#include "platform/core/Rounding.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/PictureImage.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+QColor qcolor(Color c)
+{
+    return QColor(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+// Half of a difference, by the program's one rounding rule.
+int half(int difference)
+{
+    return toInt32(difference / 2.0);
+}
+
+} // namespace
+
+IconCanvas::IconCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    // The display covers the whole control: no background to erase before painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+}
+
+IconCanvas::~IconCanvas() = default;
+
+void IconCanvas::Event_Open()
+{
+    currentConverter = Converter::ConverterType::grayScaleEdgeBlend;
+    m_display = QImage(width(), height(), QImage::Format_RGB32);
+    m_display.fill(qcolor(GroundColor));
+    pasteState = false;
+    emit open();
+}
+
+void IconCanvas::setIcon(ImageItem* icon)
+{
+    currentIcon = icon;
+    update();
+}
+
+QString IconCanvas::windowTitleText() const
+{
+    return window() ? window()->windowTitle() : QString();
+}
+
+QImage IconCanvas::placeholder() const
+{
+    const bool loading = m_isLoading && m_isLoading();
+    const QString text = loading ? QStringLiteral("Loading...") : QStringLiteral("Drop Image Here");
+    QImage picture(width(), height(), QImage::Format_RGB32);
+    picture.fill(qcolor(PlaceholderGround));
+    QPainter p(&picture);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(48);
+    p.setFont(font);
+    p.setPen(qcolor(PlaceholderTextColor));
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    p.drawText(half(width() - textWidth), half(height()), text);
+    return picture;
+}
+
+QImage IconCanvas::getImage(ImageItem::ImageType type)
+{
+    if (!currentIcon || !currentIcon->hasData())
+        return placeholder();
+    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
+                           static_cast<double>(currentTransparency));
+    const PicturePtr* picture = nullptr;
+    switch (type) {
+    case ImageItem::ImageType::image: picture = &currentIcon->image(); break;
+    case ImageItem::ImageType::mask: picture = &currentIcon->mask(); break;
+    case ImageItem::ImageType::flash: picture = &currentIcon->flash(); break;
+    case ImageItem::ImageType::preview: picture = &currentIcon->preview(); break;
+    }
+    if (!picture || !*picture)
+        return QImage();
+    return gui::toQImage(**picture);
+}
+
+void IconCanvas::update()
+{
+    if (m_display.isNull())
+        return; // not opened yet: there is nothing to compose into
+    const bool preview = currentImageType == ImageItem::ImageType::preview;
+    const QImage pic = getImage(currentImageType);
+
+    QPainter p(&m_display);
+    // The ground: always the plain colour first, so no earlier content stays where a
+    // background picture does not reach (or when there is none).
+    p.fillRect(m_display.rect(), qcolor(GroundColor));
+    if (preview && currentPreviewBackground && !currentPreviewBackground->isEmpty()) {
+        const QImage ground = gui::toQImage(*currentPreviewBackground, gui::MaskUse::Ignore);
+        p.drawImage(half(width() - ground.width()), half(height() - ground.height()), ground);
+    }
+
+    const bool hasPicture = currentIcon && currentIcon->hasData();
+    if (!(preview && !hasPicture) && !pic.isNull())
+        p.drawImage(half(width() - pic.width()), half(height() - pic.height()), pic);
+
+    // The frame: one pixel along the four edges.
+    const QColor frame = qcolor(m_hasFocus ? FocusFrameColor : FrameColor);
+    const int w = m_display.width();
+    const int h = m_display.height();
+    p.fillRect(0, 0, w, 1, frame);
+    p.fillRect(0, h - 1, w, 1, frame);
+    p.fillRect(0, 0, 1, h, frame);
+    p.fillRect(w - 1, 0, 1, h, frame);
+    p.end();
+    QWidget::update();
+}
+
+void IconCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_display.isNull())
+        p.fillRect(rect(), qcolor(GroundColor));
+    else
+        p.drawImage(0, 0, m_display);
+    if (m_dropFrame) {
+        QPen pen(qcolor(DropFrameColor));
+        pen.setWidth(4);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+}
+
+void IconCanvas::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    gui::guard([&] {
+        m_hasFocus = true;
+        emit GotFocus();
+        update();
+    });
+}
+
+void IconCanvas::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    gui::guard([&] {
+        m_hasFocus = false;
+        emit LostFocus();
+        update();
+    });
+}
+
+void IconCanvas::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    gui::guard([&] {
+        setFocus(Qt::MouseFocusReason);
+        if (window())
+            window()->repaint();
+        dragImage();
+        const QPoint at = event->position().toPoint();
+        emit MouseDown(at.x(), at.y());
+    });
+}
+
+void IconCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    setFocus(Qt::MouseFocusReason);
+}
+
+bool IconCanvas::takesDrop(const QMimeData* data) const
+{
+    return data && ((m_acceptPictures && data->hasImage()) || (m_acceptFiles && data->hasUrls()));
+}
+
+void IconCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takesDrop(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    if (!ignoreDrop) {
+        m_dropFrame = true;
+        repaint();
+    }
+}
+
+void IconCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (takesDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void IconCanvas::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (m_dropFrame) {
+        m_dropFrame = false;
+        repaint();
+    }
+}
+
+void IconCanvas::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    gui::guard([&] {
+        m_dropFrame = false;
+        emit DropObject(event->mimeData());
+        setFocus(Qt::OtherFocusReason);
+        update();
+        repaint();
+    });
+}
+
+bool IconCanvas::Event_MouseWheel(std::int32_t deltaX, std::int32_t deltaY)
+{
+    if (!hScrollbar)
+        return false;
+    if (deltaX != 0)
+        hScrollbar->setValue(hScrollbar->value() + deltaX);
+    if (deltaY != 0 && vScrollbar)
+        vScrollbar->setValue(vScrollbar->value() + deltaY);
+    return false;
+}
+
+void IconCanvas::wheelEvent(QWheelEvent* event)
+{
+    // One notch (120 eighths of a degree) moves three lines.
+    const QPoint delta = event->angleDelta();
+    gui::guard([&] { Event_MouseWheel(delta.x() / 40, delta.y() / 40); });
+    event->ignore();
+}
+
+void IconCanvas::setScrollbars(QScrollBar* h, QScrollBar* v)
+{
+    hScrollbar = h;
+    vScrollbar = v;
+    if (!h || !v)
+        return;
+    h->hide();
+    v->hide();
+    // Placed against the canvas's own edges (the bars are children of the canvas).
+    const int W = width();
+    const int H = height();
+    h->setGeometry(1, H - h->height() - 1, W - h->height() - 1, h->height());
+    h->setMaximum(W - v->width());
+    h->setSingleStep(1);
+    h->setPageStep(20);
+    v->setGeometry(W - v->width() - 1, 1, v->width(), H - v->width() - 1);
+    v->setMaximum(H - h->height());
+    v->setSingleStep(1);
+    v->setPageStep(20);
+}
+
+void IconCanvas::VScroll(std::int32_t value)
+{
+    currentY = value;
+    update();
+}
+
+void IconCanvas::HScroll(std::int32_t value)
+{
+    currentX = value;
+    update();
+}
+
+QString IconCanvas::freeFileName(const QDir& folder, const QString& title, std::int32_t width)
+{
+    QString safeTitle = title;
+    safeTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString base = safeTitle + QLatin1Char('-') + QString::number(width);
+    QString name = base + QStringLiteral(".png");
+    for (int n = 1; QFileInfo::exists(folder.filePath(name)) || QFileInfo(folder.filePath(name)).isSymLink();
+         ++n)
+        name = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".png");
+    return name;
+}
+
+std::unique_ptr<QMimeData> IconCanvas::makeDragData()
+{
+    if (!currentIcon || !currentIcon->hasData())
+        return nullptr;
+    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
+                           static_cast<double>(currentTransparency));
+    const PicturePtr picture = currentIcon->preview();
+    if (!picture || picture->isEmpty())
+        return nullptr;
+
+    if (!m_dragFolder) {
+        m_dragFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillary-drag-XXXXXX"));
+        if (!m_dragFolder->isValid()) {
+            m_dragFolder.reset();
+            return nullptr;
+        }
+    }
+    // Every drag gets a folder of its own, so the file carries its plain name.
+    const QDir root(m_dragFolder->path());
+    const QString sub = QString::number(++m_dragCount);
+    if (!root.mkpath(sub))
+        return nullptr;
+    const QDir folder(root.filePath(sub));
+    const QString path = folder.filePath(freeFileName(folder, windowTitleText(), picture->width()));
+
+    const Bytes png = png::encodeWithMask(*picture, picture->mask().get());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size())) !=
+            static_cast<qint64>(png.size()) ||
+        !file.commit())
+        return nullptr;
+
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    data->setImageData(gui::toQImage(*picture));
+    return data;
+}
+
+void IconCanvas::dragImage()
+{
+    std::unique_ptr<QMimeData> data = makeDragData();
+    if (!data)
+        return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    auto* drag = new QDrag(this);
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
+    drag->setMimeData(data.release());
+    ignoreDrop = true;
+    drag->exec(Qt::CopyAction);
+    ignoreDrop = false;
+}
