@@ -1,11 +1,426 @@
 #include "App.h"
 
-App::App(int& argc, char** argv)
-    : QApplication(argc, argv)
+#include "AuxDialogs.h"
+#include "DesktopPictures.h"
+#include "FileTypes.h"
+#include "MaskMenuBar.h"
+#include "PictureFile.h"
+#include "Resources.h"
+#include "WindowMenuUtilities.h"
+#include "document/MaskWindow.h"
+#include "files/QuillaryFile.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Timer.h"
+#include "platform/gui/WaitCursor.h"
+#include "platform/gui/WindowList.h"
+#include "platform/pluginhost/PluginEntryTable.h"
+#include "platform/pluginhost/PluginHost.h"
+#include "windows/AboutWindow.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+// The key of a document path in the document list: the canonical path when the file
+// exists, otherwise the cleaned absolute path.
+QString documentKey(const QString& path)
 {
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Puts the loading flag down however the reading ends.
+struct LoadingFlag {
+    explicit LoadingFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~LoadingFlag() { m_flag = false; }
+    LoadingFlag(const LoadingFlag&) = delete;
+    LoadingFlag& operator=(const LoadingFlag&) = delete;
+    bool& m_flag;
+};
+
+} // namespace
+
+App::App(int& argc, char** argv) : gui::Application(argc, argv)
+{
+    // Closing the last document window quits (see closeDocument); other windows, such as
+    // the start-up splash, do not.
+    setQuitOnLastWindowClosed(false);
+    gui::setUnhandledExceptionHandler(
+        [this](std::exception_ptr error) { return Event_UnhandledException(error); });
+    connect(this, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                gui::guard([&] {
+                    if (state == Qt::ApplicationActive)
+                        Event_Activate();
+                    else
+                        Event_Deactivate();
+                });
+            });
+}
+
+App::~App()
+{
+    gui::setUnhandledExceptionHandler({});
+    if (m_menuBar && m_menuBar->applicationTarget() == this)
+        m_menuBar->setApplicationTarget(nullptr);
+    m_dropTimer.reset();
+    m_entries.reset();
+    m_host.reset();
 }
 
 App* App::instance()
 {
     return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+MaskMenuBar* App::menuBar() const
+{
+    return m_menuBar;
+}
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+void App::_Startup(const std::filesystem::path& pluginFolder)
+{
+    auto host = std::make_unique<PluginHost>(PluginHost::ProgramVersion, pluginFolder);
+    host->loadPlugin(pluginFolder / PluginHost::StringArrayPluginFile);
+    auto entries = std::make_unique<PluginEntryTable>(*host);
+    entries->requireAll();
+    m_host = std::move(host);
+    m_entries = std::move(entries);
+
+    FileTypes::_Initialize();
+
+    m_menuBar = MaskMenuBar::instance();
+    m_menuBar->setApplicationTarget(this);
+    m_menuBar->setDefaultHandler(QStringLiteral("FileQuit"), [this] {
+        requestQuit(0);
+        return true;
+    });
+
+    _ApplicationAddMenuHandlers();
+}
+
+void App::_ApplicationAddMenuHandlers()
+{
+    addMenuHandler(QStringLiteral("AppleAboutQuillary"), [this] { return _AppleAboutQuillary_Action(); });
+    addMenuHandler(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
+    addMenuHandler(QStringLiteral("FileCloseAll"), [this] { return _FileCloseAll_Action(); });
+    addMenuHandler(QStringLiteral("FilePreferences"), [this] { return _FilePreferences_Action(); });
+    addMenuHandler(QStringLiteral("FileNew"), [this] { return _FileNew_Action(); });
+    addMenuHandler(QStringLiteral("FileOpen"), [this] { return _FileOpen_Action(); });
+}
+
+// ---- Application events --------------------------------------------------------------------
+
+void App::Event_Open()
+{
+    m_documents.clear();
+    try {
+        initPreferences();
+    } catch (...) {
+        AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."),
+                              QStringLiteral("Only one Quillary application may be open at any "
+                                             "single time."));
+        requestQuit(1);
+    }
+    // The help book needs no registration here.
+    scanDesktopPictures(backgroundPictures);
+    if (m_menuBar)
+        m_menuBar->runEnablingPass();
+    if (m_showsSplash)
+        showSplashScreen(true);
+}
+
+void App::Event_OpenDocument(const QString& path)
+{
+    if (FileTypes::initialized() && FileTypes::type(QStringLiteral("qlr")).matches(path)) {
+        openQLRFile(path);
+        return;
+    }
+    PicturePtr picture = openPictureFile(path);
+    if (!picture) {
+        beep();
+        return;
+    }
+    MaskWindow* window = newWindowAction();
+    bool autoScale = false;
+    // Refreshed at once, so the picture shows without waiting for the canvas's next focus.
+    window->setIconImage(picture, autoScale, true);
+    if (autoScale)
+        window->autoScaleIcons();
+}
+
+void App::Event_NewDocument()
+{
+    newWindowAction();
+}
+
+void App::enableMenuItems(gui::MenuBar& /*bar*/)
+{
+    Event_EnableMenuItems();
+}
+
+void App::Event_EnableMenuItems()
+{
+    if (!m_menuBar)
+        return;
+    if (QAction* windowMenu = WindowMenu(); windowMenu && windowMenu->menu() && m_entries)
+        WindowMenuUtilities::buildWindowsMenu(windowMenu->menu(), *m_entries);
+    if (getOpenWindowCount() > 0)
+        m_menuBar->enable(QStringLiteral("FileCloseAll"));
+}
+
+void App::Event_Deactivate()
+{
+    // A timer that only runs while the application is inactive; it has no action.
+    m_dropTimer = std::make_unique<gui::Timer>();
+    m_dropTimer->setPeriod(333);
+    m_dropTimer->setMode(gui::Timer::Mode::Multiple);
+}
+
+void App::Event_Activate()
+{
+    if (m_dropTimer) {
+        m_dropTimer->setMode(gui::Timer::Mode::Off);
+        m_dropTimer.reset();
+    }
+}
+
+bool App::Event_UnhandledException(std::exception_ptr /*error*/)
+{
+    AuxDialogs::showError(QStringLiteral("Unexpected fatal error."),
+                          QStringLiteral("Quillary will be shutdown."));
+    requestQuit(1);
+    return true;
+}
+
+// ---- Menu commands ---------------------------------------------------------------------------
+
+bool App::_AppleAboutQuillary_Action()
+{
+    showSplashScreen(false);
+    return false;
+}
+
+bool App::_FileQuit_Action()
+{
+    if (checkQuitStatus() &&
+        !AuxDialogs::showChoice(QStringLiteral("There are unsaved mask windows."),
+                                QStringLiteral("Are you sure you want to quit?"),
+                                QStringLiteral("Quit")))
+        return true;
+    return false;
+}
+
+bool App::_FileCloseAll_Action()
+{
+    // The windows as they stand before the first question: a window that comes to the front
+    // while another asks is neither asked twice nor skipped.
+    QList<QPointer<QWidget>> snapshot;
+    for (QWidget* window : gui::WindowList::instance().windows())
+        snapshot.append(window);
+    for (auto it = snapshot.crbegin(); it != snapshot.crend(); ++it)
+        if (QWidget* window = it->data())
+            window->close();
+    return false;
+}
+
+bool App::_FilePreferences_Action()
+{
+    // The preferences window comes with the preference commands.
+    return false;
+}
+
+bool App::_FileNew_Action()
+{
+    newWindowAction();
+    return false;
+}
+
+bool App::_FileOpen_Action()
+{
+    gui::FileRequest request;
+    request.title = QStringLiteral("Open");
+    if (FileTypes::initialized())
+        request.nameFilters = FileTypes::nameFilters(QStringLiteral("qlr"));
+    const QString path = gui::dialogs().openFile(request);
+    if (!path.isEmpty())
+        openQLRFile(path);
+    return false;
+}
+
+void App::showSplashScreen(bool autoClose)
+{
+    AboutWindow about(autoClose, m_splashDelayMs);
+    about.ShowModal();
+}
+
+// ---- Open documents ----------------------------------------------------------------------------
+
+MaskWindow* App::newWindowAction(const QString& filePath)
+{
+    auto* window = new MaskWindow(filePath);
+    window->Show();
+    return window;
+}
+
+void App::openQLRFile(const QString& filePath)
+{
+    const QString key = documentKey(filePath);
+    if (MaskWindow* open = documentWindow(key)) {
+        open->Show();
+        return;
+    }
+    MaskWindow* window = nullptr;
+    {
+        LoadingFlag loading(isLoading);
+        std::string error;
+        const std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(key.toStdString(), &error);
+        if (!file) {
+            isLoading = false;
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."),
+                                  QString::fromStdString(error));
+            return;
+        }
+        (void)file->getVersion(); // documents of every version load alike
+        window = newWindowAction(key);
+        window->loadData(*file);
+        m_documents.insert(key, window);
+    }
+}
+
+void App::saveDocumentReference(MaskWindow* window)
+{
+    if (!window)
+        return;
+    const QString key = documentKey(window->getPath());
+    // An earlier path of this window (before a Save As) no longer names it.
+    for (auto it = m_documents.begin(); it != m_documents.end();) {
+        if (!it->data() || (it->data() == window && it.key() != key))
+            it = m_documents.erase(it);
+        else
+            ++it;
+    }
+    if (key.isEmpty() || m_documents.contains(key))
+        return;
+    m_documents.insert(key, window);
+}
+
+void App::closeDocument(MaskWindow* window)
+{
+    for (auto it = m_documents.begin(); it != m_documents.end();) {
+        if (!it->data() || it->data() == window)
+            it = m_documents.erase(it);
+        else
+            ++it;
+    }
+    if (m_quitWhenLastDocumentCloses && !m_quitting)
+        QMetaObject::invokeMethod(this, [this] { quitWhenNoDocumentLeft(); }, Qt::QueuedConnection);
+}
+
+void App::quitWhenNoDocumentLeft()
+{
+    if (m_quitting || !m_quitWhenLastDocumentCloses)
+        return;
+    for (QWidget* window : gui::WindowList::instance().windows())
+        if (dynamic_cast<MaskWindow*>(window))
+            return;
+    requestQuit(0);
+}
+
+MaskWindow* App::documentWindow(const QString& path) const
+{
+    const auto it = m_documents.constFind(documentKey(path));
+    return it == m_documents.constEnd() ? nullptr : it->data();
+}
+
+std::int32_t App::getWindowNumber()
+{
+    return ++m_windowNumber;
+}
+
+std::int32_t App::getOpenWindowCount() const
+{
+    std::int32_t count = 0;
+    for (QWidget* window : gui::WindowList::instance().windows())
+        if (window)
+            ++count;
+    return count;
+}
+
+bool App::checkQuitStatus() const
+{
+    for (QWidget* window : gui::WindowList::instance().windows()) {
+        auto* document = dynamic_cast<MaskWindow*>(window);
+        if (document && document->isVisible() && document->ContentsChanged())
+            return true;
+    }
+    return false;
+}
+
+// ---- Quitting --------------------------------------------------------------------------------
+
+void App::requestQuit(int exitStatus)
+{
+    m_exitStatus = std::max(m_exitStatus, exitStatus);
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            closeAllWindows();
+            exit(m_exitStatus);
+        },
+        Qt::QueuedConnection);
+}
+
+bool App::event(QEvent* event)
+{
+    if (event->type() == QEvent::Quit)
+        m_quitting = true; // a quit from the platform: windows close without questions
+    return gui::Application::event(event);
+}
+
+// ---- Desktop pictures ----------------------------------------------------------------------------
+
+void App::scanDesktopPictures(QStringList& list)
+{
+    std::int32_t budget = DesktopPictures::VisitBudget;
+    gui::WaitCursor::set();
+    m_fileCount = 0;
+    try {
+        DesktopPictures::scanFolder(DesktopPictures::desktopPicturesFolder(), list, budget,
+                                    m_fileCount);
+    } catch (...) {
+        // The scan ended early: the pictures found so far stay.
+    }
+    gui::WaitCursor::reset();
+}
+
+void App::scanForPictures(const QString& folder, QStringList& list)
+{
+    std::int32_t budget = DesktopPictures::VisitBudget;
+    m_fileCount = 0;
+    list.clear();
+    try {
+        DesktopPictures::scanFolder(folder, list, budget, m_fileCount);
+    } catch (...) {
+    }
+}
+
+PicturePtr App::loadPreviewPicture(std::int32_t index) const
+{
+    if (index < 0 || index >= backgroundPictures.size())
+        throw std::out_of_range("no background picture at that index");
+    return openPictureFile(backgroundPictures.at(index));
 }

@@ -1,15 +1,152 @@
 #pragma once
 #include "ApplicationPreferences.h"
+#include "platform/core/Picture.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/MenuTarget.h"
 
-#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 
-// The single application object, reached everywhere through App::instance(). It carries the
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+class MaskMenuBar;
+class MaskWindow;
+class PluginEntryTable;
+class PluginHost;
+
+namespace gui {
+class Timer;
+}
+
+// The single application object, reached everywhere through App::instance(). It answers the
+// application events (opening, documents handed over by the platform, menu enabling,
+// activation, escaped exceptions) and the six application menu commands, keeps the list of
+// open documents and the desktop pictures offered as preview backgrounds, and carries the
 // cached preferences with their getters and setters (ApplicationPreferences).
-class App : public QApplication, public ApplicationPreferences {
+class App : public gui::Application, public ApplicationPreferences, public gui::MenuTarget {
     Q_OBJECT
 public:
     App(int& argc, char** argv);
+    ~App() override;
 
     // The running application object; null when none exists.
     static App* instance();
+
+    // ---- Start-up ----------------------------------------------------------------------
+
+    // Binds the plug-in entries (loading the StringArray plug-in from pluginFolder), creates
+    // the file types and the menu bar and installs the application's menu handlers. Throws
+    // PluginError when the plug-in cannot be loaded or an entry does not bind.
+    void _Startup(const std::filesystem::path& pluginFolder);
+    // The bound plug-in entries; null before _Startup.
+    const PluginEntryTable* pluginEntries() const { return m_entries.get(); }
+    // The menu bar of the application and every document window; null before _Startup.
+    MaskMenuBar* menuBar() const;
+
+    // ---- Application events ------------------------------------------------------------
+
+    void Event_Open();
+    // A file handed over to be opened: a document ("qlr") opens in its window, anything
+    // else is read as a picture into a new untitled window.
+    void Event_OpenDocument(const QString& path);
+    void Event_NewDocument();
+    void Event_EnableMenuItems();
+    void Event_Activate();
+    void Event_Deactivate();
+    // Shows the fatal error and quits with a non-zero exit status. Returns true.
+    bool Event_UnhandledException(std::exception_ptr error);
+
+    // ---- Menu commands (true: handled, the framework does nothing more) ---------------
+    bool _AppleAboutQuillary_Action();
+    // True cancels quitting.
+    bool _FileQuit_Action();
+    bool _FileCloseAll_Action();
+    bool _FilePreferences_Action();
+    bool _FileNew_Action();
+    bool _FileOpen_Action();
+
+    void enableMenuItems(gui::MenuBar& bar) override;
+
+    // ---- Open documents ----------------------------------------------------------------
+
+    // Makes a document window for the document file at filePath (empty: a new untitled
+    // window) and shows it. The window is not entered in the document list here.
+    MaskWindow* newWindowAction(const QString& filePath = QString());
+    // Opens a document file: brings its window to the front when it is open already,
+    // otherwise reads it into a new window. A file that cannot be read or is no document
+    // shows an error; nothing else changes.
+    void openQLRFile(const QString& filePath);
+    // Enters the window under its current path (after it has written its file). A path that
+    // names another open window keeps that window; any earlier path of this window (before
+    // a Save As) no longer names it.
+    void saveDocumentReference(MaskWindow* window);
+    // The window is closing: no path names it any more.
+    void closeDocument(MaskWindow* window);
+    // The open window of the document at path (compared in canonical form), or null.
+    MaskWindow* documentWindow(const QString& path) const;
+    // The next untitled-window number: 1, 2, 3 ... for the whole run.
+    std::int32_t getWindowNumber();
+
+    // True while a document file is being read into its window.
+    bool isLoading = false;
+
+    // True from the moment the application has decided to quit: document windows close
+    // without asking about unsaved changes.
+    bool isQuitting() const { return m_quitting; }
+    // Asks the application to quit with the exit status (0 for a normal quit): the windows
+    // close without questions, then the event loop ends.
+    void requestQuit(int exitStatus = 0);
+    // The exit status of the last quit request.
+    int exitStatus() const { return m_exitStatus; }
+    // Whether closing the last document window quits the application (on by default).
+    void setQuitWhenLastDocumentCloses(bool on) { m_quitWhenLastDocumentCloses = on; }
+
+    // ---- Desktop pictures --------------------------------------------------------------
+
+    // The picture files offered as preview backgrounds, in the order the scan met them.
+    QStringList backgroundPictures;
+    // The background picture at index; null when the file cannot be read as a picture.
+    // Throws std::out_of_range for an index outside backgroundPictures.
+    PicturePtr loadPreviewPicture(std::int32_t index) const;
+    // Scans folder (and its subfolders) for pictures into list, emptying it first.
+    void scanForPictures(const QString& folder, QStringList& list);
+    // Fills list from the desktop pictures folder (under the wait cursor).
+    void scanDesktopPictures(QStringList& list);
+
+    // The About box; with autoClose it closes itself after its delay (the start-up splash).
+    void showSplashScreen(bool autoClose);
+    // How long the start-up splash stays (4000 ms); tests shorten it.
+    void setSplashDelay(int ms) { m_splashDelayMs = ms; }
+    // Whether Event_Open shows the splash (on by default).
+    void setShowsSplash(bool on) { m_showsSplash = on; }
+
+    // Number of windows in the framework's window list (of any class, visible or not).
+    std::int32_t getOpenWindowCount() const;
+    // True when some visible document window has unsaved changes.
+    bool checkQuitStatus() const;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void _ApplicationAddMenuHandlers();
+    void quitWhenNoDocumentLeft();
+
+    std::unique_ptr<PluginHost> m_host;
+    std::unique_ptr<PluginEntryTable> m_entries;
+    QPointer<MaskMenuBar> m_menuBar;
+    std::int32_t m_windowNumber = 0;
+    std::int32_t m_fileCount = 0;
+    std::unique_ptr<gui::Timer> m_dropTimer;
+    // Open documents by canonical file path; the windows are held weakly.
+    QHash<QString, QPointer<MaskWindow>> m_documents;
+    bool m_quitting = false;
+    int m_exitStatus = 0;
+    bool m_quitWhenLastDocumentCloses = true;
+    int m_splashDelayMs = 4000;
+    bool m_showsSplash = true;
 };

@@ -1,0 +1,57 @@
+#include "Resources.h"
+
+#include "MaskMenuBar.h"
+#include "PictureFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString g_resourceFolder;
+PicturePtr g_splash;
+
+} // namespace
+
+QString resourceFolder()
+{
+    if (!g_resourceFolder.isEmpty())
+        return QFileInfo(g_resourceFolder).isDir() ? g_resourceFolder : QString();
+    const QFileInfo folder(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("../share/quillary")));
+    return folder.isDir() ? folder.canonicalFilePath() : QString();
+}
+
+void setResourceFolder(const QString& folder)
+{
+    g_resourceFolder = folder;
+}
+
+PicturePtr SplashScreen()
+{
+    if (g_splash)
+        return g_splash;
+    const QString folder = resourceFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    g_splash = openPictureFile(QDir(folder).filePath(QStringLiteral("Splash Screen.png")));
+    return g_splash;
+}
+
+void forgetSplashScreen()
+{
+    g_splash.reset();
+}
+
+QAction* WindowMenu()
+{
+    MaskMenuBar* bar = MaskMenuBar::instance();
+    return bar ? bar->find(QStringLiteral("WindowMenu")) : nullptr;
+}
+
+QAction* FileCloseAll()
+{
+    MaskMenuBar* bar = MaskMenuBar::instance();
+    return bar ? bar->find(QStringLiteral("FileCloseAll")) : nullptr;
+}
