@@ -9,6 +9,7 @@
 #include "WindowMenuUtilities.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
+#include "imaging/IconCanvas.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Timer.h"
@@ -69,8 +70,11 @@ App::App(int& argc, char** argv) : gui::Application(argc, argv)
 App::~App()
 {
     gui::setUnhandledExceptionHandler({});
-    if (m_menuBar && m_menuBar->applicationTarget() == this)
-        m_menuBar->setApplicationTarget(nullptr);
+    // Document windows and the bar's menus are widgets: they go before the application does.
+    for (QWidget* window : topLevelWidgets())
+        if (dynamic_cast<MaskWindow*>(window))
+            delete window;
+    delete MaskMenuBar::instance();
     m_dropTimer.reset();
     m_entries.reset();
     m_host.reset();
@@ -125,7 +129,7 @@ void App::Event_Open()
 {
     m_documents.clear();
     try {
-        initPreferences();
+        initPreferences(m_userDefaults);
     } catch (...) {
         AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."),
                               QStringLiteral("Only one Quillary application may be open at any "
@@ -296,6 +300,9 @@ void App::openQLRFile(const QString& filePath)
         window->loadData(*file);
         m_documents.insert(key, window);
     }
+    // The loading flag is down: the canvas draws the document's picture now.
+    if (IconCanvas* canvas = window->ImageCanvas())
+        canvas->update();
 }
 
 void App::saveDocumentReference(MaskWindow* window)

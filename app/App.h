@@ -57,6 +57,8 @@ public:
     void Event_EnableMenuItems();
     void Event_Activate();
     void Event_Deactivate();
+    // True while the timer that runs during inactivity exists.
+    bool dropTimerRunning() const { return m_dropTimer != nullptr; }
     // Shows the fatal error and quits with a non-zero exit status. Returns true.
     bool Event_UnhandledException(std::exception_ptr error);
 
@@ -121,6 +123,9 @@ public:
     void showSplashScreen(bool autoClose);
     // How long the start-up splash stays (4000 ms); tests shorten it.
     void setSplashDelay(int ms) { m_splashDelayMs = ms; }
+    // Where Event_Open loads the preferences from; null (the default) is the user's defaults
+    // file. Tests hand in a store of their own.
+    void setUserDefaults(std::shared_ptr<UserDefaults> store) { m_userDefaults = std::move(store); }
     // Whether Event_Open shows the splash (on by default).
     void setShowsSplash(bool on) { m_showsSplash = on; }
 
@@ -149,4 +154,5 @@ private:
     bool m_quitWhenLastDocumentCloses = true;
     int m_splashDelayMs = 4000;
     bool m_showsSplash = true;
+    std::shared_ptr<UserDefaults> m_userDefaults;
 };

@@ -7,11 +7,8 @@
 MaskMenuBar* MaskMenuBar::instance()
 {
     static QPointer<MaskMenuBar> bar;
-    if (!bar && qApp) {
-        auto* made = new MaskMenuBar; // a failed build throws and stores nothing
-        made->setParent(qApp);
-        bar = made;
-    }
+    if (!bar && qApp)
+        bar = new MaskMenuBar; // a failed build throws and stores nothing
     return bar;
 }
 

@@ -8,8 +8,9 @@
 class MaskMenuBar : public gui::MenuBar {
     Q_OBJECT
 public:
-    // The single bar, made on the first call (after the QApplication, which then owns it);
-    // null when no QApplication exists.
+    // The single bar, made on the first call (after the QApplication); null when no
+    // QApplication exists. The application object deletes it before the QApplication goes
+    // (its menus are widgets, which must go first).
     static MaskMenuBar* instance();
 
     MaskMenuBar();

@@ -1,0 +1,309 @@
+#include "ShellFixture.h"
+#include "app/Resources.h"
+#include "app/WindowMenuUtilities.h"
+#include "files/QuillaryFile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+QString writeDocument(const QTemporaryDir& dir, const QString& name)
+{
+    QuillaryFile file;
+    file.setVersion("1.0.0");
+    file.setSettings(DocumentSettings{1, 2, 40, true});
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(file.writeFile(path.toStdString()));
+    return path;
+}
+
+struct Entry {
+    QString title;
+    bool enabled;
+    bool checked;
+};
+
+std::vector<Entry> windowMenuEntries()
+{
+    std::vector<Entry> out;
+    for (QAction* action : WindowMenu()->menu()->actions()) {
+        auto* item = qobject_cast<WindowsMenuItem*>(action);
+        EXPECT_NE(item, nullptr);
+        if (item)
+            out.push_back({item->title(), item->isEnabled(), item->isChecked()});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ShellTest, UntitledWindowsAreNumberedForTheWholeRun)
+{
+    TestWindow* one = openWindow();
+    TestWindow* two = openWindow();
+    EXPECT_EQ(one->windowTitle(), "Untitled 1");
+    EXPECT_EQ(two->windowTitle(), "Untitled 2");
+    two->close();
+    settle();
+    EXPECT_EQ(openWindow()->windowTitle(), "Untitled 3");
+}
+
+TEST_F(ShellTest, TheWindowMenuListsVisibleDocumentWindowsByTitleWithTheFrontOneChecked)
+{
+    app->Event_EnableMenuItems();
+    ASSERT_EQ(windowMenuEntries().size(), 1u);
+    EXPECT_EQ(windowMenuEntries()[0].title, "None");
+    EXPECT_FALSE(windowMenuEntries()[0].enabled);
+
+    openWindow("/tmp/zeta.qlr");
+    openWindow("/tmp/my.icon.png.qlr");
+    TestWindow* hidden = openWindow("/tmp/hidden.qlr");
+    hidden->hide();
+    openWindow("/tmp/Alpha.qlr"); // front
+    QWidget dialog; // a visible window of another kind in front is not listed
+    dialog.setWindowTitle("Aaa");
+    gui::WindowList::instance().bringToFront(&dialog);
+
+    app->Event_EnableMenuItems();
+    app->Event_EnableMenuItems(); // a second rebuild leaves one set of entries
+    const std::vector<Entry> entries = windowMenuEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].title, "Alpha");
+    EXPECT_EQ(entries[1].title, "my.icon.png");
+    EXPECT_EQ(entries[2].title, "zeta");
+    EXPECT_TRUE(entries[0].checked);
+    EXPECT_FALSE(entries[1].checked || entries[2].checked);
+    for (const Entry& e : entries)
+        EXPECT_TRUE(e.enabled);
+
+    // Choosing an entry brings its window to the front; the next rebuild checks it.
+    WindowMenu()->menu()->actions()[2]->trigger();
+    auto* front = dynamic_cast<MaskWindow*>(gui::WindowList::instance().window(0));
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->windowTitle(), "zeta");
+    app->Event_EnableMenuItems();
+    EXPECT_TRUE(windowMenuEntries()[2].checked);
+    EXPECT_FALSE(windowMenuEntries()[0].checked);
+}
+
+TEST_F(ShellTest, OpeningAnOpenDocumentAgainBringsItsWindowToTheFront)
+{
+    QTemporaryDir dir;
+    const QString path = writeDocument(dir, "icon.qlr");
+    app->openQLRFile(path);
+    ASSERT_EQ(documentWindowCount(), 1);
+    auto* first = dynamic_cast<MaskWindow*>(gui::WindowList::instance().window(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "icon");
+    EXPECT_EQ(first->getPath(), QFileInfo(path).canonicalFilePath());
+
+    ASSERT_TRUE(QFile::link(path, dir.filePath("alias.qlr")));
+    int windows = 1;
+    for (const QString& again : {path, dir.filePath("alias.qlr"), dir.path() + "/./icon.qlr"}) {
+        openWindow(); // another window in front
+        ++windows;
+        app->openQLRFile(again);
+        EXPECT_EQ(documentWindowCount(), windows) << again.toStdString();
+        EXPECT_EQ(gui::WindowList::instance().window(0), first);
+        EXPECT_FALSE(app->isLoading);
+    }
+
+    // After its window closed, the file opens into a new window.
+    QPointer<MaskWindow> closed = first;
+    first->close();
+    settle();
+    EXPECT_EQ(app->documentWindow(path), nullptr);
+    app->openQLRFile(path);
+    MaskWindow* reopened = app->documentWindow(path);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, closed.data());
+}
+
+TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
+{
+    QTemporaryDir dir;
+    TestWindow* other = openWindow();
+    const QString damaged = dir.filePath("damaged.qlr");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x00\x00\x00\x07garbage that is no block container", 40);
+    file.close();
+    for (const QString& path : {damaged, dir.filePath("missing.qlr")}) {
+        answers->clear();
+        app->Event_OpenDocument(path);
+        ASSERT_EQ(answers->questions().size(), 1u);
+        EXPECT_EQ(answers->questions()[0].message.title, "Error");
+        EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the file.");
+        EXPECT_FALSE(answers->questions()[0].message.explanation.isEmpty());
+        EXPECT_EQ(documentWindowCount(), 1);
+        EXPECT_EQ(gui::WindowList::instance().window(0), other);
+        EXPECT_FALSE(app->isLoading);
+        EXPECT_FALSE(app->isQuitting());
+    }
+}
+
+TEST_F(ShellTest, APictureHandedOverOpensAnUntitledWindowAndANonPictureOnlyBeeps)
+{
+    QTemporaryDir dir;
+    const QString notPicture = dir.filePath("notes.txt");
+    QFile text(notPicture);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain words");
+    text.close();
+    app->Event_OpenDocument(notPicture);
+    EXPECT_EQ(documentWindowCount(), 0);
+    EXPECT_TRUE(answers->questions().empty());
+
+    app->Event_OpenDocument(QUILLARY_TEST_RESOURCES "/quillary.png");
+    EXPECT_EQ(documentWindowCount(), 1);
+}
+
+TEST_F(ShellTest, SaveAsRekeysTheWindowAndAPathOfAnotherWindowKeepsThatWindow)
+{
+    QTemporaryDir dir;
+    const QString a = writeDocument(dir, "a.qlr");
+    const QString b = writeDocument(dir, "b.qlr");
+    app->openQLRFile(a);
+    MaskWindow* windowA = app->documentWindow(a);
+    ASSERT_NE(windowA, nullptr);
+
+    // An untitled window saved as b.qlr is entered under b.
+    TestWindow* saved = openWindow();
+    saved->setPathForTest(b);
+    app->saveDocumentReference(saved);
+    EXPECT_EQ(app->documentWindow(b), saved);
+
+    // Save As to c.qlr: b no longer names it.
+    const QString c = writeDocument(dir, "c.qlr");
+    saved->setPathForTest(c);
+    app->saveDocumentReference(saved);
+    EXPECT_EQ(app->documentWindow(b), nullptr);
+    EXPECT_EQ(app->documentWindow(c), saved);
+
+    // Saved over a's path while a's window is open: the entry keeps a's window.
+    saved->setPathForTest(a);
+    app->saveDocumentReference(saved);
+    EXPECT_EQ(app->documentWindow(a), windowA);
+    EXPECT_EQ(app->documentWindow(c), nullptr);
+    windowA->close();
+    settle();
+    EXPECT_EQ(app->documentWindow(a), nullptr);
+
+    // Untitled windows are never entered.
+    TestWindow* untitled = openWindow();
+    app->saveDocumentReference(untitled);
+    app->closeDocument(untitled);
+    EXPECT_EQ(app->documentWindow(QString()), nullptr);
+}
+
+TEST_F(ShellTest, CloseAllClosesEveryWindowButTheOneWhoseQuestionWasCancelled)
+{
+    TestWindow* first = openWindow();
+    TestWindow* middle = openWindow();
+    TestWindow* last = openWindow();
+    middle->markChanged();
+    QPointer<QWidget> a = first, b = middle, c = last;
+    answers->answerMessage(gui::MessageButton::Cancel);
+    app->_FileCloseAll_Action();
+    settle();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(c.isNull());
+    ASSERT_FALSE(b.isNull());
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "There are unsaved changes to this window.");
+    EXPECT_EQ(answers->questions()[0].message.actionCaption, "Close");
+}
+
+TEST_F(ShellTest, CloseAllAsksEachWindowOnceEvenWhenTheOrderChangesWhileAsking)
+{
+    TestWindow* first = openWindow();
+    TestWindow* second = openWindow();
+    TestWindow* third = openWindow();
+    first->markChanged();
+    second->markChanged();
+    third->markChanged();
+    // While the first question is open another window comes to the front.
+    auto mover = std::make_shared<gui::AnsweringDialogs>();
+    struct Moving : gui::AnsweringDialogs {
+        QWidget* toFront = nullptr;
+        int asked = 0;
+        gui::MessageButton message(const gui::MessageRequest& request) override
+        {
+            if (asked++ == 0 && toFront)
+                gui::WindowList::instance().bringToFront(toFront);
+            gui::AnsweringDialogs::message(request);
+            return gui::MessageButton::Cancel;
+        }
+    };
+    auto moving = std::make_shared<Moving>();
+    moving->toFront = first;
+    gui::ScopedDialogs scoped(moving);
+    app->_FileCloseAll_Action();
+    settle();
+    EXPECT_EQ(moving->asked, 3);
+    EXPECT_EQ(documentWindowCount(), 3);
+}
+
+TEST_F(ShellTest, QuitAsksOnlyForVisibleUnsavedWindows)
+{
+    TestWindow* hidden = openWindow();
+    hidden->markChanged();
+    hidden->hide();
+    openWindow();
+    EXPECT_FALSE(app->_FileQuit_Action()); // goes on quitting, no question
+    EXPECT_TRUE(answers->questions().empty());
+
+    openWindow()->markChanged();
+    answers->answerMessage(gui::MessageButton::Cancel);
+    EXPECT_TRUE(app->_FileQuit_Action()); // cancelled
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "There are unsaved mask windows.");
+    EXPECT_EQ(answers->questions()[0].message.explanation, "Are you sure you want to quit?");
+    EXPECT_EQ(answers->questions()[0].message.actionCaption, "Quit");
+    EXPECT_FALSE(app->isQuitting());
+    EXPECT_EQ(documentWindowCount(), 3);
+}
+
+TEST_F(ShellTest, ConfirmedQuitClosesUnsavedWindowsWithoutFurtherQuestions)
+{
+    openWindow()->markChanged();
+    openWindow()->markChanged();
+    answers->answerMessage(gui::MessageButton::Action);
+    QTimer::singleShot(0, app.get(), [this] { app->menuBar()->dispatch("FileQuit"); });
+    QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(answers->questions().size(), 1u);
+    settle();
+    EXPECT_EQ(documentWindowCount(), 0);
+}
+
+TEST_F(ShellTest, ClosingTheLastDocumentWindowQuits)
+{
+    app->setQuitWhenLastDocumentCloses(true);
+    TestWindow* one = openWindow();
+    TestWindow* two = openWindow();
+    QTimer::singleShot(0, app.get(), [=] { one->close(); });
+    QTimer::singleShot(50, app.get(), [=, this] {
+        EXPECT_FALSE(app->isQuitting());
+        two->close();
+    });
+    QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 0);
+}
+
+TEST_F(ShellTest, TheDropTimerRunsOnlyWhileTheApplicationIsInactive)
+{
+    app->Event_Deactivate();
+    app->Event_Deactivate();
+    EXPECT_TRUE(app->dropTimerRunning());
+    app->Event_Activate();
+    EXPECT_FALSE(app->dropTimerRunning());
+    app->Event_Activate();
+    EXPECT_FALSE(app->dropTimerRunning());
+}

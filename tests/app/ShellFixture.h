@@ -1,0 +1,92 @@
+#pragma once
+// A started application for tests of the shell: the real App with its bound plug-in, file
+// types, menu bar and handlers, the preferences in memory, answering dialogs and no splash.
+// Runs headless on the offscreen platform.
+#include "MemoryUserDefaults.h"
+#include "app/App.h"
+#include "app/MaskMenuBar.h"
+#include "document/MaskWindow.h"
+#include "platform/gui/AnsweringDialogs.h"
+#include "platform/gui/WindowList.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+// A document window whose unsaved-changes flag and path tests can set, as an edit or a
+// Save As would.
+class TestWindow : public MaskWindow {
+public:
+    using MaskWindow::MaskWindow;
+    void markChanged() { m_contentsChanged = true; }
+    void setPathForTest(const QString& path) { fi = path; }
+};
+
+inline std::filesystem::path testPluginFolder()
+{
+    return std::filesystem::path(QUILLARY_TEST_STRINGARRAY_PLUGIN).parent_path();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+
+    void SetUp() override
+    {
+        app = std::make_unique<App>(argc, argv);
+        app->setShowsSplash(false);
+        app->setQuitWhenLastDocumentCloses(false);
+        app->setUserDefaults(defaults);
+        app->initPreferences(defaults);
+        app->_Startup(testPluginFolder());
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : gui::WindowList::instance().windows())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+    }
+
+    // Lets queued work (deferred deletes, queued calls) run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TestWindow* openWindow(const QString& path = QString())
+    {
+        auto* window = new TestWindow(path);
+        window->Show();
+        return window;
+    }
+
+    static int documentWindowCount()
+    {
+        int n = 0;
+        for (QWidget* window : gui::WindowList::instance().windows())
+            n += dynamic_cast<MaskWindow*>(window) != nullptr;
+        return n;
+    }
+
+    int argc = 1;
+    char name[9] = "quillary";
+    char* argv[2] = {name, nullptr};
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scopedDialogs{answers};
+    std::unique_ptr<App> app;
+};

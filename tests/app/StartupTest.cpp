@@ -1,0 +1,149 @@
+#include "ShellFixture.h"
+#include "app/FileTypes.h"
+#include "app/Resources.h"
+#include "app/Startup.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/pluginhost/PluginEntryTable.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBeforeAnyWindow)
+{
+    ASSERT_NE(app->pluginEntries(), nullptr);
+    EXPECT_TRUE(app->pluginEntries()->unboundEntries().empty());
+
+    struct Row { const char* name; const char* extensions; const char* type; const char* creator; };
+    const Row rows[] = {
+        {"text", "", "TEXT", "R*ch"},
+        {"special/any", "", "????", "????"},
+        {"image/pict", ".pict;.pic;.pct", "PICT", "????"},
+        {"icns", ".icns", "????", "????"},
+        {"qlr", ".qlr", "mkdc", "qLry"},
+        {"ico", ".ico", "", ""},
+    };
+    ASSERT_EQ(FileTypes::all().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const FileType& t = FileTypes::all()[i];
+        EXPECT_EQ(t.Name, rows[i].name);
+        EXPECT_EQ(t.Extensions, rows[i].extensions);
+        EXPECT_EQ(t.MacType, rows[i].type);
+        EXPECT_EQ(t.MacCreator, rows[i].creator);
+    }
+    EXPECT_TRUE(FileTypes::type("qlr").matches("/tmp/A.QLR"));
+    EXPECT_FALSE(FileTypes::type("qlr").matches("/tmp/a.qlr.png"));
+    EXPECT_TRUE(FileTypes::type("special/any").matches("/tmp/anything"));
+    EXPECT_EQ(FileTypes::nameFilters("qlr"), QStringList{"Quillary document (*.qlr)"});
+
+    ASSERT_NE(app->menuBar(), nullptr);
+    EXPECT_EQ(app->menuBar(), MaskMenuBar::instance());
+    EXPECT_EQ(app->menuBar()->applicationTarget(), app.get());
+    for (const char* name : {"AppleAboutQuillary", "FileQuit", "FileCloseAll", "FilePreferences",
+                             "FileNew", "FileOpen"})
+        EXPECT_TRUE(app->hasMenuHandler(name)) << name;
+    EXPECT_EQ(WindowMenu(), app->menuBar()->item("WindowMenu"));
+    EXPECT_EQ(FileCloseAll(), app->menuBar()->item("FileCloseAll"));
+    EXPECT_EQ(gui::WindowList::instance().count(), 0);
+}
+
+TEST(Startup, AMissingPluginIsAnErrorAndANonZeroStatus)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillary";
+    char* argv[] = {name, nullptr};
+    App app(argc, argv);
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    QTemporaryDir emptyFolder;
+    EXPECT_EQ(runQuillary(app, {}, emptyFolder.path().toStdString()), 1);
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.title, "Error");
+    EXPECT_EQ(answers->questions()[0].message.message, "Quillary cannot start.");
+    EXPECT_FALSE(answers->questions()[0].message.explanation.isEmpty());
+    EXPECT_EQ(app.pluginEntries(), nullptr);
+}
+
+TEST(Startup, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillary";
+    char* argv[] = {name, nullptr};
+    App app(argc, argv);
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    app.setUserDefaults(std::make_shared<MemoryUserDefaults>());
+    app.setSplashDelay(20);
+    QString title;
+    int windows = -1;
+    QTimer::singleShot(300, &app, [&] {
+        windows = 0;
+        for (QWidget* w : gui::WindowList::instance().windows())
+            if (auto* doc = dynamic_cast<MaskWindow*>(w)) {
+                ++windows;
+                title = doc->windowTitle();
+            }
+        app.menuBar()->dispatch("FileQuit");
+    });
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(title, "Untitled 1");
+    EXPECT_TRUE(answers->questions().empty());
+}
+
+TEST(Startup, AFailedPreferenceLoadIsReportedOnceAndQuitsWithANonZeroStatus)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "quillary";
+    char* argv[] = {name, nullptr};
+    App app(argc, argv);
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    auto broken = std::make_shared<MemoryUserDefaults>();
+    broken->failWrites = true;
+    app.setUserDefaults(broken);
+    app.setShowsSplash(false);
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 1);
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the preferences file.");
+    EXPECT_EQ(answers->questions()[0].message.explanation,
+              "Only one Quillary application may be open at any single time.");
+}
+
+TEST_F(ShellTest, AnEscapedExceptionShowsTheFatalErrorAndQuitsWithANonZeroStatus)
+{
+    QTimer::singleShot(0, app.get(), [] {
+        gui::guard([] { throw std::runtime_error("broken"); });
+    });
+    QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(app->exec(), 1);
+    EXPECT_EQ(app->exitStatus(), 1);
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "Unexpected fatal error.");
+    EXPECT_EQ(answers->questions()[0].message.explanation, "Quillary will be shutdown.");
+    EXPECT_EQ(answers->questions()[0].message.icon, gui::MessageIcon::Caution);
+    EXPECT_TRUE(answers->questions()[0].message.beep);
+}
+
+TEST_F(ShellTest, SplashScreenIsNullWithoutThePictureAndLoadsItOnceItIsThere)
+{
+    QTemporaryDir folder;
+    setResourceFolder(folder.path());
+    forgetSplashScreen();
+    EXPECT_EQ(SplashScreen(), nullptr);
+    EXPECT_EQ(SplashScreen(), nullptr);
+    ASSERT_TRUE(QFile::copy(QUILLARY_TEST_RESOURCES "/Splash Screen.png",
+                            folder.filePath("Splash Screen.png")));
+    PicturePtr splash = SplashScreen();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->width(), 602);
+    EXPECT_EQ(SplashScreen(), splash); // kept
+    setResourceFolder({});
+    forgetSplashScreen();
+}
