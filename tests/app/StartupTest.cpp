@@ -10,6 +10,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace {
+
+// An application that is not started yet, with answering dialogs.
+struct StartupRun : ::testing::Test {
+    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    int argc = 1;
+    char name[9] = "quillary";
+    char* argv[2] = {name, nullptr};
+    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped{answers};
+    App app{argc, argv};
+};
+
+} // namespace
+
 TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBeforeAnyWindow)
 {
     ASSERT_NE(app->pluginEntries(), nullptr);
@@ -48,15 +63,8 @@ TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBefore
     EXPECT_EQ(gui::WindowList::instance().count(), 0);
 }
 
-TEST(Startup, AMissingPluginIsAnErrorAndANonZeroStatus)
+TEST_F(StartupRun, AMissingPluginIsAnErrorAndANonZeroStatus)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "quillary";
-    char* argv[] = {name, nullptr};
-    App app(argc, argv);
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
     QTemporaryDir emptyFolder;
     EXPECT_EQ(runQuillary(app, {}, emptyFolder.path().toStdString()), 1);
     ASSERT_EQ(answers->questions().size(), 1u);
@@ -66,15 +74,8 @@ TEST(Startup, AMissingPluginIsAnErrorAndANonZeroStatus)
     EXPECT_EQ(app.pluginEntries(), nullptr);
 }
 
-TEST(Startup, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
+TEST_F(StartupRun, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "quillary";
-    char* argv[] = {name, nullptr};
-    App app(argc, argv);
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
     app.setUserDefaults(std::make_shared<MemoryUserDefaults>());
     app.setSplashDelay(20);
     QString title;
@@ -95,15 +96,8 @@ TEST(Startup, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
     EXPECT_TRUE(answers->questions().empty());
 }
 
-TEST(Startup, AFailedPreferenceLoadIsReportedOnceAndQuitsWithANonZeroStatus)
+TEST_F(StartupRun, AFailedPreferenceLoadIsReportedOnceAndQuitsWithANonZeroStatus)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "quillary";
-    char* argv[] = {name, nullptr};
-    App app(argc, argv);
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
     auto broken = std::make_shared<MemoryUserDefaults>();
     broken->failWrites = true;
     app.setUserDefaults(broken);
