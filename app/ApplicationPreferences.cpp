@@ -27,14 +27,14 @@ void ApplicationPreferences::initPreferences(std::shared_ptr<UserDefaults> userD
     AppPreferences& prefs = *m_preferences;
     using namespace PreferenceConstants;
     // Registration writes nothing by itself: the defaults are saved once below.
-    addIntegerPreference(prefs, ConverterKey, m_prefConverter, 3, false);
-    addIntegerPreference(prefs, EdgeDepthKey, m_prefEdgeDepth, 1, false);
+    addIntegerPreference(prefs, ConverterKey, m_prefConverter, DefaultConverter, false);
+    addIntegerPreference(prefs, EdgeDepthKey, m_prefEdgeDepth, DefaultEdgeDepth, false);
     addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, true, false);
     addBooleanPreference(prefs, AutoScaleKey, m_prefAutoScale, false, false);
     addBooleanPreference(prefs, OversizeAlwaysAskKey, m_prefOversizeAlwaysAsk, true, false);
     addBooleanPreference(prefs, OversizeScaleImageKey, m_prefOversizeScaleImage, true, false);
     addBooleanPreference(prefs, OversizeCenterImageKey, m_prefOversizeCenterImage, true, false);
-    addIntegerPreference(prefs, TransparencyKey, m_prefTransparency, 50, false);
+    addIntegerPreference(prefs, TransparencyKey, m_prefTransparency, DefaultTransparency, false);
     addBooleanPreference(prefs, SkipAutoScalingKey, m_prefSkipAutoScaling, false, false);
     addColorPreference(prefs, NearWhiteColorKey, m_prefNearWhiteColor, DefaultNearWhiteColor,
                        false);
@@ -112,4 +112,25 @@ void ApplicationPreferences::setNearWhiteColorPref(Color value)
     // Only the 24 colour bits have a text form; the field keeps what the text reads back as.
     m_prefNearWhiteColor = value & 0xFFFFFFu;
     write(NearWhiteColorKey, AuxString::Str(m_prefNearWhiteColor));
+}
+
+std::int32_t ApplicationPreferences::inRangeOrDefault(std::int32_t value, std::int32_t first,
+                                                      std::int32_t last, std::int32_t fallback)
+{
+    return value >= first && value <= last ? value : fallback;
+}
+
+std::int32_t ApplicationPreferences::converterPrefInRange() const
+{
+    return inRangeOrDefault(m_prefConverter, 1, 3, DefaultConverter);
+}
+
+std::int32_t ApplicationPreferences::edgeDepthPrefInRange() const
+{
+    return inRangeOrDefault(m_prefEdgeDepth, 1, 4, DefaultEdgeDepth);
+}
+
+std::int32_t ApplicationPreferences::transparencyPrefInRange() const
+{
+    return inRangeOrDefault(m_prefTransparency, 0, 100, DefaultTransparency);
 }

@@ -45,6 +45,20 @@ public:
     bool getSkipAutoScalingPref() const { return m_prefSkipAutoScaling; }
     Color getNearWhiteColorPref() const { return m_prefNearWhiteColor; }
 
+    // The defaults of the three numeric preferences.
+    static constexpr std::int32_t DefaultConverter = 3;
+    static constexpr std::int32_t DefaultEdgeDepth = 1;
+    static constexpr std::int32_t DefaultTransparency = 50;
+
+    // The numeric preferences as a control may show them: converter 1 to 3, edge depth 1 to
+    // 4, transparency 0 to 100; a stored value outside its range gives the default.
+    std::int32_t converterPrefInRange() const;
+    std::int32_t edgeDepthPrefInRange() const;
+    std::int32_t transparencyPrefInRange() const;
+    // value when it lies in first..last, otherwise fallback.
+    static std::int32_t inRangeOrDefault(std::int32_t value, std::int32_t first,
+                                         std::int32_t last, std::int32_t fallback);
+
     // Each saves the whole store before it returns; a failed save throws
     // PreferenceStoreError with the field and the store's dictionary already updated and the
     // store left dirty.

@@ -271,3 +271,26 @@ TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIs)
     }
     EXPECT_EQ(home.contents(), damaged);
 }
+
+TEST(ApplicationPreferences, ValuesForTheControlsAreInRangeOrTheDefault)
+{
+    struct Case { const char* converter; const char* depth; const char* transparency;
+                  std::int32_t c, d, t; };
+    const Case cases[] = {
+        {"1", "4", "0", 1, 4, 0},
+        {"3", "1", "100", 3, 1, 100},
+        {"0", "0", "-1", 3, 1, 50},
+        {"4", "5", "101", 3, 1, 50},
+        {"-2147483648", "2147483647", "abc", 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        auto defaults = std::make_shared<MemoryUserDefaults>();
+        defaults->stored[Tag] = {{"Converter", c.converter}, {"EdgeDepth", c.depth},
+                                 {"Tranparency", c.transparency}};
+        ApplicationPreferences prefs;
+        prefs.initPreferences(defaults);
+        EXPECT_EQ(prefs.converterPrefInRange(), c.c) << c.converter;
+        EXPECT_EQ(prefs.edgeDepthPrefInRange(), c.d) << c.depth;
+        EXPECT_EQ(prefs.transparencyPrefInRange(), c.t) << c.transparency;
+    }
+}
