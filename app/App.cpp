@@ -74,7 +74,7 @@ App::~App()
     for (QWidget* window : topLevelWidgets())
         if (dynamic_cast<MaskWindow*>(window))
             delete window;
-    delete MaskMenuBar::instance();
+    MaskMenuBar::destroyInstance();
     m_dropTimer.reset();
     m_entries.reset();
     m_host.reset();

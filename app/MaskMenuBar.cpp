@@ -4,12 +4,26 @@
 #include <QApplication>
 #include <QPointer>
 
-MaskMenuBar* MaskMenuBar::instance()
+namespace {
+
+QPointer<MaskMenuBar>& theBar()
 {
     static QPointer<MaskMenuBar> bar;
-    if (!bar && qApp)
-        bar = new MaskMenuBar; // a failed build throws and stores nothing
     return bar;
+}
+
+} // namespace
+
+MaskMenuBar* MaskMenuBar::instance()
+{
+    if (!theBar() && qApp)
+        theBar() = new MaskMenuBar; // a failed build throws and stores nothing
+    return theBar();
+}
+
+void MaskMenuBar::destroyInstance()
+{
+    delete theBar().data();
 }
 
 MaskMenuBar::MaskMenuBar()

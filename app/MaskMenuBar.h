@@ -12,6 +12,8 @@ public:
     // QApplication exists. The application object deletes it before the QApplication goes
     // (its menus are widgets, which must go first).
     static MaskMenuBar* instance();
+    // Deletes the bar, if one was made; the next instance() makes a new one.
+    static void destroyInstance();
 
     MaskMenuBar();
 
