@@ -149,27 +149,28 @@ Bytes iconObject::icoData()
         for (int i = 0; i < 4; ++i)
             byteorder::putLE32(out, 0);
 
+        const std::size_t start = out.size();
+        out.resize(start + static_cast<std::size_t>(w * h * 4 + maskBytes), 0);
+        std::uint8_t* o = out.data() + start;
         for (std::int32_t y = h - 1; y >= 0; --y) {
             const Color* c = p->row(y);
             const Color* m = mask.row(y);
-            for (std::int32_t x = 0; x < w; ++x) {
-                out.push_back(static_cast<std::uint8_t>(colorBlue(c[x])));
-                out.push_back(static_cast<std::uint8_t>(colorGreen(c[x])));
-                out.push_back(static_cast<std::uint8_t>(colorRed(c[x])));
-                out.push_back(opacity(m[x]));
+            for (std::int32_t x = 0; x < w; ++x, o += 4) {
+                o[0] = static_cast<std::uint8_t>(colorBlue(c[x]));
+                o[1] = static_cast<std::uint8_t>(colorGreen(c[x]));
+                o[2] = static_cast<std::uint8_t>(colorRed(c[x]));
+                o[3] = opacity(m[x]);
             }
         }
         // A pixel is transparent in the AND bitmap when its mask's brightness (the largest
         // component) is above half: grey 128 and lighter.
         const std::size_t rowBytes = static_cast<std::size_t>(maskBytes / h);
-        for (std::int32_t y = h - 1; y >= 0; --y) {
+        for (std::int32_t y = h - 1; y >= 0; --y, o += rowBytes) {
             const Color* m = mask.row(y);
-            const std::size_t rowStart = out.size();
-            out.resize(rowStart + rowBytes, 0);
             for (std::int32_t x = 0; x < w; ++x) {
                 const int brightness = std::max({colorRed(m[x]), colorGreen(m[x]), colorBlue(m[x])});
                 if (brightness >= 128)
-                    out[rowStart + static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    o[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
     }

@@ -79,10 +79,10 @@ Bytes maskElement(const Picture* mask, std::int32_t size, const char* code)
     return out;
 }
 
-Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, int compression)
+Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, const png::EncodeSettings& encoding)
 {
     Bytes out = elementHeader(code);
-    const Bytes png = png::encodeWithMask(picture, mask, -1.0, compression);
+    const Bytes png = png::encodeWithMask(picture, mask, -1.0, encoding);
     out.insert(out.end(), png.begin(), png.end());
     finishElement(out);
     return out;
@@ -90,7 +90,7 @@ Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, 
 
 } // namespace
 
-IconFamily::IconFamily(int pngCompression) : m_pngCompression(pngCompression) {}
+IconFamily::IconFamily(const png::EncodeSettings& pngEncoding) : m_pngEncoding(pngEncoding) {}
 
 bool IconFamily::isSupportedSize(std::int32_t size) noexcept
 {
@@ -107,7 +107,7 @@ bool IconFamily::setIconImage(const Picture& picture, const Picture* mask)
     const SlotKind& kind = Kinds[static_cast<std::size_t>(index)];
     Slot slot;
     if (kind.mask[0] == '\0') {
-        slot.image = pngElement(picture, mask, kind.image, m_pngCompression);
+        slot.image = pngElement(picture, mask, kind.image, m_pngEncoding);
     } else {
         slot.image = runLengthImage(picture, kind.image, kind.size == 128);
         slot.mask = maskElement(mask, kind.size, kind.mask);

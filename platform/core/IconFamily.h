@@ -12,11 +12,12 @@
 //   (run-length colour planes and an 8-bit mask), 256 "ic08" and 512 "ic09" (PNG with alpha).
 class IconFamily {
 public:
-    // zlib level of the PNG elements: level 1 packs icon-like pictures nearly as tightly as
-    // the default and takes a fraction of its time (see bench/bench_icon_files.cpp).
-    static constexpr int DefaultPngCompression = 1;
+    // The PNG elements are written with zlib level 1 and the Up row filter: on icon pictures
+    // that comes within about 15% of the size of the default level with adaptive filters, in
+    // a seventh of the time (see bench/bench_icon_files.cpp).
+    static constexpr png::EncodeSettings DefaultPngEncoding{1, png::Strategy::Default, false, true};
 
-    explicit IconFamily(int pngCompression = DefaultPngCompression);
+    explicit IconFamily(const png::EncodeSettings& pngEncoding = DefaultPngEncoding);
 
     // Puts the picture into the slot of its size, replacing what the slot held, with mask as its
     // transparency (mask convention: grey g = opacity 255 - g; null means opaque).
@@ -35,7 +36,7 @@ private:
         Bytes image; // the image element, header included; empty when the slot is unset
         Bytes mask;  // the mask element, header included; empty for the PNG sizes
     };
-    int m_pngCompression;
+    png::EncodeSettings m_pngEncoding;
     std::array<Slot, 6> m_slots;
 };
 

@@ -117,7 +117,8 @@ bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32
     png_set_write_fn(png, out, writeToMemory, flushNothing);
     png_set_compression_level(png, std::clamp(settings.compression, 0, 9));
     png_set_compression_strategy(png, settings.strategy == Strategy::Rle ? Z_RLE : Z_DEFAULT_STRATEGY);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.adaptiveFilters ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   settings.adaptiveFilters ? PNG_ALL_FILTERS : settings.upFilter ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0)
@@ -222,9 +223,13 @@ Bytes encode(const Picture& picture, const EncodeSettings& settings)
 
 Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, int compression)
 {
+    return encodeWithMask(picture, mask, gamma, EncodeSettings{compression});
+}
+
+Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings)
+{
     if (mask && (mask->width() != picture.width() || mask->height() != picture.height()))
         throw std::invalid_argument("a mask must have its picture's size");
-    const EncodeSettings settings{compression};
     if (!mask) {
         const Picture opaque(picture.width(), picture.height(), Black);
         return encodePixels(picture, &opaque, gamma, settings);

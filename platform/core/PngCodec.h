@@ -28,6 +28,9 @@ struct EncodeSettings {
     int compression = DefaultCompression;
     Strategy strategy = Strategy::Default;
     bool adaptiveFilters = true;
+    // Without adaptive filters: predict each row from the one above (the Up filter) rather than
+    // leave rows unfiltered. Nearly as small as adaptive on smooth pictures, several times faster.
+    bool upFilter = false;
 };
 
 // True when the bytes begin with the PNG signature.
@@ -49,5 +52,6 @@ Bytes encode(const Picture& picture, const EncodeSettings& settings);
 // Throws std::invalid_argument when the mask's size differs from the picture's.
 Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma = -1.0,
                      int compression = DefaultCompression);
+Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings);
 
 } // namespace png
