@@ -1,65 +1,268 @@
 #pragma once
+#include "imaging/ImageItem.h"
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class IconCanvas;
 class QuillaryFile;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMimeData;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class SegmentedControl;
+class SelectColorButton;
+class UpDownArrows;
 
-// The document window: one per open document, holding its seven icon sizes, the canvas that
-// shows the current icon and the mask settings controls. It answers the document commands of
-// the menu bar it shows (the application's one MaskMenuBar).
+namespace gui {
+class Timer;
+}
+
+// The document window: one per open document, untitled or backed by a document file. It owns
+// the document's seven icons (512, 256, 128, 48, 32, 24 and 16 pixels square, in this order),
+// shows one of them on its canvas, which also holds the document's current mask settings,
+// recomputes the other icons' masks in the background one per timer tick, and answers the
+// document commands of the application's menu bar.
+//
+// Controls are made at fixed places given in window coordinates (from the top-left corner of
+// the content area below the menu bar), also for those inside a group box or the canvas. A
+// control's change handler is connected to the signal that also fires when code sets its
+// value, so values set from code reach the canvas as a user's changes do.
 class MaskWindow : public QMainWindow, public MaskSettingsSource, public gui::MenuTarget {
     Q_OBJECT
 public:
-    // filePath: the document file the window shows, or empty for a new untitled document,
-    // titled "Untitled " and the application's next window number. The window is made
-    // hidden (already in the window list) and unchanged; Show() shows it. It deletes itself
-    // when it has closed.
+    enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
+
+    // The icon sizes, largest first.
+    static constexpr std::array<std::int32_t, 7> IconSizes{512, 256, 128, 48, 32, 24, 16};
+    // Size of the content area.
+    static constexpr int ContentWidth = 974;
+    static constexpr int ContentHeight = 584;
+    static constexpr int UpdatePeriodMs = 333;
+    static constexpr int FlashPeriodMs = 500;
+
+    // filePath: the document file the window shows, titled with its name without the last
+    // extension; empty for a new document, titled "Untitled " and the application's next
+    // window number. The window is made hidden (already in the window list), opened and
+    // unchanged; Show() shows it. It deletes itself once it has closed.
     explicit MaskWindow(const QString& filePath = QString());
     ~MaskWindow() override;
 
     // Shows the window and brings it to the front.
     void Show();
 
-    // Puts a document's pictures and settings into the window and marks it unchanged.
-    void loadData(const QuillaryFile& file);
+    // ---- The document ------------------------------------------------------------------
 
+    // The icons, in IconSizes order; each item's index is its position.
+    std::vector<std::unique_ptr<ImageItem>> images;
+
+    // Puts a document's pictures and settings into the window with updates held back, then
+    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
+    void loadData(const QuillaryFile& file);
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
-
-    IconCanvas* ImageCanvas() const;
-
-    // Fits picture to the current icon and stores it there; on return autoScale tells whether
-    // the smaller icons are to be filled from it. Refreshes the window only when refresh.
+    // Fits picture to the current icon's size and stores it there; on return autoScale tells
+    // whether the smaller icons are to be filled from it. Refreshes only when refresh.
     void setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
-
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
 
+    void makeDirty(bool changed);
+    bool ContentsChanged() const { return m_contentsChanged; }
+    void setInhibitUpdates(bool inhibit) { inhibitUpdates = inhibit; }
+
+    void selectIcon(std::int32_t index);
+    void loadSizePopup();
+    // Repaints the canvas, enables the settings group while any icon holds a picture and the
+    // near-white group while the current one does, and starts the background pass.
+    void update();
+    bool hasIcons() const;
+
+    ImageItem* getCurrentIcon() const;
+    std::int32_t getCurrentIconIndex() const;
+    PicturePtr getCurrentPicture() const;
     Converter::ConverterType getCurrentConverter() const override;
     bool getCurrentFillSetting() const override;
     std::int32_t getCurrentDepthSetting() const override;
     std::int32_t getCurrentTransparency() const override;
+    std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
+    Color getFlashColor() const { return flashColor; }
+    // Index of the icon the next background tick recomputes.
+    std::int32_t getUpdateIndex() const { return updateIndex; }
 
-    // The unsaved-changes flag.
-    bool ContentsChanged() const { return m_contentsChanged; }
+    // ---- Controls ----------------------------------------------------------------------
+    QGroupBox* SettingsGroupbox() const { return m_settingsGroupbox; }
+    QGroupBox* TransparencyGroupbox() const { return m_transparencyGroupbox; }
+    QPushButton* TransparencyResetButton() const { return m_transparencyResetButton; }
+    QLabel* TransparencyField() const { return m_transparencyField; }
+    QSlider* TransparencySlider() const { return m_transparencySlider; }
+    QComboBox* EdgeDepthPopup() const { return m_edgeDepthPopup; }
+    QLabel* ConverterLabel() const { return m_converterLabel; }
+    QComboBox* ConverterPopup() const { return m_converterPopup; }
+    QCheckBox* FillCheckBox() const { return m_fillCheckBox; }
+    QLabel* EdgeDepthLabel() const { return m_edgeDepthLabel; }
+    IconCanvas* ImageCanvas() const { return m_imageCanvas; }
+    QScrollBar* VImageScrollBar() const { return m_vImageScrollBar; }
+    QScrollBar* HImageScrollbar() const { return m_hImageScrollbar; }
+    QComboBox* SizePopup() const { return m_sizePopup; }
+    SegmentedControl* ModeSegment() const { return m_modeSegment; }
+    SegmentedControl* IconSelect() const { return m_iconSelect; }
+    QGroupBox* NearWhiteGroupbox() const { return m_nearWhiteGroupbox; }
+    QLabel* NearWhiteColorLabel() const { return m_nearWhiteColorLabel; }
+    SelectColorButton* NearWhiteColorButton() const { return m_nearWhiteColorButton; }
+    QCheckBox* FlashCheckbox() const { return m_flashCheckbox; }
+    QCheckBox* ShowCheckbox() const { return m_showCheckbox; }
+    QGroupBox* NearWhiteThresholdGroupbox() const { return m_nearWhiteThresholdGroupbox; }
+    QLabel* ThresholdValue() const { return m_thresholdValue; }
+    UpDownArrows* ThresholdUpDownArrows() const { return m_thresholdUpDownArrows; }
+    QSlider* ThresholdSlider() const { return m_thresholdSlider; }
+    QPushButton* ConvertButton() const { return m_convertButton; }
+    QGroupBox* PreviewGroupbox() const { return m_previewGroupbox; }
+    QLabel* PreviewBackgroundLabel() const { return m_previewBackgroundLabel; }
+    QComboBox* PreviewPopupMenu() const { return m_previewPopupMenu; }
+    gui::Timer* FlashTimer() const { return m_flashTimer.get(); }
+    gui::Timer* UpdateTimer() const { return m_updateTimer.get(); }
+
+    // The content area, in whose coordinates the controls are placed.
+    QWidget* content() const { return m_content; }
+
+    // ---- Control handlers ----------------------------------------------------------------
+    void TransparencyGroupbox_Open();
+    void TransparencyResetButton_Action();
+    void TransparencySlider_MouseUp();
+    void TransparencySlider_MouseDown();
+    void TransparencySlider_ValueChanged();
+    void EdgeDepthPopup_Change();
+    void ConverterPopup_Change();
+    void ConverterPopup_Open();
+    void FillCheckBox_Action();
+    void ImageCanvas_Open();
+    void ImageCanvas_DropObject(const QMimeData* item);
+    void ImageCanvas_GotFocus();
+    void VImageScrollBar_ValueChanged();
+    void HImageScrollbar_ValueChanged();
+    void SizePopup_Change();
+    void ModeSegment_Open();
+    void ModeSegment_Action(int itemIndex);
+    void IconSelect_Action(int itemIndex);
+    void NearWhiteColorButton_ColorChanged(Color c);
+    void FlashCheckbox_Action();
+    void ShowCheckbox_Action();
+    void ThresholdUpDownArrows_Down();
+    void ThresholdUpDownArrows_Up();
+    void ThresholdSlider_ValueChanged();
+    void ConvertButton_Action();
+    void PreviewPopupMenu_Change();
+    void FlashTimer_Action();
+    // One step of the background recompute: the icon at updateIndex, then the next; after
+    // the last icon the timer stops.
+    void UpdateTimer_Action();
+
+    // ---- Menu commands (true: handled) -------------------------------------------------
+    bool _FileClose_Action();
+    bool _EditPaste_Action();
+    bool _CopyImageandMask_Action();
+    bool _ImageAutoScale_Action();
+    bool _ExportImage_Action();
+    bool _ExportAllImages_Action();
+    bool _FileImport_Action();
+    bool _EditCut_Action();
+    bool _EditClear_Action();
+    bool _EditUndo_Action();
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _ExportICNS_Action();
+    bool _FileRevertToSaved_Action();
+    bool _ExportICO_Action();
+    bool _ImageResetImage_Action();
+    bool _ImageResetAllImages_Action();
+    bool _CopyMask_Action();
+    bool _CopyImage_Action();
+
+    void enableMenuItems(gui::MenuBar& bar) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // Before the window closes: true keeps it open. While the application is not quitting,
     // a window with unsaved changes asks first and stays open unless "Close" is pressed.
     virtual bool Event_CancelClose(bool appQuitting);
-    // The window closes: the application forgets it.
+    // The window closes: its timers stop and the application forgets it.
     virtual void Event_Close();
+    virtual void Event_Open();
+    virtual void Event_Activate();
+
+private:
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void AddMenuHandlers();
+
+    void setDefaults();
+    void addIconSet();
+    void updateImageIndexes();
+    void markImagesDirty();
+    void selectConverter(std::int32_t index);
+    void populateBackgroundMenu(QComboBox* menu, const QStringList& files);
+    // The canvas's four settings from what the settings controls show.
+    void takeSettingsFromControls();
 
     QString fi;          // the document file's absolute path, "" when untitled
     QString titleString; // the window's title
+    bool inhibitUpdates = false;
+    Color flashColor = Black;
+    std::int32_t updateIndex = 0;
+    std::int32_t lastConverterIndex = 0;
+    std::int32_t startingTransparency = 0;
+    bool flash = false;
+    DisplayMode displaySegment = DisplayMode::Image;
     bool m_contentsChanged = false;
+
+    QWidget* m_content = nullptr;
+    QGroupBox* m_settingsGroupbox = nullptr;
+    QGroupBox* m_transparencyGroupbox = nullptr;
+    QPushButton* m_transparencyResetButton = nullptr;
+    QLabel* m_transparencyField = nullptr;
+    QSlider* m_transparencySlider = nullptr;
+    QComboBox* m_edgeDepthPopup = nullptr;
+    QLabel* m_converterLabel = nullptr;
+    QComboBox* m_converterPopup = nullptr;
+    QCheckBox* m_fillCheckBox = nullptr;
+    QLabel* m_edgeDepthLabel = nullptr;
+    IconCanvas* m_imageCanvas = nullptr;
+    QScrollBar* m_vImageScrollBar = nullptr;
+    QScrollBar* m_hImageScrollbar = nullptr;
+    QComboBox* m_sizePopup = nullptr;
+    SegmentedControl* m_modeSegment = nullptr;
+    SegmentedControl* m_iconSelect = nullptr;
+    QGroupBox* m_nearWhiteGroupbox = nullptr;
+    QLabel* m_nearWhiteColorLabel = nullptr;
+    SelectColorButton* m_nearWhiteColorButton = nullptr;
+    QCheckBox* m_flashCheckbox = nullptr;
+    QCheckBox* m_showCheckbox = nullptr;
+    QGroupBox* m_nearWhiteThresholdGroupbox = nullptr;
+    QLabel* m_thresholdValue = nullptr;
+    UpDownArrows* m_thresholdUpDownArrows = nullptr;
+    QSlider* m_thresholdSlider = nullptr;
+    QPushButton* m_convertButton = nullptr;
+    QGroupBox* m_previewGroupbox = nullptr;
+    QLabel* m_previewBackgroundLabel = nullptr;
+    QComboBox* m_previewPopupMenu = nullptr;
+    std::unique_ptr<gui::Timer> m_flashTimer;
+    std::unique_ptr<gui::Timer> m_updateTimer;
 };

@@ -4,26 +4,11 @@
 // and deletes it after the last. It runs headless: QT_QPA_PLATFORM is set to "offscreen"
 // unless the environment names another platform. Listing the tests makes no application.
 #include "platform/gui/Application.h"
+#include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QKeySequence>
-#include <QString>
-#include <QtGlobal>
-
 #include <memory>
-#include <ostream>
-
-// Readable Qt values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QKeySequence& keys, std::ostream* os)
-{
-    *os << keys.toString(QKeySequence::PortableText).toStdString();
-}
 
 namespace guitest {
 
@@ -31,12 +16,8 @@ class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-        static int argc = 1;
-        static char name[] = "quillary-tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<gui::Application>(argc, argv);
+        TestArguments& arguments = headlessArguments();
+        m_app = std::make_unique<gui::Application>(arguments.argc, arguments.argv);
     }
     void TearDown() override { m_app.reset(); }
 

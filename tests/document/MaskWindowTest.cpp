@@ -1,0 +1,408 @@
+#include "DocumentTestApp.h"
+
+#include "app/MaskMenuBar.h"
+#include "document/MaskWindow.h"
+#include "document/SegmentedControl.h"
+#include "document/SelectColorButton.h"
+#include "files/QuillaryFile.h"
+#include "imaging/IconCanvas.h"
+#include "platform/gui/AnsweringDialogs.h"
+#include "platform/gui/Timer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A window made the way the application makes it, closed at the end of the test.
+struct Window {
+    QPointer<MaskWindow> w;
+    explicit Window(const QString& path = {}) : w(new MaskWindow(path)) {}
+    ~Window()
+    {
+        if (w) {
+            w->makeDirty(false);
+            w->close();
+        }
+        doctest::flushDeletes();
+    }
+    MaskWindow* operator->() const { return w.data(); }
+};
+
+App& app()
+{
+    return *App::instance();
+}
+
+// Restores the preferences the tests change.
+struct PreferenceReset {
+    ~PreferenceReset()
+    {
+        app().setConverterPref(3);
+        app().setEdgeDepthPref(1);
+        app().setFillInteriorPixelsPref(true);
+        app().setTransparencyPref(50);
+    }
+};
+
+QString textOf(QWidget* control)
+{
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+        return box->title();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* popup = qobject_cast<QComboBox*>(control)) {
+        QStringList rows;
+        for (int i = 0; i < popup->count(); ++i)
+            rows << popup->itemText(i);
+        return rows.join(QLatin1Char('|'));
+    }
+    if (auto* segments = qobject_cast<SegmentedControl*>(control)) {
+        QStringList titles;
+        for (int i = 0; i < segments->segmentCount(); ++i)
+            titles << segments->segmentTitle(i);
+        return titles.join(QLatin1Char('|'));
+    }
+    return {};
+}
+
+// Must stay the first test: it sees the application's first untitled windows.
+TEST(MaskWindowTitle, UntitledWindowsAreNumberedFromOneAndFilesByTheirNames)
+{
+    {
+        Window first;
+        Window second;
+        EXPECT_EQ(first->windowTitle(), "Untitled 1");
+        EXPECT_EQ(second->windowTitle(), "Untitled 2");
+        EXPECT_EQ(first->getPath(), "");
+    }
+    Window third;
+    EXPECT_EQ(third->windowTitle(), "Untitled 3");
+
+    Window twoDots(QStringLiteral("/tmp/icon.big.qlr"));
+    EXPECT_EQ(twoDots->windowTitle(), "icon.big");
+    EXPECT_EQ(twoDots->getPath(), "/tmp/icon.big.qlr");
+    Window noDot(QStringLiteral("/tmp/plain"));
+    EXPECT_EQ(noDot->windowTitle(), "plain");
+}
+
+TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
+{
+    Window window;
+    QWidget* content = window->content();
+    struct Row {
+        const char* name;
+        const char* className;
+        QRect rect; // window coordinates
+        QString text;
+        bool enabled; // the control's own flag in a new window
+        bool textSize12;
+    };
+    const Row rows[] = {
+        // A new window holds no picture: the settings group is switched off.
+        {"SettingsGroupbox", "QGroupBox", {546, 33, 409, 172}, "Icon Settings", false, false},
+        {"TransparencyGroupbox", "QGroupBox", {562, 131, 382, 59}, "Edge Transparency", true, true},
+        {"TransparencyResetButton", "QPushButton", {875, 159, 60, 22}, "Reset", true, true},
+        {"TransparencyField", "QLabel", {570, 159, 38, 20}, "50%", true, true},
+        {"TransparencySlider", "QSlider", {620, 164, 243, 15}, "", true, false},
+        {"EdgeDepthPopup", "QComboBox", {640, 92, 80, 20}, "1|2|3|4", true, true},
+        {"ConverterLabel", "QLabel", {562, 62, 63, 20}, "Converter:", true, true},
+        {"ConverterPopup", "QComboBox", {630, 61, 314, 20}, "Flat Mask|Edge Blend|Grayscale Edge Blend", true, true},
+        {"FillCheckBox", "QCheckBox", {740, 93, 123, 20}, "Fill Interior pixels", true, true},
+        {"EdgeDepthLabel", "QLabel", {562, 93, 74, 20}, "Edge depth:", true, true},
+        {"ImageCanvas", "IconCanvas", {20, 50, 514, 514}, "", true, false},
+        // The canvas places its scroll bars inside its edges when it opens.
+        {"VImageScrollBar", "QScrollBar", {517, 51, 16, 497}, "", true, false},
+        {"HImageScrollbar", "QScrollBar", {21, 547, 497, 16}, "", true, false},
+        {"SizePopup", "QComboBox", {20, 15, 134, 22}, "512 x 512|256 x 256|128 x 128|48 x 48|32 x 32|24 x 24|16 x 16", true, false},
+        {"ModeSegment", "SegmentedControl", {245, 14, 204, 20}, "Image|Mask|Preview", true, false},
+        {"IconSelect", "SegmentedControl", {166, 14, 67, 20}, "<|>", true, false},
+        {"NearWhiteGroupbox", "QGroupBox", {546, 299, 409, 172}, "Near White Pixels", false, false},
+        {"NearWhiteColorLabel", "QLabel", {562, 429, 147, 20}, "Near white pixel color:", false, false},
+        {"NearWhiteColorButton", "SelectColorButton", {721, 429, 38, 20}, "", false, false},
+        {"FlashCheckbox", "QCheckBox", {630, 324, 56, 20}, "Flash", false, false},
+        {"ShowCheckbox", "QCheckBox", {562, 324, 56, 20}, "Show", true, false},
+        {"NearWhiteThresholdGroupbox", "QGroupBox", {562, 356, 382, 61}, "Threshold", false, false},
+        {"ThresholdValue", "QLabel", {902, 385, 33, 20}, "255", true, false},
+        {"ThresholdUpDownArrows", "UpDownArrows", {880, 385, 13, 23}, "", true, false},
+        {"ThresholdSlider", "QSlider", {575, 385, 293, 16}, "", true, false},
+        {"ConvertButton", "QPushButton", {864, 429, 80, 22}, "Convert", false, false},
+        {"PreviewGroupbox", "QGroupBox", {546, 218, 409, 69}, "Preview", true, false},
+        {"PreviewBackgroundLabel", "QLabel", {562, 249, 79, 20}, "Background:", true, false},
+        {"PreviewPopupMenu", "QComboBox", {653, 249, 196, 20}, "", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* control = content->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_STREQ(control->metaObject()->className(), row.className);
+        EXPECT_EQ(QRect(control->mapTo(content, QPoint(0, 0)), control->size()), row.rect);
+        EXPECT_EQ(textOf(control), row.text);
+        EXPECT_EQ(control->isEnabledTo(control->parentWidget()), row.enabled);
+        if (row.textSize12) {
+            EXPECT_EQ(control->font().pixelSize(), 12);
+        }
+        // Every control lies within its container.
+        if (control->parentWidget() != content) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), control->parentWidget()->size()).contains(control->geometry()));
+        }
+    }
+
+    // The accessors return those same controls.
+    EXPECT_EQ(window->ConverterPopup(), content->findChild<QComboBox*>("ConverterPopup"));
+    EXPECT_EQ(window->ImageCanvas(), content->findChild<IconCanvas*>("ImageCanvas"));
+
+    // Values of the opened window (preferences at their defaults: grayscale edge blend,
+    // edge depth "1", fill on, transparency 50).
+    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 2);
+    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
+    EXPECT_TRUE(window->FillCheckBox()->isChecked());
+    const QSlider* transparency = window->TransparencySlider();
+    EXPECT_EQ((std::array{transparency->minimum(), transparency->maximum(), transparency->value(),
+                          transparency->singleStep(), transparency->pageStep()}),
+              (std::array{0, 100, 50, 1, 10}));
+    EXPECT_TRUE(transparency->hasTracking());
+    const QSlider* threshold = window->ThresholdSlider();
+    EXPECT_EQ((std::array{threshold->minimum(), threshold->maximum(), threshold->value(), threshold->singleStep(),
+                          threshold->pageStep()}),
+              (std::array{0, 255, 255, 1, 1}));
+    for (QScrollBar* bar : {window->VImageScrollBar(), window->HImageScrollbar()}) {
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_FALSE(bar->hasTracking());
+    }
+    EXPECT_EQ(window->HImageScrollbar()->maximum(), 498);
+    EXPECT_EQ(window->SizePopup()->currentIndex(), 0);
+    EXPECT_EQ(window->PreviewPopupMenu()->count(), 0);
+    EXPECT_FALSE(window->ShowCheckbox()->isChecked());
+    EXPECT_FALSE(window->FlashCheckbox()->isChecked());
+    EXPECT_EQ(window->ModeSegment()->selectedSegment(), 0);
+    EXPECT_EQ(window->IconSelect()->selectedSegment(), -1);
+    EXPECT_EQ(window->NearWhiteColorButton()->getColor(), app().getNearWhiteColorPref());
+
+    EXPECT_EQ(window->FlashTimer()->period(), 500);
+    EXPECT_EQ(window->FlashTimer()->mode(), gui::Timer::Mode::Off);
+    EXPECT_EQ(window->UpdateTimer()->period(), 333);
+    EXPECT_EQ(window->UpdateTimer()->mode(), gui::Timer::Mode::Multiple);
+
+    // The window: hidden until shown, a content area of 974 x 584 that cannot be resized,
+    // and the application's one menu bar.
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(content->size(), QSize(974, 584));
+    window->Show();
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->menuBar()->actions().size(), MaskMenuBar::instance()->menus().size());
+}
+
+TEST(MaskWindowOpening, SevenEmptyIconsLargestShownUnchangedAndGroupsFollowThePictures)
+{
+    Window window;
+    ASSERT_EQ(window->images.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(window->images[i]->width(), MaskWindow::IconSizes[i]);
+        EXPECT_EQ(window->images[i]->height(), MaskWindow::IconSizes[i]);
+        EXPECT_EQ(window->images[i]->index(), static_cast<std::int32_t>(i));
+        EXPECT_FALSE(window->images[i]->hasData());
+    }
+    EXPECT_EQ(window->getCurrentIcon(), window->images[0].get());
+    EXPECT_FALSE(window->ContentsChanged());
+    EXPECT_FALSE(window->hasIcons());
+    EXPECT_TRUE(window->ImageCanvas()->pasteEnabled());
+
+    window->images[3]->setImage(Picture::create(48, 48, 0xFF0000));
+    window->update();
+    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
+    EXPECT_FALSE(window->NearWhiteGroupbox()->isEnabled());
+    EXPECT_FALSE(window->ShowCheckbox()->isEnabled()); // its own flag is on, its group's off
+
+    window->SizePopup()->setCurrentIndex(3);
+    EXPECT_EQ(window->getCurrentIconIndex(), 3);
+    EXPECT_TRUE(window->NearWhiteGroupbox()->isEnabled());
+    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
+}
+
+TEST(MaskWindowOpening, CanvasTakesTheSettingsTheControlsShowAndPreferencesAreBroughtIntoRange)
+{
+    struct Case {
+        std::int32_t converterPref, edgeDepthPref, transparencyPref;
+        bool fillPref;
+        int converterIndex, depthIndex, transparency;
+    };
+    const Case cases[] = {
+        // The first rows, which the pop-up menus already show when the defaults arrive.
+        {1, 1, 50, false, 0, 0, 50},
+        {2, 4, 0, true, 1, 3, 0},
+        {3, 2, 100, true, 2, 1, 100},
+        // Out of range: the defaults (grayscale edge blend, "1", 50).
+        {0, 0, -1, false, 2, 0, 50},
+        {7, 5, 101, true, 2, 0, 50},
+    };
+    PreferenceReset reset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.converterPref << " " << c.edgeDepthPref << " " << c.transparencyPref);
+        app().setConverterPref(c.converterPref);
+        app().setEdgeDepthPref(c.edgeDepthPref);
+        app().setTransparencyPref(c.transparencyPref);
+        app().setFillInteriorPixelsPref(c.fillPref);
+        Window window;
+        EXPECT_EQ(window->ConverterPopup()->currentIndex(), c.converterIndex);
+        EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), c.depthIndex);
+        EXPECT_EQ(window->TransparencySlider()->value(), c.transparency);
+        EXPECT_EQ(window->FillCheckBox()->isChecked(), c.fillPref);
+        EXPECT_EQ(static_cast<int>(window->getCurrentConverter()), c.converterIndex);
+        EXPECT_EQ(window->getCurrentDepthSetting(), c.depthIndex);
+        EXPECT_EQ(window->getCurrentTransparency(), c.transparency);
+        EXPECT_EQ(window->getCurrentFillSetting(), c.fillPref);
+        EXPECT_EQ(window->getLastConverterIndex(), c.converterIndex);
+        EXPECT_EQ(window->TransparencyField()->text(), QString::number(c.transparency) + "%");
+        EXPECT_FALSE(window->ContentsChanged());
+    }
+}
+
+TEST(MaskWindowSettings, ControlChangesReachTheCanvasAndMarkTheDocument)
+{
+    Window window;
+    window->images[0]->setImage(Picture::create(512, 512, 0x00FF00));
+    window->ConverterPopup()->setCurrentIndex(1);
+    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::edgeBlend);
+    EXPECT_TRUE(window->ContentsChanged());
+    EXPECT_NE(window->images[0]->mask(), nullptr); // the icon on show is recomputed at once
+    window->EdgeDepthPopup()->setCurrentIndex(3);
+    EXPECT_EQ(window->getCurrentDepthSetting(), 3);
+    window->FillCheckBox()->setChecked(false);
+    EXPECT_FALSE(window->getCurrentFillSetting());
+    window->TransparencySlider()->setValue(70);
+    EXPECT_EQ(window->getCurrentTransparency(), 70);
+    EXPECT_EQ(window->TransparencyField()->text(), "70%");
+}
+
+TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
+{
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+
+    Window unchanged;
+    unchanged->Show();
+    EXPECT_TRUE(unchanged->close());
+    doctest::flushDeletes();
+    EXPECT_TRUE(answers->questions().empty());
+    EXPECT_EQ(unchanged.w, nullptr);
+
+    Window changed;
+    changed->Show();
+    changed->makeDirty(true);
+    answers->answerMessage(gui::MessageButton::Cancel);
+    EXPECT_FALSE(changed->close());
+    ASSERT_EQ(answers->questions().size(), 1u);
+    const gui::MessageRequest& asked = answers->questions()[0].message;
+    EXPECT_EQ(asked.message, "There are unsaved changes to this window.");
+    EXPECT_EQ(asked.explanation, "Are you sure you want to close this window?");
+    EXPECT_EQ(asked.actionCaption, "Close");
+    EXPECT_TRUE(changed->isVisible());
+    EXPECT_TRUE(changed->ContentsChanged());
+    EXPECT_EQ(changed->UpdateTimer()->mode(), gui::Timer::Mode::Multiple);
+
+    answers->answerMessage(gui::MessageButton::Action);
+    QPointer<MaskWindow> closing = changed.w;
+    gui::Timer* updateTimer = changed->UpdateTimer();
+    gui::Timer* flashTimer = changed->FlashTimer();
+    EXPECT_TRUE(changed->handleMenuCommand(QStringLiteral("FileClose")));
+    EXPECT_EQ(answers->questions().size(), 2u);
+    ASSERT_NE(closing, nullptr); // deleted on the event loop
+    EXPECT_EQ(updateTimer->mode(), gui::Timer::Mode::Off);
+    EXPECT_EQ(flashTimer->mode(), gui::Timer::Mode::Off);
+    doctest::flushDeletes();
+    EXPECT_EQ(closing, nullptr);
+}
+
+// Puts a picture with a white border into every icon, so each has a mask to compute.
+void fillAllIcons(MaskWindow& window)
+{
+    for (const auto& item : window.images) {
+        auto picture = Picture::create(item->width(), item->height(), White);
+        picture->setPixel(item->width() / 2, item->height() / 2, 0xFF0000);
+        item->setImage(picture);
+    }
+}
+
+TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
+{
+    Window window;
+    fillAllIcons(*window.w);
+    // Flat: opaque centre, transparent border. Set on the canvas alone, so nothing is
+    // recomputed before the ticks.
+    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    // The pass that started with the window has made no tick yet.
+    ASSERT_EQ(window->getUpdateIndex(), 0);
+    for (int tick = 1; tick <= 7; ++tick) {
+        window->UpdateTimer_Action();
+        for (int i = 0; i < 7; ++i) {
+            const PicturePtr& mask = window->images[static_cast<std::size_t>(i)]->mask();
+            EXPECT_EQ(mask != nullptr, i < tick) << "tick " << tick << ", icon " << i;
+        }
+        EXPECT_EQ(window->UpdateTimer()->isRunning(), tick < 7) << "tick " << tick;
+    }
+    EXPECT_EQ(window->getUpdateIndex(), 0);
+    // Computed with the window's settings: the flat mask of a white-bordered dot.
+    const ImageItem& smallest = *window->images[6];
+    EXPECT_EQ(smallest.mask()->pixel(0, 0), White);
+    EXPECT_EQ(smallest.mask()->pixel(8, 8), Black);
+}
+
+TEST(MaskWindowBackgroundPass, TheRunningTimerWalksTheIconsAndStopsByItself)
+{
+    Window window;
+    fillAllIcons(*window.w);
+    QElapsedTimer clock;
+    clock.start();
+    while (window->UpdateTimer()->isRunning() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(window->UpdateTimer()->isRunning());
+    EXPECT_GE(clock.elapsed(), 6 * 333);
+    for (const auto& item : window->images)
+        EXPECT_NE(item->mask(), nullptr);
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST(MaskWindowDocument, LoadDataFillsIconsAndControlsAndLeavesItUnchanged)
+{
+    QuillaryFile file;
+    file.setVersion("1.0.0");
+    file.setImage(Picture::create(128, 128, 0x0000FF), 128);
+    file.setSettings({0, 2, 30, false});
+    Window window;
+    window->loadData(file);
+    EXPECT_TRUE(window->images[2]->hasData());
+    EXPECT_FALSE(window->images[0]->hasData());
+    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 0);
+    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 2);
+    EXPECT_EQ(window->TransparencySlider()->value(), 30);
+    EXPECT_FALSE(window->FillCheckBox()->isChecked());
+    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::flat);
+    EXPECT_EQ(window->getCurrentDepthSetting(), 2);
+    EXPECT_EQ(window->getCurrentTransparency(), 30);
+    EXPECT_FALSE(window->getCurrentFillSetting());
+    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+} // namespace
