@@ -206,6 +206,10 @@ protected:
     virtual void Event_Open();
     virtual void Event_Activate();
 
+    QString fi;          // the document file's absolute path, "" when untitled
+    QString titleString; // the window's title
+    bool m_contentsChanged = false;
+
 private:
     void Layout();
     void CreateControls();
@@ -222,8 +226,6 @@ private:
     // The canvas's four settings from what the settings controls show.
     void takeSettingsFromControls();
 
-    QString fi;          // the document file's absolute path, "" when untitled
-    QString titleString; // the window's title
     bool inhibitUpdates = false;
     Color flashColor = Black;
     std::int32_t updateIndex = 0;
@@ -231,7 +233,6 @@ private:
     std::int32_t startingTransparency = 0;
     bool flash = false;
     DisplayMode displaySegment = DisplayMode::Image;
-    bool m_contentsChanged = false;
 
     QWidget* m_content = nullptr;
     QGroupBox* m_settingsGroupbox = nullptr;
