@@ -31,18 +31,30 @@ public:
     // where the store keeps its dictionary; without one, the user's defaults file.
     void initPreferences(std::shared_ptr<UserDefaults> userDefaults = {});
 
-    // The store; null before initPreferences.
-    AppPreferences* getPreferences() const { return m_preferences.get(); }
-
+    // Getters answer from the cached fields. Each setter saves the whole store before it
+    // returns; a failed save throws PreferenceStoreError with the field and the store's
+    // dictionary already updated and the store left dirty.
+    void setFillInteriorPixelsPref(bool value);
+    void setConverterPref(std::int32_t value);
+    void setEdgeDepthPref(std::int32_t value);
     std::int32_t getConverterPref() const { return m_prefConverter; }
-    std::int32_t getEdgeDepthPref() const { return m_prefEdgeDepth; }
     bool getFillInteriorPixelsPref() const { return m_prefFillInteriorPixels; }
+    std::int32_t getEdgeDepthPref() const { return m_prefEdgeDepth; }
+    void setAutoScalePref(bool value);
     bool getAutoScalePref() const { return m_prefAutoScale; }
     bool getOversizeAlwaysAskPref() const { return m_prefOversizeAlwaysAsk; }
-    bool getOversizeScaleImagePref() const { return m_prefOversizeScaleImage; }
     bool getOversizeCenterImagePref() const { return m_prefOversizeCenterImage; }
+    bool getOversizeScaleImagePref() const { return m_prefOversizeScaleImage; }
+    void setOversizeAlwaysAskPref(bool value);
+    void setOversizeCenterImagePref(bool value);
+    void setOversizeScaleImagePref(bool value);
     std::int32_t getTransparencyPref() const { return m_prefTransparency; }
+    void setTransparencyPref(std::int32_t value);
+    // The store; null before initPreferences.
+    AppPreferences* getPreferences() const { return m_preferences.get(); }
     bool getSkipAutoScalingPref() const { return m_prefSkipAutoScaling; }
+    void setBypassAutoScalingPref(bool value);
+    void setNearWhiteColorPref(Color value);
     Color getNearWhiteColorPref() const { return m_prefNearWhiteColor; }
 
     // The defaults of the three numeric preferences.
@@ -58,20 +70,6 @@ public:
     // value when it lies in first..last, otherwise fallback.
     static std::int32_t inRangeOrDefault(std::int32_t value, std::int32_t first,
                                          std::int32_t last, std::int32_t fallback);
-
-    // Each saves the whole store before it returns; a failed save throws
-    // PreferenceStoreError with the field and the store's dictionary already updated and the
-    // store left dirty.
-    void setConverterPref(std::int32_t value);
-    void setEdgeDepthPref(std::int32_t value);
-    void setFillInteriorPixelsPref(bool value);
-    void setAutoScalePref(bool value);
-    void setOversizeAlwaysAskPref(bool value);
-    void setOversizeScaleImagePref(bool value);
-    void setOversizeCenterImagePref(bool value);
-    void setTransparencyPref(std::int32_t value);
-    void setBypassAutoScalingPref(bool value);
-    void setNearWhiteColorPref(Color value);
 
 private:
     AppPreferences& store();
