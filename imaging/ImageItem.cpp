@@ -27,8 +27,13 @@ void ImageItem::setImage(const PicturePtr& picture)
         mImage = picture;
         if (!m_original)
             m_original = picture->clone();
-        if (mFlash)
-            createFlashImage(flashThreshold, flashShowColor); // the flash follows the new picture
+        if (mFlash) {
+            // The flash follows the new picture: made again as its copy, so that no pixel of
+            // the earlier picture stays where createFlashImage does not paint (beyond the
+            // item's area), then painted.
+            setFlash(nullptr);
+            createFlashImage(flashThreshold, flashShowColor);
+        }
         m_hasData = true;
     }
     dirty = true;

@@ -245,6 +245,20 @@ TEST(ImageItem, WorkingPictureLargerThanTheItem)
     EXPECT_EQ(art(*item.flash(), legend), (Art{"m#..n", "#.#nn", "...n."}));
 }
 
+TEST(ImageItem, FlashOfALargerPictureFollowsEveryNewPicture)
+{
+    // Beyond the item's area the flash picture is never painted. There it must still show the
+    // current working picture: the conversion copies the whole flash picture into the new
+    // working picture, which a document saves whole.
+    ImageItem item(1, 1);
+    item.setImage(picture({"#r"}));
+    (void)item.flash();
+    item.setImage(picture({"#g"}));
+    EXPECT_EQ(art(*item.flash()), (Art{"#g"}));
+    item.installFlashImage(200);
+    EXPECT_EQ(art(*item.image()), (Art{"#g"}));
+}
+
 TEST(ImageItem, WorkingPictureSmallerThanTheItem)
 {
     ImageItem item(4, 3);
