@@ -20,7 +20,9 @@ install_missing_packages() {
 }
 
 configure_and_build() {
-  if [ ! -f "$build_dir/build.ninja" ]; then
+  # Settings given in QUILLARY_CMAKE_ARGS (CI's warnings as errors) reach an existing build
+  # folder too, not only a new one.
+  if [ ! -f "$build_dir/build.ninja" ] || [ -n "${QUILLARY_CMAKE_ARGS:-}" ]; then
     cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUILLARY_CMAKE_ARGS:-}
   fi
   cmake --build "$build_dir"
