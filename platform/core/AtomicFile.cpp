@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,25 @@ bool fail(std::string* error, const std::string& what)
     if (error)
         *error = what + ": " + std::strerror(errno);
     return false;
+}
+
+// The process's file-creation mask, read without changing it where the system allows (umask()
+// sets it for every thread while it reads it).
+mode_t currentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(value & 0777u);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 } // namespace
@@ -45,7 +65,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     };
 
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    // An existing file keeps its permissions; a new one gets what any new file would.
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(fd, mode) != 0)
         return abandon("Cannot set the permissions of \"" + path + "\"");
 

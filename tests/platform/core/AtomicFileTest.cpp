@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,6 +42,24 @@ TEST(AtomicFile, ReplacesTheTargetWhole)
     ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}));
     EXPECT_EQ(slurp(target), second);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // no temp left
+}
+
+TEST(AtomicFile, NewFilesFollowTheUmaskAndOldFilesKeepTheirPermissions)
+{
+    TempDir dir;
+    const auto target = dir.path / "private.bin";
+    const std::string data = "data";
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+    const mode_t saved = ::umask(077);
+    const bool written = writeFileAtomically(target.string(), bytes);
+    ::umask(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytes));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
