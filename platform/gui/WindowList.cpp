@@ -97,6 +97,10 @@ void WindowList::bringToFront(QWidget* window)
 {
     if (!window)
         return;
+    // A minimized window is restored: activating it alone leaves it in the dock with many
+    // window managers, while it would take the commands of the front window.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

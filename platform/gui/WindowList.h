@@ -37,7 +37,8 @@ public:
     // Registers a window that is not listed yet at the back of the list (a new hidden
     // window); a listed window keeps its place. Only top-level windows of the kinds above.
     void add(QWidget* window);
-    // Shows the window, raises and activates it, and puts it at index 0. Use it where the
+    // Shows the window (restoring it when minimized), raises and activates it, and puts it
+    // at index 0. Use it where the
     // program "shows" a window to bring it forward: QWidget::show() of a window that is
     // already visible raises no Show event and leaves the list as it is.
     void bringToFront(QWidget* window);

@@ -56,6 +56,21 @@ TEST(WindowList, ShowingAndActivatingBringAWindowToTheFront)
     EXPECT_EQ(titles(), (QStringList{"B", "A", "C"}));
 }
 
+TEST(WindowList, BringingAMinimizedWindowToTheFrontRestoresIt)
+{
+    auto& list = gui::WindowList::instance();
+    RefusingWindow a("A"), b("B");
+    a.show();
+    b.show();
+    a.setWindowState(a.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(a.isMinimized());
+
+    // Chosen from the Window menu, or opened again: the user sees it in front.
+    list.bringToFront(&a);
+    EXPECT_FALSE(a.isMinimized());
+    EXPECT_EQ(list.window(0), &a);
+}
+
 TEST(WindowList, HiddenWindowsCountUntilTheyClose)
 {
     auto& list = gui::WindowList::instance();
