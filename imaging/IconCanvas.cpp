@@ -336,17 +336,37 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     return data;
 }
 
+void IconCanvas::dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target)
+{
+    // Taken by another program (a file manager copies the file after the drop): kept.
+    if ((result != Qt::IgnoreAction && !target) || !m_dragFolder)
+        return;
+    const QString root = QDir(m_dragFolder->path()).canonicalPath();
+    for (const QUrl& url : data.urls()) {
+        const QFileInfo file(url.toLocalFile());
+        const QDir folder = file.absoluteDir();
+        // Only the folder of one drag, directly inside the canvas's own folder.
+        QDir parent = folder;
+        if (root.isEmpty() || !parent.cdUp() || parent.canonicalPath() != root)
+            continue;
+        QDir(folder.canonicalPath()).removeRecursively();
+    }
+}
+
 void IconCanvas::dragImage()
 {
     std::unique_ptr<QMimeData> data = makeDragData();
     if (!data)
         return;
     const QImage image = qvariant_cast<QImage>(data->imageData());
+    QMimeData offered;
+    offered.setUrls(data->urls());
     auto* drag = new QDrag(this);
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     drag->setMimeData(data.release());
     ignoreDrop = true;
-    drag->exec(Qt::CopyAction);
+    const Qt::DropAction result = drag->exec(Qt::CopyAction);
     ignoreDrop = false;
+    dragEnded(offered, result, drag->target());
 }

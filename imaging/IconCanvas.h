@@ -94,6 +94,12 @@ public:
     // temporary folder, offered as that file's URL together with the image. Null when the
     // icon holds no picture or the file cannot be written.
     std::unique_ptr<QMimeData> makeDragData();
+    // After a drag-out of data made by makeDragData, with the drag's result and its target
+    // (a widget of this program, or null when the drop went to another program or nowhere).
+    // Unless another program took the file, its folder is removed again: a plain click,
+    // which drops the icon back on the canvas, or a drag that ends nowhere leaves no file
+    // behind. Files the canvas did not write are left alone.
+    void dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target);
 
     // The name under which a picture of the given width from a window titled title is saved
     // into folder without overwriting anything: "<title>-<width>.png", or when that is taken

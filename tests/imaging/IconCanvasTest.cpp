@@ -247,4 +247,40 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+TEST_F(CanvasFixture, AFileThatNobodyTookIsRemovedWhenTheDragEnds)
+{
+    auto item = std::make_unique<ImageItem>(16, 16);
+    item->setImage(Picture::create(16, 16, 0x00FF00));
+    canvas->setIcon(item.get());
+
+    // Dropped on a folder: the file manager copies it, so it stays.
+    const auto taken = canvas->makeDragData();
+    ASSERT_NE(taken, nullptr);
+    canvas->dragEnded(*taken, Qt::CopyAction, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
+
+    // A plain click drops the icon back on the canvas; a drag may also end nowhere. Neither
+    // leaves anything behind.
+    for (const QObject* target : {static_cast<const QObject*>(canvas), static_cast<const QObject*>(nullptr)}) {
+        const auto dropped = canvas->makeDragData();
+        ASSERT_NE(dropped, nullptr);
+        const QString file = dropped->urls().front().toLocalFile();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        canvas->dragEnded(*dropped, target ? Qt::CopyAction : Qt::IgnoreAction, target);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
+    }
+    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
+
+    // Files that the canvas did not write are never touched.
+    QTemporaryDir elsewhere;
+    QFile other(elsewhere.filePath(QStringLiteral("other.png")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QMimeData foreign;
+    foreign.setUrls({QUrl::fromLocalFile(other.fileName())});
+    canvas->dragEnded(foreign, Qt::IgnoreAction, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(other.fileName()));
+}
+
 } // namespace
