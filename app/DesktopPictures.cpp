@@ -43,7 +43,8 @@ void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget,
             if (entry.isDir()) {
                 if (!entry.isSymLink())
                     scanFolder(entry.absoluteFilePath(), list, budget, fileCount);
-            } else if (isPictureFile(entry.absoluteFilePath())) {
+            } else if (entry.isFile() && isPictureFile(entry.absoluteFilePath())) {
+                // Plain files only: opening a named pipe or a device could block for good.
                 list.append(entry.absoluteFilePath());
                 if (++fileCount >= MaxPictures)
                     throw ScanEnded();

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A folder tree for the scan; pictures are copies of one small PNG.
@@ -87,6 +89,18 @@ TEST_F(ShellTest, TheScanWalksDepthFirstSkipsDotNamesAndSymbolicLinksAndTakesOnl
     app->scanForPictures(tree.path(), list);
     EXPECT_EQ(names(list, tree.path()),
               (QStringList{"a.png", "b/c/deep.png", "b/inner.png", "c.png", "target/linked.png"}));
+}
+
+TEST_F(ShellTest, TheScanLooksOnlyIntoPlainFiles)
+{
+    // A named pipe would block the scan for good once opened for reading.
+    Tree tree;
+    tree.picture("a.png");
+    ASSERT_EQ(mkfifo(tree.path("b.png").toLocal8Bit().constData(), 0600), 0);
+    tree.picture("c.png");
+    QStringList list;
+    app->scanForPictures(tree.path(), list);
+    EXPECT_EQ(names(list, tree.path()), (QStringList{"a.png", "c.png"}));
 }
 
 TEST_F(ShellTest, OnceTheBudgetIsSpentNoFurtherFolderIsEntered)
