@@ -145,7 +145,8 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
                                                      {"l8mk", 32, &iconObject::Large},
                                                      {"s8mk", 16, &iconObject::small}}};
 
-    const std::uint64_t end = std::min<std::uint64_t>(byteorder::getBE32(data, 4), data.size());
+    const std::uint64_t declared = byteorder::getBE32(data, 4);
+    const std::uint64_t end = std::min<std::uint64_t>(declared, data.size());
     std::uint64_t pos = 8;
     while (pos < end) {
         if (data.size() - pos < 8) {
@@ -183,6 +184,9 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
         }
         pos += length;
     }
+    // A file cut where an element ends reads whole up to there; its header tells what is missing.
+    if (declared > data.size())
+        fail(DamagedMessage);
 }
 
 // One ICNS image element read as a size x size picture, or a PNG at its own size.

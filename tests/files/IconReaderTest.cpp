@@ -250,6 +250,8 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     }
     cases.push_back({"ICNS cut inside an element", Bytes(icnsFile.begin(), icnsFile.end() - 10), true, true});
     cases.push_back({"ICNS cut inside a header", Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 3), false, true});
+    // Cut where an element ends: only the header's file length shows that the rest is missing.
+    cases.push_back({"ICNS cut between elements", Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 8 + 32 * 32), false, true});
     cases.push_back({"ICNS without its length", Bytes{'i', 'c', 'n', 's', 0}, false, false});
     {
         Bytes b = icnsFile; // run-length planes that end too early: one value per two bytes
