@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 using namespace icontest;
 
@@ -70,6 +71,7 @@ TEST(IcoWriter, LaysOutAllSixSizes)
     iconObject icon = filledIcon();
     const Bytes b = icon.icoData();
     ASSERT_EQ(le16(b, 4), 6u);
+    const PicturePtr source[] = {icon.small, icon.WindowsToolBar, icon.Large, icon.Huge, icon.Thumbnail, icon.ResolutionIndependant};
     const std::uint32_t sizes[] = {16, 24, 32, 48, 128, 256};
     const std::uint32_t masks[] = {64, 96, 128, 384, 2048, 8192};
     std::uint32_t offset = 102;
@@ -89,6 +91,28 @@ TEST(IcoWriter, LaysOutAllSixSizes)
         EXPECT_EQ(le32(b, offset + 4), s);
         EXPECT_EQ(le32(b, offset + 8), 2 * s);
         EXPECT_EQ(le32(b, offset + 20), s * s * 4 + masks[i]);
+        // The bitmaps, bottom row first: blue, green, red, alpha; then the AND rows with
+        // their pad bytes (grey 128 and above transparent).
+        const Picture& p = *source[i];
+        const Picture& m = *p.mask();
+        Bytes bitmaps;
+        for (std::int32_t y = p.height() - 1; y >= 0; --y)
+            for (std::int32_t x = 0; x < p.width(); ++x) {
+                const Color c = p.pixel(x, y);
+                bitmaps.insert(bitmaps.end(), {static_cast<std::uint8_t>(colorBlue(c)), static_cast<std::uint8_t>(colorGreen(c)),
+                                               static_cast<std::uint8_t>(colorRed(c)),
+                                               static_cast<std::uint8_t>(255 - colorRed(m.pixel(x, y)))});
+            }
+        const std::uint32_t rowBytes = masks[i] / s;
+        for (std::int32_t y = p.height() - 1; y >= 0; --y)
+            for (std::uint32_t k = 0; k < rowBytes; ++k) {
+                std::uint8_t bits = 0;
+                for (std::int32_t x = static_cast<std::int32_t>(8 * k); x < static_cast<std::int32_t>(8 * k + 8) && x < p.width(); ++x)
+                    if (colorRed(m.pixel(x, y)) >= 128)
+                        bits |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                bitmaps.push_back(bits);
+            }
+        EXPECT_TRUE(std::equal(bitmaps.begin(), bitmaps.end(), b.begin() + offset + 40, b.begin() + offset + bytes));
         offset += bytes;
     }
     EXPECT_EQ(b.size(), offset);
