@@ -21,6 +21,11 @@ public:
 
     // Largest icon file read; larger files cannot be opened.
     static constexpr std::uint64_t MaxFileBytes = 64u * 1024u * 1024u;
+    // Most pixels decoded from one file, all its icons together (several times what a real
+    // icon file holds). Entries may share their bytes and PNG data packs a large picture into
+    // a few bytes, so without it a small file could keep the reader busy for minutes; the
+    // icons beyond it are left unread with the error set.
+    static constexpr std::uint64_t MaxPixelsRead = 4u * 1024u * 1024u;
 
     // Nominal sizes (pixels, square) in the property comments.
     PicturePtr Thumbnail;             // 128
@@ -66,13 +71,14 @@ public:
     static std::int32_t calculate1BitMaskSize(const Picture& picture) noexcept;
 
 private:
-    enum class ReadResult { Stored, Skipped, Damaged };
+    enum class ReadResult { Stored, Skipped, Damaged, OverLimit };
 
     void fail(const char* message);
 
     void write32BitICNSicon(Picture& picture, Bytes& out, int kind);
     void write8BitICNSmask(Picture& picture, Bytes& out);
 
+    bool spendPixels(std::uint64_t width, std::uint64_t height) noexcept;
     void readICNS(std::span<const std::uint8_t> data);
     ReadResult read32BitIcon(std::span<const std::uint8_t> element, std::int32_t size,
                              std::uint32_t length, PicturePtr* into);
@@ -81,4 +87,6 @@ private:
     ReadResult readICOImage(std::span<const std::uint8_t> image, std::uint32_t colourCount);
     PicturePtr* propertyForWidth(std::int32_t width) noexcept;
     static bool read1BitICOMask(std::span<const std::uint8_t> data, Picture& mask);
+
+    std::uint64_t m_pixelsLeft = 0; // of MaxPixelsRead, while a file is read
 };

@@ -106,6 +106,7 @@ void iconObject::readIconData(std::span<const std::uint8_t> data)
 {
     Error = false;
     ErrorMessage.clear();
+    m_pixelsLeft = MaxPixelsRead;
     if (startsWith(data, "icns", 4)) {
         FileFormat = FormatICNS;
         readICNS(data);
@@ -116,6 +117,16 @@ void iconObject::readIconData(std::span<const std::uint8_t> data)
         fail(UnknownFormatMessage);
         FileFormat = FormatNone;
     }
+}
+
+// Takes a picture of width x height from what is left of the file's pixel allowance; false
+// when it does not fit.
+bool iconObject::spendPixels(std::uint64_t width, std::uint64_t height) noexcept
+{
+    if (width * height > m_pixelsLeft)
+        return false;
+    m_pixelsLeft -= width * height;
+    return true;
 }
 
 // ICNS (big-endian): "icns", the file length, then elements of a code, a length counting the
@@ -164,8 +175,8 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
             if (!startsWith(header, kind.code, 4))
                 continue;
             const ReadResult r = read32BitIcon(element, kind.size, length, &(this->*kind.property));
-            if (r == ReadResult::Damaged) {
-                fail(DamagedMessage);
+            if (r == ReadResult::Damaged || r == ReadResult::OverLimit) {
+                fail(r == ReadResult::Damaged ? DamagedMessage : SkippedMessage);
                 return;
             }
             if (r == ReadResult::Skipped)
@@ -197,6 +208,9 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
                                                  std::uint32_t length, PicturePtr* into)
 {
     if (png::hasSignature(element)) {
+        std::uint32_t w = 0, h = 0;
+        if (pngSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
+            return ReadResult::OverLimit;
         PicturePtr picture = decodePNG(element, MaxICNSSide);
         if (!picture)
             return ReadResult::Skipped;
@@ -206,6 +220,8 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
     if (startsWith(element, "\0\0\0\x0cjP  ", 8) || startsWith(element, "\xff\x4f\xff\x51", 4))
         return ReadResult::Skipped;
 
+    if (!spendPixels(static_cast<std::uint64_t>(size), static_cast<std::uint64_t>(size)))
+        return ReadResult::OverLimit;
     const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
     auto picture = Picture::create(size, size);
     Color* pixels = picture->data();
@@ -297,8 +313,8 @@ void iconObject::processICO(std::span<const std::uint8_t> data)
         }
         const ReadResult r =
             readICOImage(data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes)), colourCount);
-        if (r == ReadResult::Damaged) {
-            fail(DamagedMessage);
+        if (r == ReadResult::Damaged || r == ReadResult::OverLimit) {
+            fail(r == ReadResult::Damaged ? DamagedMessage : SkippedMessage);
             return;
         }
         if (r == ReadResult::Skipped)
@@ -335,6 +351,8 @@ iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> im
         PicturePtr* property = propertyForWidth(static_cast<std::int32_t>(w));
         if (!property)
             return ReadResult::Stored;
+        if (!spendPixels(w, h))
+            return ReadResult::OverLimit;
         PicturePtr picture = decodePNG(image, MaxICOSide);
         if (!picture)
             return ReadResult::Skipped;
@@ -371,6 +389,8 @@ iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> im
     const std::size_t stride = (static_cast<std::size_t>(width) * depth + 31) / 32 * 4;
     if ((image.size() - pos) / stride < static_cast<std::size_t>(height))
         return ReadResult::Damaged;
+    if (!spendPixels(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+        return ReadResult::OverLimit;
     auto picture = Picture::create(width, height);
     Picture& mask = *picture->ensureMask();
     const std::uint32_t colours = std::min<std::uint32_t>(paletteSize, 1u << std::min<std::uint32_t>(depth, 8));

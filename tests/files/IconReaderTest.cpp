@@ -291,6 +291,40 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     }
 }
 
+TEST(IconReader, DecodesAtMostItsPixelAllowance)
+{
+    // Directory entries that all point at the same 256-pixel image: one more than the
+    // allowance holds.
+    iconObject one;
+    one.ResolutionIndependant = Picture::create(256, 256, 0x123456);
+    const Bytes image = [&] {
+        const Bytes b = one.icoData();
+        return Bytes(b.begin() + 22, b.end());
+    }();
+    const std::uint32_t entries = iconObject::MaxPixelsRead / (256 * 256) + 1;
+    Bytes shared{0, 0, 1, 0};
+    byteorder::putLE16(shared, entries);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        shared.insert(shared.end(), {0, 0, 0, 0, 1, 0, 32, 0});
+        byteorder::putLE32(shared, static_cast<std::uint32_t>(image.size()));
+        byteorder::putLE32(shared, 6 + 16 * entries);
+    }
+    shared.insert(shared.end(), image.begin(), image.end());
+
+    // PNG elements of 1024 pixels packed into a few kilobytes each.
+    const Bytes bigPng = png::encode(Picture(1024, 1024));
+    std::vector<std::pair<std::string, Bytes>> elements(iconObject::MaxPixelsRead / (1024 * 1024) + 1, {"ic08", bigPng});
+
+    for (const Bytes& file : {shared, icns(elements)}) {
+        const iconObject icon = read(file);
+        EXPECT_TRUE(icon.Error);
+        EXPECT_EQ(icon.ErrorMessage, "Some icons in this file could not be read.");
+        ASSERT_TRUE(icon.ResolutionIndependant); // what fitted was read
+    }
+    elements.pop_back();
+    EXPECT_FALSE(read(icns(elements)).Error);
+}
+
 TEST(IconReader, EveryCutOfAFileIsSafe)
 {
     iconObject good;
