@@ -26,7 +26,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, Qt::Alignment alignment)
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font(QStringLiteral("Lucida Grande"));
+    QFont font(QStringLiteral("Lucidia Grande"));
     font.setPointSize(12);
     font.setBold(true);
     label->setFont(font);
