@@ -92,8 +92,10 @@ MaskMenuBar* App::menuBar() const
 
 // ---- Start-up ------------------------------------------------------------------------------
 
-void App::_Startup(const std::filesystem::path& pluginFolder)
+void App::_Startup(std::filesystem::path pluginFolder)
 {
+    if (pluginFolder.empty())
+        pluginFolder = PluginHost::programPluginFolder();
     auto host = std::make_unique<PluginHost>(PluginHost::ProgramVersion, pluginFolder);
     host->loadPlugin(pluginFolder / PluginHost::StringArrayPluginFile);
     auto entries = std::make_unique<PluginEntryTable>(*host);

@@ -38,10 +38,11 @@ public:
 
     // ---- Start-up ----------------------------------------------------------------------
 
-    // Binds the plug-in entries (loading the StringArray plug-in from pluginFolder), creates
-    // the file types and the menu bar and installs the application's menu handlers. Throws
-    // PluginError when the plug-in cannot be loaded or an entry does not bind.
-    void _Startup(const std::filesystem::path& pluginFolder);
+    // Binds the plug-in entries (loading the StringArray plug-in from pluginFolder, or from
+    // the program's own plug-in folder when it is empty), creates the file types and the menu
+    // bar and installs the application's menu handlers. Throws PluginError when the plug-in
+    // cannot be found, loaded or bound.
+    void _Startup(std::filesystem::path pluginFolder);
     // The bound plug-in entries; null before _Startup.
     const PluginEntryTable* pluginEntries() const { return m_entries.get(); }
     // The menu bar of the application and every document window; null before _Startup.

@@ -10,8 +10,8 @@ class App;
 // App::Event_Open and opens the files named (in order) or, with none, one new untitled
 // window. A plug-in that cannot be loaded or bound shows an error and gives status 1.
 // Returns the exit status: 0 for a normal quit, non-zero after a fatal error or a failed
-// preference load.
-int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder);
+// preference load. An empty pluginFolder means the program's own plug-in folder.
+int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder = {});
 
 // Queues the start-up events (Event_Open, then the files or a new document) to run when the
 // event loop starts.

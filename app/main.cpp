@@ -1,11 +1,10 @@
 #include "app/App.h"
 #include "app/Startup.h"
-#include "platform/pluginhost/PluginHost.h"
 
 int main(int argc, char** argv)
 {
     App app(argc, argv);
     QStringList files = QCoreApplication::arguments();
     files.removeFirst();
-    return runQuillary(app, files, PluginHost::programPluginFolder());
+    return runQuillary(app, files);
 }
