@@ -29,7 +29,8 @@ void ApplicationPreferences::initPreferences(std::shared_ptr<UserDefaults> userD
     // Registration writes nothing by itself: the defaults are saved once below.
     addIntegerPreference(prefs, ConverterKey, m_prefConverter, DefaultConverter, false);
     addIntegerPreference(prefs, EdgeDepthKey, m_prefEdgeDepth, DefaultEdgeDepth, false);
-    addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, true, false);
+    addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, DefaultFillInteriorPixels,
+                         false);
     addBooleanPreference(prefs, AutoScaleKey, m_prefAutoScale, false, false);
     addBooleanPreference(prefs, OversizeAlwaysAskKey, m_prefOversizeAlwaysAsk, true, false);
     addBooleanPreference(prefs, OversizeScaleImageKey, m_prefOversizeScaleImage, true, false);
@@ -114,23 +115,8 @@ void ApplicationPreferences::setNearWhiteColorPref(Color value)
     write(NearWhiteColorKey, AuxString::Str(m_prefNearWhiteColor));
 }
 
-std::int32_t ApplicationPreferences::inRangeOrDefault(std::int32_t value, std::int32_t first,
-                                                      std::int32_t last, std::int32_t fallback)
+SettingsState ApplicationPreferences::defaultMaskSettings() const
 {
-    return value >= first && value <= last ? value : fallback;
-}
-
-std::int32_t ApplicationPreferences::converterPrefInRange() const
-{
-    return inRangeOrDefault(m_prefConverter, 1, 3, DefaultConverter);
-}
-
-std::int32_t ApplicationPreferences::edgeDepthPrefInRange() const
-{
-    return inRangeOrDefault(m_prefEdgeDepth, 1, 4, DefaultEdgeDepth);
-}
-
-std::int32_t ApplicationPreferences::transparencyPrefInRange() const
-{
-    return inRangeOrDefault(m_prefTransparency, 0, 100, DefaultTransparency);
+    return MaskSettings::fromPreferences(m_prefConverter, m_prefFillInteriorPixels, m_prefEdgeDepth,
+                                         m_prefTransparency);
 }

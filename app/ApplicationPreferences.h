@@ -1,6 +1,7 @@
 #pragma once
 #include "AppPreferences.h"
 #include "UserDefaults.h"
+#include "imaging/MaskSettings.h"
 #include "platform/core/Picture.h"
 
 #include <cstdint>
@@ -57,19 +58,18 @@ public:
     void setNearWhiteColorPref(Color value);
     Color getNearWhiteColorPref() const { return m_prefNearWhiteColor; }
 
-    // The defaults of the three numeric preferences.
-    static constexpr std::int32_t DefaultConverter = 3;
-    static constexpr std::int32_t DefaultEdgeDepth = 1;
-    static constexpr std::int32_t DefaultTransparency = 50;
+    // The defaults of the three numeric preferences: those of the mask settings, the converter
+    // and the edge depth counted from 1.
+    static constexpr std::int32_t DefaultConverter =
+        MaskSettings::preferenceFromIndex(MaskSettings::ConverterRange.defaultValue);
+    static constexpr std::int32_t DefaultEdgeDepth =
+        MaskSettings::preferenceFromIndex(MaskSettings::EdgeDepthRange.defaultValue);
+    static constexpr std::int32_t DefaultTransparency = MaskSettings::TransparencyRange.defaultValue;
+    static constexpr bool DefaultFillInteriorPixels = MaskSettings::DefaultFill;
 
-    // The numeric preferences as a control may show them: converter 1 to 3, edge depth 1 to
-    // 4, transparency 0 to 100; a stored value outside its range gives the default.
-    std::int32_t converterPrefInRange() const;
-    std::int32_t edgeDepthPrefInRange() const;
-    std::int32_t transparencyPrefInRange() const;
-    // value when it lies in first..last, otherwise fallback.
-    static std::int32_t inRangeOrDefault(std::int32_t value, std::int32_t first,
-                                         std::int32_t last, std::int32_t fallback);
+    // The four mask-setting preferences as the controls show them (list indexes), each stored
+    // value outside its range replaced by the setting's default.
+    SettingsState defaultMaskSettings() const;
 
 private:
     AppPreferences& store();

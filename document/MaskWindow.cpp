@@ -9,6 +9,7 @@
 #include "document/SelectColorButton.h"
 #include "document/UpDownArrows.h"
 #include "files/QuillaryFile.h"
+#include "imaging/MaskSettings.h"
 #include "imaging/IconCanvas.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/WaitCursor.h"
@@ -28,16 +29,6 @@
 #include <QSlider>
 
 namespace {
-
-// Default mask settings, for preference values out of their range.
-constexpr std::int32_t DefaultConverterPref = 3;
-constexpr std::int32_t DefaultEdgeDepthPref = 1;
-constexpr std::int32_t DefaultTransparencyPref = 50;
-
-std::int32_t inRange(std::int32_t value, std::int32_t low, std::int32_t high, std::int32_t fallback)
-{
-    return value >= low && value <= high ? value : fallback;
-}
 
 // Makes a control of class T inside container and places it at rect, given in the
 // coordinates of the window's content area.
@@ -59,10 +50,10 @@ void setTextSize12(QWidget* control)
     control->setFont(font);
 }
 
-void setupSlider(QSlider* slider, int maximum, int value, int pageStep)
+void setupSlider(QSlider* slider, int minimum, int maximum, int value, int pageStep)
 {
     slider->setOrientation(Qt::Horizontal);
-    slider->setRange(0, maximum);
+    slider->setRange(minimum, maximum);
     slider->setValue(value);
     slider->setSingleStep(1);
     slider->setPageStep(pageStep);
@@ -111,9 +102,8 @@ MaskWindow::MaskWindow(const QString& filePath)
     setWindowTitle(titleString);
     makeDirty(false);
 
-    m_imageCanvas->currentFillSetting = false;
-    m_imageCanvas->currentDepthSetting = 1;
-    m_imageCanvas->currentTransparency = 50;
+    // The canvas starts with the settings' defaults; the controls' values replace them when
+    // the window opens.
 
     // The controls open, then the window.
     m_imageCanvas->Event_Open();
@@ -182,12 +172,13 @@ void MaskWindow::_CreateControls0()
     connect(m_transparencyResetButton, &QPushButton::clicked, this, [this] { TransparencyResetButton_Action(); });
 
     m_transparencyField = place<QLabel>(c, m_transparencyGroupbox, "TransparencyField", {570, 159, 38, 20});
-    m_transparencyField->setText(QStringLiteral("50%"));
+    m_transparencyField->setText(QString::number(MaskSettings::TransparencyRange.defaultValue) + QLatin1Char('%'));
     m_transparencyField->setAlignment(Qt::AlignCenter);
     setTextSize12(m_transparencyField);
 
     m_transparencySlider = place<QSlider>(c, m_transparencyGroupbox, "TransparencySlider", {620, 164, 243, 15});
-    setupSlider(m_transparencySlider, 100, 50, 10);
+    setupSlider(m_transparencySlider, MaskSettings::TransparencyRange.first, MaskSettings::TransparencyRange.last,
+                MaskSettings::TransparencyRange.defaultValue, 10);
     connect(m_transparencySlider, &QSlider::sliderPressed, this, [this] { TransparencySlider_MouseDown(); });
     connect(m_transparencySlider, &QSlider::sliderReleased, this, [this] { TransparencySlider_MouseUp(); });
     connect(m_transparencySlider, &QSlider::valueChanged, this, [this] { TransparencySlider_ValueChanged(); });
@@ -288,7 +279,7 @@ void MaskWindow::_CreateControls0()
     connect(m_thresholdUpDownArrows, &UpDownArrows::Up, this, [this] { ThresholdUpDownArrows_Up(); });
 
     m_thresholdSlider = place<QSlider>(c, m_nearWhiteThresholdGroupbox, "ThresholdSlider", {575, 385, 293, 16});
-    setupSlider(m_thresholdSlider, 255, 255, 1);
+    setupSlider(m_thresholdSlider, 0, 255, 255, 1);
     connect(m_thresholdSlider, &QSlider::valueChanged, this, [this] { ThresholdSlider_ValueChanged(); });
 
     m_convertButton = place<QPushButton>(c, m_nearWhiteGroupbox, "ConvertButton", {864, 429, 80, 22});
@@ -374,18 +365,11 @@ void MaskWindow::loadSizePopup()
 void MaskWindow::setDefaults()
 {
     App* app = App::instance();
-    const std::int32_t converter =
-        inRange(app ? app->getConverterPref() : DefaultConverterPref, 1, 3, DefaultConverterPref);
-    const bool fill = app ? app->getFillInteriorPixelsPref() : true;
-    const std::int32_t depth =
-        inRange(app ? app->getEdgeDepthPref() : DefaultEdgeDepthPref, 1, 4, DefaultEdgeDepthPref);
-    const std::int32_t transparency =
-        inRange(app ? app->getTransparencyPref() : DefaultTransparencyPref, 0, 100, DefaultTransparencyPref);
-
-    m_converterPopup->setCurrentIndex(converter - 1);
-    m_fillCheckBox->setChecked(fill);
-    m_edgeDepthPopup->setCurrentIndex(depth - 1);
-    m_transparencySlider->setValue(transparency);
+    const SettingsState defaults = app ? app->defaultMaskSettings() : MaskSettings::defaults();
+    m_converterPopup->setCurrentIndex(defaults.converter);
+    m_fillCheckBox->setChecked(defaults.fill);
+    m_edgeDepthPopup->setCurrentIndex(defaults.depth);
+    m_transparencySlider->setValue(defaults.transparency);
     m_thresholdSlider->setValue(m_thresholdSlider->maximum());
 }
 

@@ -1,6 +1,7 @@
 #include "QuillaryFile.h"
 
 #include "InvalidDocumentError.h"
+#include "imaging/MaskSettings.h"
 #include "platform/core/AtomicFile.h"
 
 #include <algorithm>
@@ -21,9 +22,10 @@ std::string pngData(const PicturePtr& picture)
     return {reinterpret_cast<const char*>(png.data()), png.size()};
 }
 
-std::int32_t indexOrZero(std::int32_t value, std::int32_t last)
+// A list index outside its range reads as the first row.
+std::int32_t indexOrFirst(std::int32_t value, const MaskSettings::Range& range)
 {
-    return value >= 0 && value <= last ? value : 0;
+    return range.contains(value) ? value : range.first;
 }
 
 } // namespace
@@ -108,9 +110,9 @@ void QuillaryFile::setSettings(const DocumentSettings& settings)
 DocumentSettings QuillaryFile::getSettings() const
 {
     DocumentSettings s;
-    s.converter = indexOrZero(getIntegerValue(ConverterSettingName, 0, 0), 2);
-    s.edgeDepth = indexOrZero(getIntegerValue(EdgeSettingName, 0, 0), 3);
-    s.transparency = std::clamp(getIntegerValue(TransparencySettingName, 0, 0), 0, 100);
+    s.converter = indexOrFirst(getIntegerValue(ConverterSettingName, 0, 0), MaskSettings::ConverterRange);
+    s.edgeDepth = indexOrFirst(getIntegerValue(EdgeSettingName, 0, 0), MaskSettings::EdgeDepthRange);
+    s.transparency = MaskSettings::TransparencyRange.clamp(getIntegerValue(TransparencySettingName, 0, 0));
     s.fill = getBooleanValue(FillSettingName, 0, 0);
     return s;
 }

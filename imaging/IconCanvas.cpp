@@ -49,7 +49,7 @@ IconCanvas::~IconCanvas() = default;
 
 void IconCanvas::Event_Open()
 {
-    currentConverter = Converter::ConverterType::grayScaleEdgeBlend;
+    currentConverter = static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
     m_display = QImage(width(), height(), QImage::Format_RGB32);
     m_display.fill(qcolor(GroundColor));
     pasteState = false;

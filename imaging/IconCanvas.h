@@ -1,6 +1,7 @@
 #pragma once
 #include "imaging/Converter.h"
 #include "imaging/ImageItem.h"
+#include "imaging/MaskSettings.h"
 #include "platform/core/Picture.h"
 
 #include <QImage>
@@ -37,16 +38,18 @@ public:
     ~IconCanvas() override;
 
     // The canvas's opening: makes the display at the canvas's present size, sets the converter
-    // to grayscale edge blend and the paste state off, then raises open(). The window calls it
+    // to the default one (grayscale edge blend) and the paste state off, then raises open(). The window calls it
     // once, after it has placed the canvas.
     void Event_Open();
 
     // ---- Current mask settings and what is shown (the window reads and writes them) ----
-    Converter::ConverterType currentConverter = Converter::ConverterType::flat;
-    std::int32_t currentDepthSetting = 4;
-    bool currentFillSetting = false;
+    // A new canvas holds the settings' defaults.
+    Converter::ConverterType currentConverter =
+        static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
+    std::int32_t currentDepthSetting = MaskSettings::EdgeDepthRange.defaultValue;
+    bool currentFillSetting = MaskSettings::DefaultFill;
     ImageItem* currentIcon = nullptr;
-    std::int32_t currentTransparency = 50;
+    std::int32_t currentTransparency = MaskSettings::TransparencyRange.defaultValue;
     ImageItem::ImageType currentImageType = ImageItem::ImageType::image;
     PicturePtr currentPreviewBackground;
 

@@ -272,25 +272,23 @@ TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIs)
     EXPECT_EQ(home.contents(), damaged);
 }
 
-TEST(ApplicationPreferences, ValuesForTheControlsAreInRangeOrTheDefault)
+TEST(ApplicationPreferences, MaskSettingsForTheControlsAreListIndexesInRangeOrTheDefault)
 {
-    struct Case { const char* converter; const char* depth; const char* transparency;
-                  std::int32_t c, d, t; };
+    struct Case { const char* converter; const char* depth; const char* transparency; const char* fill;
+                  SettingsState expected; };
     const Case cases[] = {
-        {"1", "4", "0", 1, 4, 0},
-        {"3", "1", "100", 3, 1, 100},
-        {"0", "0", "-1", 3, 1, 50},
-        {"4", "5", "101", 3, 1, 50},
-        {"-2147483648", "2147483647", "abc", 3, 1, 0},
+        {"1", "4", "0", "false", {false, 0, 3, 0}},
+        {"3", "1", "100", "true", {true, 2, 0, 100}},
+        {"0", "0", "-1", "true", {true, 2, 0, 50}},
+        {"4", "5", "101", "false", {false, 2, 0, 50}},
+        {"-2147483648", "2147483647", "abc", "true", {true, 2, 0, 0}},
     };
     for (const Case& c : cases) {
         auto defaults = std::make_shared<MemoryUserDefaults>();
         defaults->stored[Tag] = {{"Converter", c.converter}, {"EdgeDepth", c.depth},
-                                 {"Tranparency", c.transparency}};
+                                 {"Tranparency", c.transparency}, {"FillInteriorPixels", c.fill}};
         ApplicationPreferences prefs;
         prefs.initPreferences(defaults);
-        EXPECT_EQ(prefs.converterPrefInRange(), c.c) << c.converter;
-        EXPECT_EQ(prefs.edgeDepthPrefInRange(), c.d) << c.depth;
-        EXPECT_EQ(prefs.transparencyPrefInRange(), c.t) << c.transparency;
+        EXPECT_EQ(prefs.defaultMaskSettings(), c.expected) << c.converter << " " << c.depth << " " << c.transparency;
     }
 }

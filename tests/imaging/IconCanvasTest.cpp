@@ -63,7 +63,7 @@ TEST_F(CanvasFixture, OpeningMakesTheDisplayAndSetsGrayscaleEdgeBlend)
 {
     EXPECT_EQ(canvas->display().size(), QSize(514, 514));
     EXPECT_EQ(canvas->currentConverter, Converter::ConverterType::grayScaleEdgeBlend);
-    EXPECT_EQ(canvas->currentDepthSetting, 4);
+    EXPECT_EQ(canvas->currentDepthSetting, 0); // the row "1"
     EXPECT_EQ(canvas->currentTransparency, 50);
     EXPECT_FALSE(canvas->pasteEnabled());
 }
