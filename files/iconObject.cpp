@@ -14,11 +14,6 @@ constexpr const char* UnknownFormatMessage = "Cannot save a file in an unknown f
 constexpr const char* NoStreamMessage = "Unable to create the output stream";
 constexpr const char* TooLargeMessage = "The pictures are too large for an icon file.";
 
-constexpr std::uint8_t opacity(Color maskPixel) noexcept
-{
-    return static_cast<std::uint8_t>(255 - colorRed(maskPixel));
-}
-
 bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
 {
     if (text.size() < tail.size())
@@ -159,7 +154,7 @@ Bytes iconObject::icoData()
                 o[0] = static_cast<std::uint8_t>(colorBlue(c[x]));
                 o[1] = static_cast<std::uint8_t>(colorGreen(c[x]));
                 o[2] = static_cast<std::uint8_t>(colorRed(c[x]));
-                o[3] = opacity(m[x]);
+                o[3] = maskOpacity(m[x]);
             }
         }
         // A pixel is transparent in the AND bitmap when its mask's brightness (the largest
@@ -249,7 +244,7 @@ void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
             const Color* c = picture.row(y);
             const Color* m = mask.row(y);
             for (std::int32_t x = 0; x < w; ++x) {
-                out.push_back(opacity(m[x]));
+                out.push_back(maskOpacity(m[x]));
                 out.push_back(static_cast<std::uint8_t>(colorRed(c[x])));
                 out.push_back(static_cast<std::uint8_t>(colorGreen(c[x])));
                 out.push_back(static_cast<std::uint8_t>(colorBlue(c[x])));
@@ -268,6 +263,6 @@ void iconObject::write8BitICNSmask(Picture& picture, Bytes& out)
     for (std::int32_t y = 0; y < h; ++y) {
         const Color* m = mask.row(y);
         for (std::int32_t x = 0; x < w; ++x)
-            out.push_back(opacity(m[x]));
+            out.push_back(maskOpacity(m[x]));
     }
 }

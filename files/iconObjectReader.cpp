@@ -238,14 +238,14 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
         const Color* a = alpha->data();
         Color* m = mask.data();
         for (std::size_t i = 0; i < count; ++i)
-            m[i] = grey(255 - static_cast<int>(a[i]));
+            m[i] = maskFromOpacity(static_cast<int>(a[i]));
     } else if (toInt32(static_cast<double>(length) / static_cast<double>(count)) == 4) {
         if (element.size() < count * 4)
             return ReadResult::Damaged;
         const std::uint8_t* in = element.data();
         Color* m = mask.data();
         for (std::size_t i = 0; i < count; ++i, in += 4) {
-            m[i] = grey(255 - in[0]);
+            m[i] = maskFromOpacity(in[0]);
             pixels[i] = rgb(in[1], in[2], in[3]);
         }
     } else {
@@ -269,7 +269,7 @@ PicturePtr iconObject::read8bitMask(std::span<const std::uint8_t> element, std::
     auto mask = Picture::create(size, size);
     Color* m = mask->data();
     for (std::size_t i = 0; i < count; ++i)
-        m[i] = grey(255 - element[i]);
+        m[i] = maskFromOpacity(element[i]);
     return mask;
 }
 
@@ -402,7 +402,7 @@ iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> im
             Color* m = mask.row(y);
             for (std::int32_t x = 0; x < width; ++x, in += 4) {
                 p[x] = rgb(in[2], in[1], in[0]);
-                m[x] = grey(255 - in[3]);
+                m[x] = maskFromOpacity(in[3]);
             }
             continue;
         }

@@ -41,11 +41,6 @@ void finishElement(Bytes& element)
     byteorder::setBE32(element, 4, static_cast<std::uint32_t>(element.size()));
 }
 
-std::uint8_t opacity(Color maskPixel) noexcept
-{
-    return static_cast<std::uint8_t>(255 - colorRed(maskPixel));
-}
-
 // Three run-length planes red, green, blue, each over the whole picture row by row.
 Bytes runLengthImage(const Picture& picture, const char* code, bool leadingZeros)
 {
@@ -73,7 +68,7 @@ Bytes maskElement(const Picture* mask, std::int32_t size, const char* code)
     } else {
         const Color* m = mask->data();
         for (std::size_t i = 0; i < count; ++i)
-            out.push_back(opacity(m[i]));
+            out.push_back(maskOpacity(m[i]));
     }
     finishElement(out);
     return out;

@@ -195,7 +195,7 @@ void Picture::drawPicture(const Picture& source, std::int32_t x, std::int32_t y)
         }
         const Color* m = mask->row(ty - y) + (x0 - x);
         for (std::int32_t i = 0; i < n; ++i) {
-            const int a = 255 - colorBlue(m[i]);
+            const int a = maskOpacity(m[i]);
             if (a == 255) {
                 t[i] = s[i];
             } else if (a > 0) {

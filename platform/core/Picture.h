@@ -19,12 +19,20 @@ constexpr Color rgb(int r, int g, int b) noexcept
 }
 constexpr Color grey(int g) noexcept { return rgb(g, g, g); }
 
+// The mask convention: a mask pixel of grey g means opacity 255 - g (black opaque, white fully
+// transparent). The opacity (alpha) of a mask pixel, and the mask pixel of an opacity 0..255.
+constexpr std::uint8_t maskOpacity(Color maskPixel) noexcept
+{
+    return static_cast<std::uint8_t>(255 - colorBlue(maskPixel));
+}
+constexpr Color maskFromOpacity(int opacity) noexcept { return grey(255 - opacity); }
+
 class Picture;
 // Pictures are shared: whoever holds a PicturePtr sees the same pixels.
 using PicturePtr = std::shared_ptr<Picture>;
 
 // A 32-bit picture of width x height pixels with an optional mask picture of the same size.
-// Mask convention: grey g means opacity 255 - g (black opaque, white fully transparent).
+// Its mask follows the mask convention above (maskOpacity).
 // Rows are contiguous; row(y) gives direct access for loops over pixels.
 class Picture {
 public:

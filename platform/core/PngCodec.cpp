@@ -150,7 +150,7 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
             *o++ = static_cast<std::uint8_t>(colorGreen(p[x]));
             *o++ = static_cast<std::uint8_t>(colorBlue(p[x]));
             if (alpha)
-                *o++ = static_cast<std::uint8_t>(255 - colorBlue(m[x]));
+                *o++ = maskOpacity(m[x]);
         }
     }
     Bytes out;
@@ -203,7 +203,7 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error)
         for (std::int32_t x = 0; x < picture->width(); ++x, in += 4) {
             p[x] = rgb(in[0], in[1], in[2]);
             if (m)
-                m[x] = grey(255 - in[3]);
+                m[x] = maskFromOpacity(in[3]);
         }
     }
     if (mask)

@@ -16,7 +16,7 @@ QImage toQImage(const Picture& picture, MaskUse use)
         if (mask) {
             const Color* m = mask->row(y);
             for (std::size_t x = 0; x < width; ++x)
-                out[x] = (static_cast<QRgb>(255 - colorBlue(m[x])) << 24) | (in[x] & 0xFFFFFFu);
+                out[x] = (static_cast<QRgb>(maskOpacity(m[x])) << 24) | (in[x] & 0xFFFFFFu);
         } else {
             for (std::size_t x = 0; x < width; ++x)
                 out[x] = 0xFF000000u | (in[x] & 0xFFFFFFu);
@@ -42,7 +42,7 @@ PicturePtr toPicture(const QImage& image)
         if (mask) {
             Color* m = mask->row(y);
             for (std::size_t x = 0; x < width; ++x)
-                m[x] = grey(255 - static_cast<int>(in[x] >> 24));
+                m[x] = maskFromOpacity(static_cast<int>(in[x] >> 24));
         }
     }
     if (mask)

@@ -19,6 +19,18 @@ TEST(Picture, NewPictureIsWhiteAndNewMaskIsBlack)
     EXPECT_NO_THROW(Picture(0, 5));
 }
 
+TEST(Picture, MaskGreyAndOpacityAreEachOthersMirror)
+{
+    EXPECT_EQ(maskOpacity(Black), 255);
+    EXPECT_EQ(maskOpacity(White), 0);
+    EXPECT_EQ(maskFromOpacity(255), Black);
+    EXPECT_EQ(maskFromOpacity(0), White);
+    for (int opacity = 0; opacity <= 255; ++opacity) {
+        EXPECT_EQ(maskFromOpacity(opacity), grey(255 - opacity));
+        EXPECT_EQ(maskOpacity(maskFromOpacity(opacity)), opacity);
+    }
+}
+
 TEST(Picture, FloodFillIsFourConnectedAndExact)
 {
     // The white area on the right touches the filled one only at a corner, and the
