@@ -404,27 +404,15 @@ bool App::event(QEvent* event)
 
 void App::scanDesktopPictures(QStringList& list)
 {
-    std::int32_t budget = DesktopPictures::VisitBudget;
     gui::WaitCursor::set();
-    m_fileCount = 0;
-    try {
-        DesktopPictures::scanFolder(DesktopPictures::desktopPicturesFolder(), list, budget,
-                                    m_fileCount);
-    } catch (...) {
-        // The scan ended early: the pictures found so far stay.
-    }
+    DesktopPictures::scan(DesktopPictures::desktopPicturesFolder(), list, m_fileCount);
     gui::WaitCursor::reset();
 }
 
 void App::scanForPictures(const QString& folder, QStringList& list)
 {
-    std::int32_t budget = DesktopPictures::VisitBudget;
-    m_fileCount = 0;
     list.clear();
-    try {
-        DesktopPictures::scanFolder(folder, list, budget, m_fileCount);
-    } catch (...) {
-    }
+    DesktopPictures::scan(folder, list, m_fileCount);
 }
 
 PicturePtr App::loadPreviewPicture(std::int32_t index) const

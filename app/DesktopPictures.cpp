@@ -54,4 +54,15 @@ void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget,
     }
 }
 
+void scan(const QString& folder, QStringList& list, std::int32_t& fileCount) noexcept
+{
+    std::int32_t budget = VisitBudget;
+    fileCount = 0;
+    try {
+        scanFolder(folder, list, budget, fileCount);
+    } catch (...) {
+        // The scan ended early: the pictures found so far stay.
+    }
+}
+
 } // namespace DesktopPictures

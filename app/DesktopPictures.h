@@ -34,4 +34,9 @@ struct ScanEnded : std::runtime_error {
 void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget,
                 std::int32_t& fileCount);
 
+// A whole scan of folder into list (not emptied first) with a budget of VisitBudget entries:
+// fileCount starts at 0 and counts the pictures added. However the scan ends, what it found
+// stays in list; nothing escapes.
+void scan(const QString& folder, QStringList& list, std::int32_t& fileCount) noexcept;
+
 } // namespace DesktopPictures
