@@ -1,6 +1,6 @@
-#include "DesktopPictures.h"
+#include "app/DesktopPictures.h"
 
-#include "PictureFile.h"
+#include "platform/gui/PictureFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

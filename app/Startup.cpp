@@ -1,10 +1,10 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "App.h"
-#include "AuxDialogs.h"
+#include "app/App.h"
 #include "document/MaskWindow.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/WindowList.h"
+#include "shell/AuxDialogs.h"
 
 #include <exception>
 

@@ -1,11 +1,11 @@
-#include "WindowMenuUtilities.h"
+#include "app/WindowMenuUtilities.h"
 
-#include "AuxString.h"
 #include "document/MaskWindow.h"
 #include "platform/core/TextNumber.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/WindowList.h"
 #include "platform/pluginhost/StringArray.h"
+#include "shell/AuxString.h"
 
 #include <QMenu>
 

@@ -1,19 +1,19 @@
 #include "document/MaskWindow.h"
 
 #include "app/App.h"
-#include "app/AuxDialogs.h"
-#include "app/AuxMisc.h"
-#include "app/AuxString.h"
-#include "app/MaskMenuBar.h"
 #include "document/SegmentedControl.h"
 #include "document/SelectColorButton.h"
 #include "document/UpDownArrows.h"
 #include "files/QuillaryFile.h"
-#include "imaging/MaskSettings.h"
 #include "imaging/IconCanvas.h"
+#include "imaging/MaskSettings.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/gui/WindowList.h"
+#include "shell/AuxDialogs.h"
+#include "shell/AuxMisc.h"
+#include "shell/AuxString.h"
+#include "shell/MaskMenuBar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "windows/AboutWindow.h"
 
-#include "app/AuxMisc.h"
-#include "app/Resources.h"
 #include "platform/gui/PictureImage.h"
 #include "platform/gui/Timer.h"
+#include "shell/AuxMisc.h"
+#include "shell/Resources.h"
 
 #include <QDate>
 #include <QLabel>

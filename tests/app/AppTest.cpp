@@ -1,6 +1,6 @@
-#include "MemoryUserDefaults.h"
 #include "app/App.h"
-#include "app/AuxMisc.h"
+#include "shell/AuxMisc.h"
+#include "support/MemoryUserDefaults.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
-#include "ShellFixture.h"
-#include "app/Resources.h"
 #include "app/WindowMenuUtilities.h"
 #include "files/QuillaryFile.h"
+#include "shell/Resources.h"
+#include "ShellFixture.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,12 +2,12 @@
 // A started application for tests of the shell: the real App with its bound plug-in, file
 // types, menu bar and handlers, the preferences in memory, answering dialogs and no splash.
 // Runs headless on the offscreen platform.
-#include "MemoryUserDefaults.h"
 #include "app/App.h"
-#include "app/MaskMenuBar.h"
 #include "document/MaskWindow.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WindowList.h"
+#include "shell/MaskMenuBar.h"
+#include "support/MemoryUserDefaults.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "ShellFixture.h"
-#include "app/FileTypes.h"
-#include "app/Resources.h"
 #include "app/Startup.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/pluginhost/PluginEntryTable.h"
+#include "shell/FileTypes.h"
+#include "shell/Resources.h"
+#include "ShellFixture.h"
 
 #include <QAction>
 #include <QMenu>

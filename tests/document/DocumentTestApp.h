@@ -5,7 +5,7 @@
 // the offscreen platform unless the environment names another. Closing the last window does
 // not quit.
 #include "app/App.h"
-#include "app/MemoryUserDefaults.h"
+#include "support/MemoryUserDefaults.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "DocumentTestApp.h"
 
-#include "app/MaskMenuBar.h"
 #include "document/MaskWindow.h"
 #include "document/SegmentedControl.h"
 #include "document/SelectColorButton.h"
@@ -8,6 +7,7 @@
 #include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/Timer.h"
+#include "shell/MaskMenuBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "support/GuiTestApp.h"
 
-#include "app/AuxMisc.h"
-#include "app/Resources.h"
 #include "platform/gui/Timer.h"
+#include "shell/AuxMisc.h"
+#include "shell/Resources.h"
 #include "windows/AboutWindow.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "AuxDialogs.h"
+#include "shell/AuxDialogs.h"
 
 #include "platform/gui/Dialogs.h"
 

@@ -1,5 +1,5 @@
-#include "MemoryUserDefaults.h"
-#include "app/MacPreferences.h"
+#include "shell/MacPreferences.h"
+#include "support/MemoryUserDefaults.h"
 
 #include <gtest/gtest.h>
 

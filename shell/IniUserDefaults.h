@@ -1,5 +1,5 @@
 #pragma once
-#include "UserDefaults.h"
+#include "shell/UserDefaults.h"
 
 // User defaults in an INI file: each dictionary is the group named by its key, one line per
 // pair ("Converter=3"). Groups and keys that are not written here stay in the file. Writes go

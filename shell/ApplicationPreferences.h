@@ -1,8 +1,8 @@
 #pragma once
-#include "AppPreferences.h"
-#include "UserDefaults.h"
 #include "imaging/MaskSettings.h"
 #include "platform/core/Picture.h"
+#include "shell/AppPreferences.h"
+#include "shell/UserDefaults.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Resources.h"
+#include "shell/Resources.h"
 
-#include "MaskMenuBar.h"
-#include "PictureFile.h"
+#include "platform/gui/PictureFile.h"
+#include "shell/MaskMenuBar.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "MemoryUserDefaults.h"
-#include "app/ApplicationPreferences.h"
-#include "app/IniUserDefaults.h"
+#include "shell/ApplicationPreferences.h"
+#include "shell/IniUserDefaults.h"
+#include "support/MemoryUserDefaults.h"
 
 #include <QDir>
 #include <QFile>

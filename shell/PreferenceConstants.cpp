@@ -1,4 +1,4 @@
-#include "PreferenceConstants.h"
+#include "shell/PreferenceConstants.h"
 
 namespace PreferenceConstants {
 

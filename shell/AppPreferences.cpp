@@ -1,10 +1,10 @@
-#include "AppPreferences.h"
+#include "shell/AppPreferences.h"
 
-#include "AuxMisc.h"
-#include "AuxString.h"
 #include "platform/core/BooleanText.h"
 #include "platform/core/RC4.h"
 #include "platform/core/TextNumber.h"
+#include "shell/AuxMisc.h"
+#include "shell/AuxString.h"
 
 #include <QLocale>
 

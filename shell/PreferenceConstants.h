@@ -1,5 +1,5 @@
 #pragma once
-#include "AppPreferences.h"
+#include "shell/AppPreferences.h"
 
 // Registering the application's typed preferences on its store: each call stores the
 // default when the name is not stored yet and loads the stored value into variable.

@@ -1,6 +1,6 @@
 #pragma once
-#include "UserDefaults.h"
 #include "platform/core/Picture.h"
+#include "shell/UserDefaults.h"
 
 #include <QByteArray>
 #include <QString>

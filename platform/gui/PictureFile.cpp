@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "platform/gui/PictureFile.h"
 
 #include "platform/core/PngCodec.h"
 #include "platform/gui/PictureImage.h"

@@ -1,5 +1,5 @@
-#include "app/AuxMisc.h"
-#include "app/AuxString.h"
+#include "shell/AuxMisc.h"
+#include "shell/AuxString.h"
 
 #include <QRegularExpression>
 

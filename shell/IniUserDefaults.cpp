@@ -1,4 +1,4 @@
-#include "IniUserDefaults.h"
+#include "shell/IniUserDefaults.h"
 
 #include <QDir>
 #include <QSettings>

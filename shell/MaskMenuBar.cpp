@@ -1,4 +1,4 @@
-#include "MaskMenuBar.h"
+#include "shell/MaskMenuBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "FileTypes.h"
+#include "shell/FileTypes.h"
 
 #include <stdexcept>
 

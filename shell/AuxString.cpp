@@ -1,4 +1,4 @@
-#include "AuxString.h"
+#include "shell/AuxString.h"
 
 namespace AuxString {
 

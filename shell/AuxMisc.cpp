@@ -1,4 +1,4 @@
-#include "AuxMisc.h"
+#include "shell/AuxMisc.h"
 
 #include "BuildInfo.h"
 #include "platform/core/TextNumber.h"

@@ -1,6 +1,6 @@
-#include "MacPreferences.h"
+#include "shell/MacPreferences.h"
 
-#include "IniUserDefaults.h"
+#include "shell/IniUserDefaults.h"
 
 #include <utility>
 

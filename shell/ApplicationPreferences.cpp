@@ -1,8 +1,8 @@
-#include "ApplicationPreferences.h"
+#include "shell/ApplicationPreferences.h"
 
-#include "AuxString.h"
-#include "MacPreferences.h"
-#include "PreferenceConstants.h"
+#include "shell/AuxString.h"
+#include "shell/MacPreferences.h"
+#include "shell/PreferenceConstants.h"
 
 #include <stdexcept>
 #include <utility>

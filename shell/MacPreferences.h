@@ -1,5 +1,5 @@
 #pragma once
-#include "AppPreferences.h"
+#include "shell/AppPreferences.h"
 
 #include <memory>
 

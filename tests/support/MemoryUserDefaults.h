@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UserDefaults.h"
+#include "shell/UserDefaults.h"
 
 #include <QMap>
 
