@@ -1,9 +1,10 @@
 #include "document/MaskWindow.h"
 
 #include "app/App.h"
-#include "document/SegmentedControl.h"
-#include "document/SelectColorButton.h"
-#include "document/UpDownArrows.h"
+#include "controls/ControlSetup.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SelectColorButton.h"
+#include "controls/UpDownArrows.h"
 #include "files/QuillaryFile.h"
 #include "imaging/IconCanvas.h"
 #include "imaging/MaskSettings.h"
@@ -28,59 +29,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace {
-
-// Makes a control of class T inside container and places it at rect, given in the
-// coordinates of the window's content area.
-template <class T>
-T* place(QWidget* content, QWidget* container, const char* name, const QRect& rect)
-{
-    auto* control = new T(container);
-    control->setObjectName(QString::fromLatin1(name));
-    const QPoint origin = container == content ? QPoint() : container->mapTo(content, QPoint(0, 0));
-    control->setGeometry(rect.translated(-origin));
-    return control;
-}
-
-// The text size of the rows that ask for 12.
-void setTextSize12(QWidget* control)
-{
-    QFont font = control->font();
-    font.setPixelSize(12);
-    control->setFont(font);
-}
-
-void setupSlider(QSlider* slider, int minimum, int maximum, int value, int pageStep)
-{
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(minimum, maximum);
-    slider->setValue(value);
-    slider->setSingleStep(1);
-    slider->setPageStep(pageStep);
-    slider->setTracking(true);
-    slider->setTickPosition(QSlider::NoTicks);
-}
-
-void setupScrollBar(QScrollBar* bar, Qt::Orientation orientation)
-{
-    bar->setOrientation(orientation);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setSingleStep(1);
-    bar->setPageStep(20);
-    bar->setTracking(false);
-}
-
-// Replaces a pop-up menu's rows without raising a change; no row is chosen afterwards.
-void fillPopup(QComboBox* popup, const QStringList& rows)
-{
-    const QSignalBlocker quiet(popup);
-    popup->clear();
-    popup->addItems(rows);
-    popup->setCurrentIndex(-1);
-}
-
-} // namespace
+using namespace ControlSetup;
 
 // ---- Construction -----------------------------------------------------------------------------
 
@@ -172,7 +121,7 @@ void MaskWindow::_CreateControls0()
     connect(m_transparencyResetButton, &QPushButton::clicked, this, [this] { TransparencyResetButton_Action(); });
 
     m_transparencyField = place<QLabel>(c, m_transparencyGroupbox, "TransparencyField", {570, 159, 38, 20});
-    m_transparencyField->setText(QString::number(MaskSettings::TransparencyRange.defaultValue) + QLatin1Char('%'));
+    m_transparencyField->setText(percentText(MaskSettings::TransparencyRange.defaultValue));
     m_transparencyField->setAlignment(Qt::AlignCenter);
     setTextSize12(m_transparencyField);
 
@@ -380,7 +329,7 @@ void MaskWindow::takeSettingsFromControls()
     m_imageCanvas->currentDepthSetting = m_edgeDepthPopup->currentIndex();
     m_imageCanvas->currentFillSetting = m_fillCheckBox->isChecked();
     m_imageCanvas->currentTransparency = m_transparencySlider->value();
-    m_transparencyField->setText(QString::number(m_transparencySlider->value()) + QLatin1Char('%'));
+    m_transparencyField->setText(percentText(m_transparencySlider->value()));
     markImagesDirty();
 }
 
@@ -581,7 +530,7 @@ void MaskWindow::FillCheckBox_Action()
 void MaskWindow::TransparencySlider_ValueChanged()
 {
     const int value = m_transparencySlider->value();
-    m_transparencyField->setText(QString::number(value) + QLatin1Char('%'));
+    m_transparencyField->setText(percentText(value));
     m_imageCanvas->currentTransparency = value;
     makeDirty(true);
 }

@@ -1,8 +1,8 @@
 #include "DocumentTestApp.h"
 
+#include "controls/SegmentedControl.h"
+#include "controls/SelectColorButton.h"
 #include "document/MaskWindow.h"
-#include "document/SegmentedControl.h"
-#include "document/SelectColorButton.h"
 #include "files/QuillaryFile.h"
 #include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"

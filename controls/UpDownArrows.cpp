@@ -1,4 +1,4 @@
-#include "document/UpDownArrows.h"
+#include "controls/UpDownArrows.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "document/SegmentedControl.h"
+#include "controls/SegmentedControl.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "document/SelectColorButton.h"
+#include "controls/SelectColorButton.h"
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"

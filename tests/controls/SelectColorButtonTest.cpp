@@ -1,6 +1,6 @@
-#include "DocumentTestApp.h"
+#include "support/GuiTestApp.h"
 
-#include "document/SelectColorButton.h"
+#include "controls/SelectColorButton.h"
 #include "platform/gui/AnsweringDialogs.h"
 
 #include <QMouseEvent>
