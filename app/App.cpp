@@ -4,7 +4,6 @@
 #include "app/WindowMenuUtilities.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
-#include "imaging/IconCanvas.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
@@ -274,7 +273,7 @@ void App::showSplashScreen(bool autoClose)
 
 MaskWindow* App::newWindowAction(const QString& filePath)
 {
-    auto* window = new MaskWindow(filePath);
+    auto* window = new MaskWindow(*this, filePath);
     window->Show();
     return window;
 }
@@ -303,8 +302,7 @@ void App::openQLRFile(const QString& filePath)
         m_documents.insert(key, window);
     }
     // The loading flag is down: the canvas draws the document's picture now.
-    if (IconCanvas* canvas = window->ImageCanvas())
-        canvas->update();
+    window->loadingEnded();
 }
 
 void App::saveDocumentReference(MaskWindow* window)

@@ -1,4 +1,5 @@
 #pragma once
+#include "document/DocumentHost.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuTarget.h"
@@ -26,8 +27,12 @@ class Timer;
 // application events (opening, documents handed over by the platform, menu enabling,
 // activation, escaped exceptions) and the six application menu commands, keeps the list of
 // open documents and the desktop pictures offered as preview backgrounds, and carries the
-// cached preferences with their getters and setters (ApplicationPreferences).
-class App : public gui::Application, public ApplicationPreferences, public gui::MenuTarget {
+// cached preferences with their getters and setters (ApplicationPreferences). It is the host
+// of every document window it makes (DocumentHost).
+class App : public gui::Application,
+            public ApplicationPreferences,
+            public gui::MenuTarget,
+            public DocumentHost {
     Q_OBJECT
 public:
     App(int& argc, char** argv);
@@ -86,20 +91,21 @@ public:
     // Enters the window under its current path (after it has written its file). A path that
     // names another open window keeps that window; any earlier path of this window (before
     // a Save As) no longer names it.
-    void saveDocumentReference(MaskWindow* window);
+    void saveDocumentReference(MaskWindow* window) override;
     // The window is closing: no path names it any more.
-    void closeDocument(MaskWindow* window);
+    void closeDocument(MaskWindow* window) override;
     // The open window of the document at path (compared in canonical form), or null.
     MaskWindow* documentWindow(const QString& path) const;
     // The next untitled-window number: 1, 2, 3 ... for the whole run.
-    std::int32_t getWindowNumber();
+    std::int32_t getWindowNumber() override;
 
     // True while a document file is being read into its window.
     bool isLoading = false;
+    bool isLoadingDocument() const override { return isLoading; }
 
     // True from the moment the application has decided to quit: document windows close
     // without asking about unsaved changes.
-    bool isQuitting() const { return m_quitting; }
+    bool isQuitting() const override { return m_quitting; }
     // Asks the application to quit with the exit status (0 for a normal quit): the windows
     // close without questions, then the event loop ends.
     void requestQuit(int exitStatus = 0);
@@ -108,13 +114,17 @@ public:
     // Whether closing the last document window quits the application (on by default).
     void setQuitWhenLastDocumentCloses(bool on) { m_quitWhenLastDocumentCloses = on; }
 
+    // The preferences every document window reads.
+    const ApplicationPreferences& preferences() const override { return *this; }
+
     // ---- Desktop pictures --------------------------------------------------------------
 
     // The picture files offered as preview backgrounds, in the order the scan met them.
     QStringList backgroundPictures;
+    QStringList getBackgroundPictures() const override { return backgroundPictures; }
     // The background picture at index; null when the file cannot be read as a picture.
     // Throws std::out_of_range for an index outside backgroundPictures.
-    PicturePtr loadPreviewPicture(std::int32_t index) const;
+    PicturePtr loadPreviewPicture(std::int32_t index) const override;
     // Scans folder (and its subfolders) for pictures into list, emptying it first.
     void scanForPictures(const QString& folder, QStringList& list);
     // Fills list from the desktop pictures folder (under the wait cursor).

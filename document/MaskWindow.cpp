@@ -1,6 +1,5 @@
 #include "document/MaskWindow.h"
 
-#include "app/App.h"
 #include "controls/ControlSetup.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
@@ -11,6 +10,7 @@
 #include "platform/gui/Timer.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/gui/WindowList.h"
+#include "shell/ApplicationPreferences.h"
 #include "shell/AuxDialogs.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
@@ -33,7 +33,7 @@ using namespace ControlSetup;
 
 // ---- Construction -----------------------------------------------------------------------------
 
-MaskWindow::MaskWindow(const QString& filePath)
+MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -44,9 +44,7 @@ MaskWindow::MaskWindow(const QString& filePath)
         fi = QFileInfo(filePath).absoluteFilePath();
         titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
     } else {
-        App* app = App::instance();
-        const std::int32_t number = app ? app->getWindowNumber() : 1;
-        titleString = QStringLiteral("Untitled ") + QString::number(number);
+        titleString = QStringLiteral("Untitled ") + QString::number(m_host.getWindowNumber());
     }
     setWindowTitle(titleString);
     makeDirty(false);
@@ -61,13 +59,10 @@ MaskWindow::MaskWindow(const QString& filePath)
     ModeSegment_Open();
     Event_Open();
 
-    if (App* app = App::instance()) {
-        const AppPreferences* store = app->getPreferences();
-        flashColor = store ? AuxMisc::stringToColor(store->getPreference(ApplicationPreferences::NearWhiteColorKey))
-                           : app->getNearWhiteColorPref();
-    } else {
-        flashColor = ApplicationPreferences::DefaultNearWhiteColor;
-    }
+    const ApplicationPreferences& preferences = m_host.preferences();
+    const AppPreferences* store = preferences.getPreferences();
+    flashColor = store ? AuxMisc::stringToColor(store->getPreference(ApplicationPreferences::NearWhiteColorKey))
+                       : preferences.getNearWhiteColorPref();
     m_nearWhiteColorButton->setColor(flashColor);
 
     AddMenuHandlers();
@@ -162,7 +157,7 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_edgeDepthLabel);
 
     m_imageCanvas = place<IconCanvas>(c, c, "ImageCanvas", {20, 50, 514, 514});
-    m_imageCanvas->setLoadingQuery([] { return App::instance() && App::instance()->isLoading; });
+    m_imageCanvas->setLoadingQuery([this] { return m_host.isLoadingDocument(); });
     connect(m_imageCanvas, &IconCanvas::open, this, [this] { ImageCanvas_Open(); });
     connect(m_imageCanvas, &IconCanvas::DropObject, this, [this](const QMimeData* item) { ImageCanvas_DropObject(item); });
     connect(m_imageCanvas, &IconCanvas::GotFocus, this, [this] { ImageCanvas_GotFocus(); });
@@ -278,8 +273,7 @@ void MaskWindow::Event_Open()
     m_imageCanvas->acceptPictureDrops(true);
     m_imageCanvas->acceptFileDrops(true);
     setDefaults();
-    App* app = App::instance();
-    populateBackgroundMenu(m_previewPopupMenu, app ? app->backgroundPictures : QStringList());
+    populateBackgroundMenu(m_previewPopupMenu, m_host.getBackgroundPictures());
     m_previewPopupMenu->setCurrentIndex(0);
     // Whatever change events the steps above did or did not raise, the canvas starts with
     // the settings the controls show.
@@ -313,8 +307,7 @@ void MaskWindow::loadSizePopup()
 
 void MaskWindow::setDefaults()
 {
-    App* app = App::instance();
-    const SettingsState defaults = app ? app->defaultMaskSettings() : MaskSettings::defaults();
+    const SettingsState defaults = m_host.preferences().defaultMaskSettings();
     m_converterPopup->setCurrentIndex(defaults.converter);
     m_fillCheckBox->setChecked(defaults.fill);
     m_edgeDepthPopup->setCurrentIndex(defaults.depth);
@@ -357,6 +350,11 @@ void MaskWindow::loadData(const QuillaryFile& file)
     setInhibitUpdates(false);
     update();
     makeDirty(false);
+}
+
+void MaskWindow::loadingEnded()
+{
+    m_imageCanvas->update();
 }
 
 QString MaskWindow::getPath() const
@@ -570,10 +568,9 @@ void MaskWindow::IconSelect_Action(int) {}
 void MaskWindow::PreviewPopupMenu_Change()
 {
     const int index = m_previewPopupMenu->currentIndex();
-    App* app = App::instance();
-    if (index < 0 || !app)
+    if (index < 0)
         return;
-    m_imageCanvas->currentPreviewBackground = app->loadPreviewPicture(index);
+    m_imageCanvas->currentPreviewBackground = m_host.loadPreviewPicture(index);
     update();
 }
 
@@ -639,8 +636,7 @@ void MaskWindow::Event_Activate()
 
 void MaskWindow::closeEvent(QCloseEvent* event)
 {
-    const bool quitting = App::instance() && App::instance()->isQuitting();
-    if (Event_CancelClose(quitting)) {
+    if (Event_CancelClose(m_host.isQuitting())) {
         event->ignore();
         return;
     }
@@ -661,6 +657,5 @@ void MaskWindow::Event_Close()
 {
     m_updateTimer->setMode(gui::Timer::Mode::Off);
     m_flashTimer->setMode(gui::Timer::Mode::Off);
-    if (App* app = App::instance())
-        app->closeDocument(this);
+    m_host.closeDocument(this);
 }

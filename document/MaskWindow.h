@@ -1,4 +1,5 @@
 #pragma once
+#include "document/DocumentHost.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/Picture.h"
@@ -54,15 +55,19 @@ public:
     static constexpr int UpdatePeriodMs = 333;
     static constexpr int FlashPeriodMs = 500;
 
-    // filePath: the document file the window shows, titled with its name without the last
-    // extension; empty for a new document, titled "Untitled " and the application's next
-    // window number. The window is made hidden (already in the window list), opened and
-    // unchanged; Show() shows it. It deletes itself once it has closed.
-    explicit MaskWindow(const QString& filePath = QString());
+    // host: the application, which outlives the window. filePath: the document file the
+    // window shows, titled with its name without the last extension; empty for a new
+    // document, titled "Untitled " and the host's next window number. The window is made
+    // hidden (already in the window list), opened and unchanged; Show() shows it. It deletes
+    // itself once it has closed.
+    explicit MaskWindow(DocumentHost& host, const QString& filePath = QString());
     ~MaskWindow() override;
 
     // Shows the window and brings it to the front.
     void Show();
+
+    // The application that made the window.
+    DocumentHost& host() const { return m_host; }
 
     // ---- The document ------------------------------------------------------------------
 
@@ -72,6 +77,9 @@ public:
     // Puts a document's pictures and settings into the window with updates held back, then
     // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
     void loadData(const QuillaryFile& file);
+    // Redraws the canvas: the application calls it once it has read a document file into the
+    // window, so that the canvas shows the document instead of its "Loading..." text.
+    void loadingEnded();
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
     // Fits picture to the current icon's size and stores it there; on return autoScale tells
@@ -226,6 +234,7 @@ private:
     // The canvas's four settings from what the settings controls show.
     void takeSettingsFromControls();
 
+    DocumentHost& m_host;
     bool inhibitUpdates = false;
     Color flashColor = Black;
     std::int32_t updateIndex = 0;

@@ -24,7 +24,7 @@
 // Save As would.
 class TestWindow : public MaskWindow {
 public:
-    using MaskWindow::MaskWindow;
+    explicit TestWindow(const QString& path = QString()) : MaskWindow(*App::instance(), path) {}
     void markChanged() { m_contentsChanged = true; }
     void setPathForTest(const QString& path) { fi = path; }
 };

@@ -1,4 +1,4 @@
-#include "DocumentTestApp.h"
+#include "DocumentTestHost.h"
 
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
@@ -28,10 +28,13 @@
 
 namespace {
 
+using doctest::sharedHost;
+using doctest::TestDocumentHost;
+
 // A window made the way the application makes it, closed at the end of the test.
 struct Window {
     QPointer<MaskWindow> w;
-    explicit Window(const QString& path = {}) : w(new MaskWindow(path)) {}
+    explicit Window(const QString& path = {}, DocumentHost& host = sharedHost()) : w(new MaskWindow(host, path)) {}
     ~Window()
     {
         if (w) {
@@ -43,19 +46,19 @@ struct Window {
     MaskWindow* operator->() const { return w.data(); }
 };
 
-App& app()
+ApplicationPreferences& prefs()
 {
-    return *App::instance();
+    return sharedHost().prefs;
 }
 
 // Restores the preferences the tests change.
 struct PreferenceReset {
     ~PreferenceReset()
     {
-        app().setConverterPref(3);
-        app().setEdgeDepthPref(1);
-        app().setFillInteriorPixelsPref(true);
-        app().setTransparencyPref(50);
+        prefs().setConverterPref(ApplicationPreferences::DefaultConverter);
+        prefs().setEdgeDepthPref(ApplicationPreferences::DefaultEdgeDepth);
+        prefs().setFillInteriorPixelsPref(ApplicationPreferences::DefaultFillInteriorPixels);
+        prefs().setTransparencyPref(ApplicationPreferences::DefaultTransparency);
     }
 };
 
@@ -82,17 +85,17 @@ QString textOf(QWidget* control)
     return {};
 }
 
-// Must stay the first test: it sees the application's first untitled windows.
 TEST(MaskWindowTitle, UntitledWindowsAreNumberedFromOneAndFilesByTheirNames)
 {
+    TestDocumentHost host; // a new application: no window numbered yet
     {
-        Window first;
-        Window second;
+        Window first({}, host);
+        Window second({}, host);
         EXPECT_EQ(first->windowTitle(), "Untitled 1");
         EXPECT_EQ(second->windowTitle(), "Untitled 2");
         EXPECT_EQ(first->getPath(), "");
     }
-    Window third;
+    Window third({}, host);
     EXPECT_EQ(third->windowTitle(), "Untitled 3");
 
     Window twoDots(QStringLiteral("/tmp/icon.big.qlr"));
@@ -195,7 +198,7 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
     EXPECT_FALSE(window->FlashCheckbox()->isChecked());
     EXPECT_EQ(window->ModeSegment()->selectedSegment(), 0);
     EXPECT_EQ(window->IconSelect()->selectedSegment(), -1);
-    EXPECT_EQ(window->NearWhiteColorButton()->getColor(), app().getNearWhiteColorPref());
+    EXPECT_EQ(window->NearWhiteColorButton()->getColor(), prefs().getNearWhiteColorPref());
 
     EXPECT_EQ(window->FlashTimer()->period(), 500);
     EXPECT_EQ(window->FlashTimer()->mode(), gui::Timer::Mode::Off);
@@ -257,10 +260,10 @@ TEST(MaskWindowOpening, CanvasTakesTheSettingsTheControlsShowAndPreferencesAreBr
     PreferenceReset reset;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.converterPref << " " << c.edgeDepthPref << " " << c.transparencyPref);
-        app().setConverterPref(c.converterPref);
-        app().setEdgeDepthPref(c.edgeDepthPref);
-        app().setTransparencyPref(c.transparencyPref);
-        app().setFillInteriorPixelsPref(c.fillPref);
+        prefs().setConverterPref(c.converterPref);
+        prefs().setEdgeDepthPref(c.edgeDepthPref);
+        prefs().setTransparencyPref(c.transparencyPref);
+        prefs().setFillInteriorPixelsPref(c.fillPref);
         Window window;
         EXPECT_EQ(window->ConverterPopup()->currentIndex(), c.converterIndex);
         EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), c.depthIndex);
@@ -297,15 +300,26 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
 {
     auto answers = std::make_shared<gui::AnsweringDialogs>();
     gui::ScopedDialogs scoped(answers);
+    TestDocumentHost host;
 
-    Window unchanged;
+    Window unchanged({}, host);
     unchanged->Show();
+    MaskWindow* const unchangedWindow = unchanged.w;
     EXPECT_TRUE(unchanged->close());
     doctest::flushDeletes();
     EXPECT_TRUE(answers->questions().empty());
     EXPECT_EQ(unchanged.w, nullptr);
+    EXPECT_EQ(host.closed, std::vector<MaskWindow*>{unchangedWindow}); // the application forgets it
 
-    Window changed;
+    // While the application quits, a changed window closes without asking.
+    host.quitting = true;
+    Window quitting({}, host);
+    quitting->makeDirty(true);
+    EXPECT_TRUE(quitting->close());
+    EXPECT_TRUE(answers->questions().empty());
+    host.quitting = false;
+
+    Window changed({}, host);
     changed->Show();
     changed->makeDirty(true);
     answers->answerMessage(gui::MessageButton::Cancel);
