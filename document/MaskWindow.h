@@ -36,14 +36,21 @@ class Timer;
 // the document's seven icons (512, 256, 128, 48, 32, 24 and 16 pixels square, in this order),
 // shows one of them on its canvas, which also holds the document's current mask settings,
 // recomputes the other icons' masks in the background one per timer tick, and answers the
-// document commands of the application's menu bar.
+// document commands of the application's menu bar. It reaches the application only through
+// its DocumentHost.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
 // the content area below the menu bar), also for those inside a group box or the canvas. A
 // control's change handler is connected to the signal that also fires when code sets its
 // value, so values set from code reach the canvas as a user's changes do.
+//
+// The class is declared here by concern, each section naming the source file that defines it;
+// a change handler keeps only the change road (wait cursor, undo snapshot, the change,
+// markImagesDirty, makeDirty, update) and leaves the work to the code below the window.
 class MaskWindow : public QMainWindow, public MaskSettingsSource, public gui::MenuTarget {
     Q_OBJECT
+
+    // ==== The window, its icons and the change road (MaskWindow.cpp) ========================
 public:
     enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
 
@@ -69,31 +76,14 @@ public:
     // The application that made the window.
     DocumentHost& host() const { return m_host; }
 
-    // ---- The document ------------------------------------------------------------------
-
     // The icons, in IconSizes order; each item's index is its position.
     std::vector<std::unique_ptr<ImageItem>> images;
-
-    // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
-    void loadData(const QuillaryFile& file);
-    // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text.
-    void loadingEnded();
-    // The absolute path of the document file, or "" for a window without one.
-    QString getPath() const;
-    // Fits picture to the current icon's size and stores it there; on return autoScale tells
-    // whether the smaller icons are to be filled from it. Refreshes only when refresh.
-    void setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
-    // Fills every icon smaller than the current one from the current icon's picture.
-    void autoScaleIcons();
 
     void makeDirty(bool changed);
     bool ContentsChanged() const { return m_contentsChanged; }
     void setInhibitUpdates(bool inhibit) { inhibitUpdates = inhibit; }
 
     void selectIcon(std::int32_t index);
-    void loadSizePopup();
     // Repaints the canvas, enables the settings group while any icon holds a picture and the
     // near-white group while the current one does, and starts the background pass.
     void update();
@@ -106,12 +96,40 @@ public:
     bool getCurrentFillSetting() const override;
     std::int32_t getCurrentDepthSetting() const override;
     std::int32_t getCurrentTransparency() const override;
-    std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
-    Color getFlashColor() const { return flashColor; }
+
+    // One step of the background recompute: the icon at updateIndex, then the next; after
+    // the last icon the timer stops.
+    void UpdateTimer_Action();
     // Index of the icon the next background tick recomputes.
     std::int32_t getUpdateIndex() const { return updateIndex; }
 
-    // ---- Controls ----------------------------------------------------------------------
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // Before the window closes: true keeps it open. While the application is not quitting,
+    // a window with unsaved changes asks first and stays open unless "Close" is pressed.
+    virtual bool Event_CancelClose(bool appQuitting);
+    // The window closes: its timers stop and the application forgets it.
+    virtual void Event_Close();
+    virtual void Event_Open();
+    virtual void Event_Activate();
+
+    QString fi;          // the document file's absolute path, "" when untitled
+    QString titleString; // the window's title
+    bool m_contentsChanged = false;
+
+private:
+    void addIconSet();
+    void updateImageIndexes();
+    void markImagesDirty();
+
+    DocumentHost& m_host;
+    bool inhibitUpdates = false;
+    std::int32_t updateIndex = 0;
+
+    // ==== Controls: layout and accessors (MaskWindowLayout.cpp) ==============================
+public:
     QGroupBox* SettingsGroupbox() const { return m_settingsGroupbox; }
     QGroupBox* TransparencyGroupbox() const { return m_transparencyGroupbox; }
     QPushButton* TransparencyResetButton() const { return m_transparencyResetButton; }
@@ -147,101 +165,11 @@ public:
     // The content area, in whose coordinates the controls are placed.
     QWidget* content() const { return m_content; }
 
-    // ---- Control handlers ----------------------------------------------------------------
-    void TransparencyGroupbox_Open();
-    void TransparencyResetButton_Action();
-    void TransparencySlider_MouseUp();
-    void TransparencySlider_MouseDown();
-    void TransparencySlider_ValueChanged();
-    void EdgeDepthPopup_Change();
-    void ConverterPopup_Change();
-    void ConverterPopup_Open();
-    void FillCheckBox_Action();
-    void ImageCanvas_Open();
-    void ImageCanvas_DropObject(const QMimeData* item);
-    void ImageCanvas_GotFocus();
-    void VImageScrollBar_ValueChanged();
-    void HImageScrollbar_ValueChanged();
-    void SizePopup_Change();
-    void ModeSegment_Open();
-    void ModeSegment_Action(int itemIndex);
-    void IconSelect_Action(int itemIndex);
-    void NearWhiteColorButton_ColorChanged(Color c);
-    void FlashCheckbox_Action();
-    void ShowCheckbox_Action();
-    void ThresholdUpDownArrows_Down();
-    void ThresholdUpDownArrows_Up();
-    void ThresholdSlider_ValueChanged();
-    void ConvertButton_Action();
-    void PreviewPopupMenu_Change();
-    void FlashTimer_Action();
-    // One step of the background recompute: the icon at updateIndex, then the next; after
-    // the last icon the timer stops.
-    void UpdateTimer_Action();
-
-    // ---- Menu commands (true: handled) -------------------------------------------------
-    bool _FileClose_Action();
-    bool _EditPaste_Action();
-    bool _CopyImageandMask_Action();
-    bool _ImageAutoScale_Action();
-    bool _ExportImage_Action();
-    bool _ExportAllImages_Action();
-    bool _FileImport_Action();
-    bool _EditCut_Action();
-    bool _EditClear_Action();
-    bool _EditUndo_Action();
-    bool _FileSave_Action();
-    bool _FileSaveAs_Action();
-    bool _ExportICNS_Action();
-    bool _FileRevertToSaved_Action();
-    bool _ExportICO_Action();
-    bool _ImageResetImage_Action();
-    bool _ImageResetAllImages_Action();
-    bool _CopyMask_Action();
-    bool _CopyImage_Action();
-
-    void enableMenuItems(gui::MenuBar& bar) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-    // Before the window closes: true keeps it open. While the application is not quitting,
-    // a window with unsaved changes asks first and stays open unless "Close" is pressed.
-    virtual bool Event_CancelClose(bool appQuitting);
-    // The window closes: its timers stop and the application forgets it.
-    virtual void Event_Close();
-    virtual void Event_Open();
-    virtual void Event_Activate();
-
-    QString fi;          // the document file's absolute path, "" when untitled
-    QString titleString; // the window's title
-    bool m_contentsChanged = false;
-
 private:
     void Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
-    void AddMenuHandlers();
-
-    void setDefaults();
-    void addIconSet();
-    void updateImageIndexes();
-    void markImagesDirty();
-    void selectConverter(std::int32_t index);
-    void populateBackgroundMenu(QComboBox* menu, const QStringList& files);
-    // The canvas's four settings from what the settings controls show.
-    void takeSettingsFromControls();
-
-    DocumentHost& m_host;
-    bool inhibitUpdates = false;
-    Color flashColor = Black;
-    std::int32_t updateIndex = 0;
-    std::int32_t lastConverterIndex = 0;
-    std::int32_t startingTransparency = 0;
-    bool flash = false;
-    DisplayMode displaySegment = DisplayMode::Image;
 
     QWidget* m_content = nullptr;
     QGroupBox* m_settingsGroupbox = nullptr;
@@ -275,4 +203,121 @@ private:
     QComboBox* m_previewPopupMenu = nullptr;
     std::unique_ptr<gui::Timer> m_flashTimer;
     std::unique_ptr<gui::Timer> m_updateTimer;
+
+    // ==== Mask settings panel (MaskWindowSettings.cpp) =======================================
+public:
+    std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
+
+    void TransparencyGroupbox_Open();
+    void TransparencyResetButton_Action();
+    void TransparencySlider_MouseUp();
+    void TransparencySlider_MouseDown();
+    void TransparencySlider_ValueChanged();
+    void EdgeDepthPopup_Change();
+    void ConverterPopup_Change();
+    void ConverterPopup_Open();
+    void FillCheckBox_Action();
+
+private:
+    // The settings controls at the preferences' defaults.
+    void setDefaults();
+    void selectConverter(std::int32_t index);
+    // The canvas's four settings from what the settings controls show.
+    void takeSettingsFromControls();
+
+    std::int32_t lastConverterIndex = 0;
+    std::int32_t startingTransparency = 0;
+
+    // ==== Undo (MaskWindowEditUndo.cpp) ======================================================
+public:
+    bool _EditUndo_Action();
+
+    // ==== Picture input (MaskWindowInput.cpp) ================================================
+public:
+    // Fits picture to the current icon's size and stores it there; on return autoScale tells
+    // whether the smaller icons are to be filled from it. Refreshes only when refresh.
+    void setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // Fills every icon smaller than the current one from the current icon's picture.
+    void autoScaleIcons();
+
+    void ImageCanvas_Open();
+    void ImageCanvas_DropObject(const QMimeData* item);
+    void ImageCanvas_GotFocus();
+
+    bool _EditPaste_Action();
+    bool _FileImport_Action();
+    bool _EditCut_Action();
+    bool _EditClear_Action();
+    bool _ImageAutoScale_Action();
+    bool _ImageResetImage_Action();
+    bool _ImageResetAllImages_Action();
+
+    // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
+public:
+    bool _CopyImageandMask_Action();
+    bool _CopyImage_Action();
+    bool _CopyMask_Action();
+
+    // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
+public:
+    // Puts a document's pictures and settings into the window with updates held back, then
+    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
+    void loadData(const QuillaryFile& file);
+    // Redraws the canvas: the application calls it once it has read a document file into the
+    // window, so that the canvas shows the document instead of its "Loading..." text.
+    void loadingEnded();
+    // The absolute path of the document file, or "" for a window without one.
+    QString getPath() const;
+
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _FileRevertToSaved_Action();
+    bool _ExportICNS_Action();
+    bool _ExportICO_Action();
+    bool _ExportImage_Action();
+    bool _ExportAllImages_Action();
+
+    // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
+public:
+    Color getFlashColor() const { return flashColor; }
+
+    void NearWhiteColorButton_ColorChanged(Color c);
+    void FlashCheckbox_Action();
+    void ShowCheckbox_Action();
+    void ThresholdUpDownArrows_Down();
+    void ThresholdUpDownArrows_Up();
+    void ThresholdSlider_ValueChanged();
+    void ConvertButton_Action();
+    void FlashTimer_Action();
+
+private:
+    Color flashColor = Black;
+    bool flash = false;
+
+    // ==== Icon choice, view and preview background (MaskWindowView.cpp) =====================
+public:
+    void loadSizePopup();
+
+    void VImageScrollBar_ValueChanged();
+    void HImageScrollbar_ValueChanged();
+    void SizePopup_Change();
+    void ModeSegment_Open();
+    void ModeSegment_Action(int itemIndex);
+    void IconSelect_Action(int itemIndex);
+    void PreviewPopupMenu_Change();
+
+private:
+    void populateBackgroundMenu(QComboBox* menu, const QStringList& files);
+
+    DisplayMode displaySegment = DisplayMode::Image;
+
+    // ==== Menu commands and enabling (MaskWindowMenus.cpp) ===================================
+public:
+    // Menu command handlers answer true: handled.
+    bool _FileClose_Action();
+
+    void enableMenuItems(gui::MenuBar& bar) override;
+
+private:
+    void AddMenuHandlers();
 };
