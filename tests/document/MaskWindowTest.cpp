@@ -384,14 +384,18 @@ TEST(MaskWindowBackgroundPass, TheRunningTimerWalksTheIconsAndStopsByItself)
 {
     Window window;
     fillAllIcons(*window.w);
+    // The window's timer (333 ms, as the layout gives it) with a short period, so the pass
+    // takes a few milliseconds.
+    constexpr int period = 5;
+    window->UpdateTimer()->setPeriod(period);
     QElapsedTimer clock;
     clock.start();
     while (window->UpdateTimer()->isRunning() && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        QThread::msleep(1);
     }
     EXPECT_FALSE(window->UpdateTimer()->isRunning());
-    EXPECT_GE(clock.elapsed(), 6 * 333);
+    EXPECT_GE(clock.elapsed(), 6 * period);
     for (const auto& item : window->images)
         EXPECT_NE(item->mask(), nullptr);
     EXPECT_FALSE(window->ContentsChanged());

@@ -74,20 +74,54 @@ inline std::string quoted(const std::string& path)
     return "'" + path + "'";
 }
 
-// Fails the test when a reader installed from the distribution is missing (CI installs them).
-inline bool haveTool(const std::string& program)
-{
-    int status = 0;
-    run("command -v " + program + " >/dev/null 2>&1", &status);
-    EXPECT_EQ(status, 0) << program << " is missing: install the packages in scripts/packages.txt";
-    return status == 0;
-}
-
 // The Debian Python, which has python3-pil (a user's own python3 on PATH may not).
 inline const char* python()
 {
     return "/usr/bin/python3";
 }
+
+// The readers of the list that are not installed, separated by spaces: programs by name, and
+// "Pillow" for the Debian Python's PIL. Empty when every one is there.
+inline std::string missingReaders(std::initializer_list<std::string> readers)
+{
+    std::string missing;
+    for (const std::string& reader : readers) {
+        const std::string probe = reader == "Pillow" ? std::string(python()) + " -c 'import PIL'"
+                                                     : "command -v " + reader;
+        int status = 0;
+        run(probe + " >/dev/null 2>&1", &status);
+        if (status != 0)
+            missing += (missing.empty() ? "" : " ") + reader;
+    }
+    return missing;
+}
+
+// True where a missing reader must fail its tests rather than skip them: CI sets
+// QUILLARY_REQUIRE_READERS, since it installs every reader.
+inline bool readersRequired()
+{
+    const char* value = std::getenv("QUILLARY_REQUIRE_READERS");
+    return value && *value && std::string(value) != "0";
+}
+
+} // namespace icontest
+
+// Skips the test, visibly, when one of the readers it needs is missing; fails it instead
+// where every reader is required (CI).
+#define REQUIRE_READERS(...)                                                                  \
+    do {                                                                                      \
+        const std::string missingReaders_ = icontest::missingReaders({__VA_ARGS__});          \
+        if (!missingReaders_.empty()) {                                                       \
+            if (icontest::readersRequired())                                                  \
+                FAIL() << "missing: " << missingReaders_                                      \
+                       << " (install the packages in scripts/packages.txt)";                  \
+            else                                                                              \
+                GTEST_SKIP() << "missing: " << missingReaders_                                \
+                             << " (install the packages in scripts/packages.txt)";            \
+        }                                                                                     \
+    } while (0)
+
+namespace icontest {
 
 // An icon picture of size x size with varied colours, flat areas (so run-length coding has
 // repeats to find) and a mask running through every grey level, the four levels around the

@@ -98,8 +98,7 @@ void expectSameOpaque(const Picture& actual, const Picture& expected, const std:
 
 TEST(IconTools, IcotoolAndPillowReadOurIco)
 {
-    if (!haveTool("icotool"))
-        return;
+    REQUIRE_READERS("icotool", "Pillow");
     TempDir dir;
     iconObject icon = filledIcon();
     const std::map<std::int32_t, PicturePtr> source{{16, icon.small},  {24, icon.WindowsToolBar},
@@ -141,8 +140,7 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
 
 TEST(IconTools, Icns2pngAndPillowReadOurIcns)
 {
-    if (!haveTool("icns2png"))
-        return;
+    REQUIRE_READERS("icns2png", "Pillow");
     TempDir dir;
     auto source = pictures({16, 32, 48, 128, 256, 512});
     ICNSFile file;
@@ -180,8 +178,7 @@ TEST(IconTools, Icns2pngAndPillowReadOurIcns)
 
 TEST(IconTools, WeReadIcotoolFiles)
 {
-    if (!haveTool("icotool"))
-        return;
+    REQUIRE_READERS("icotool");
     TempDir dir;
     struct Case {
         const char* options;
@@ -224,8 +221,7 @@ TEST(IconTools, WeReadIcotoolFiles)
 
 TEST(IconTools, WeReadPng2icnsFiles)
 {
-    if (!haveTool("png2icns"))
-        return;
+    REQUIRE_READERS("png2icns");
     TempDir dir;
     auto source = pictures({16, 32, 48, 128, 256});
     // Opaque colours where the mask is graded would be premultiplied by some writers; keep

@@ -1,4 +1,5 @@
 #include "platform/core/AtomicFile.h"
+#include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,30 @@ TEST(AtomicFile, NewFilesFollowTheUmaskAndOldFilesKeepTheirPermissions)
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root ignores folder permissions";
-    TempDir dir;
-    const auto target = dir.path / "keep.bin";
-    const std::string old = "old";
-    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
-    fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(writeFileAtomically(target.string(), {}, &error));
-    EXPECT_NE(error.find("Cannot create"), std::string::npos) << error;
-    EXPECT_EQ(slurp(target), old);
+    // Two ways the new file cannot be made: a read-only folder (which root writes to all the
+    // same, so only for others) and no file descriptor left (for everyone).
+    for (const bool readOnlyFolder : {true, false}) {
+        SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "no descriptor left");
+        if (readOnlyFolder && ::geteuid() == 0)
+            continue;
+        TempDir dir;
+        const auto target = dir.path / "keep.bin";
+        const std::string old = "old";
+        ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
+        std::string error;
+        bool written = true;
+        if (readOnlyFolder) {
+            fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
+            written = writeFileAtomically(target.string(), {}, &error);
+        } else {
+            const DescriptorLimit noMoreFiles;
+            written = writeFileAtomically(target.string(), {}, &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_NE(error.find("Cannot create"), std::string::npos) << error;
+        EXPECT_EQ(slurp(target), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)

@@ -60,18 +60,27 @@ TEST(ExceptionGuard, EventsDeliveredByTheApplicationAreGuarded)
     EXPECT_EQ(handler.texts, (QStringList{"handler failed", "handler failed"}));
 }
 
-TEST(ExceptionGuard, AnExceptionWhileTheHandlerRunsDoesNotReachTheHandlerAgain)
+// The handler runs once; a failure inside it goes to the last resort, which ends the event
+// loops. Run in a child process, since an application told to exit runs no further event loop
+// (a modal dialog of a later test would return at once).
+TEST(ExceptionGuardDeathTest, AnExceptionWhileTheHandlerRunsDoesNotReachTheHandlerAgain)
 {
-    int calls = 0;
-    const auto previous = gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
-        ++calls;
-        // The handler's own dialog fails too: the last resort takes that one.
-        gui::guard([] { throw std::runtime_error("inner"); });
-        return true;
-    });
-    gui::guard([] { throw std::runtime_error("outer"); });
-    gui::setUnhandledExceptionHandler(previous);
-    EXPECT_EQ(calls, 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int calls = 0;
+            gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
+                ++calls;
+                // The handler's own dialog fails too: the last resort takes that one.
+                gui::guard([] { throw std::runtime_error("inner"); });
+                return true;
+            });
+            QEventLoop loop;
+            QTimer::singleShot(0, [] { gui::guard([] { throw std::runtime_error("outer"); }); });
+            const int status = loop.exec();
+            std::_Exit(calls == 1 ? status : 2); // no static destructors under a live application
+        },
+        ::testing::ExitedWithCode(1), "unhandled exception: inner");
 }
 
 // The last resort ends the event loops with status 1 and names the exception. It runs in a
