@@ -38,7 +38,9 @@ thread_local PluginHost* gLoadingHost = nullptr;
 // (when first needed), and it keeps the functions of its latest load.
 thread_local PluginHost* gLatestHost = nullptr;
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 takes "text" + std::string for an overlapping copy
+// (a false -Wrestrict warning).
+std::string inQuotes(std::string_view s) { return std::string(1, '"').append(s).append(1, '"'); }
 
 std::vector<std::string> splitInterfaces(const char* list) {
     std::vector<std::string> out;

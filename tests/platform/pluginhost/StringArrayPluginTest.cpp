@@ -131,7 +131,7 @@ TEST_F(StringArrayPlugin, GrowsByItsStep) {
     VellObject* o = newList();
     call<E::Append>(o, s("first"));
     EXPECT_EQ(data(o).capacity, 40);
-    for (int k = 1; k < 40; ++k) call<E::Append>(o, s("x" + std::to_string(k)));
+    for (int k = 1; k < 40; ++k) call<E::Append>(o, s(std::string("x").append(std::to_string(k))));
     EXPECT_EQ(data(o).capacity, 40);
     call<E::Append>(o, s("41st"));
     EXPECT_EQ(data(o).capacity, 80);
