@@ -3,6 +3,19 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${QUILLARY_BUILD_DIR:-$top/build}
 
+# Runs one step with its output in the log, printing one line for it; on failure prints the
+# log's last lines and ends the script.
+run_step() {
+  local log=$1 what=$2
+  shift 2
+  echo "== $what"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "Failed: $what. The end of $log:" >&2
+    tail -n 25 "$log" >&2
+    exit 1
+  fi
+}
+
 install_missing_packages() {
   local wanted missing=()
   wanted=$(grep -v -E '^\s*(#|$)' "$top/scripts/packages.txt")
@@ -12,11 +25,14 @@ install_missing_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local sudo=() log="$build_dir/install.log"
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  mkdir -p "$build_dir"
+  : >"$log"
+  # env passes the setting through sudo, which would otherwise drop it.
+  local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  run_step "$log" "Updating the package lists" "${apt[@]}" update
+  run_step "$log" "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
 configure_and_build() {
