@@ -9,8 +9,9 @@
 
 // The application's ten preferences, cached in fields. initPreferences opens the store
 // (tag "Quillary"), registers the ten with their defaults and saves once. Getters answer
-// from the fields, raw as stored (whoever shows a value brings it into range); setters
-// update the field and write the value's text to the store, which saves at once.
+// from the fields, raw as stored (defaultMaskSettings gives the four mask settings brought into
+// range, as a control shows them); setters update the field and write the value's text to the
+// store, which saves at once.
 class ApplicationPreferences {
 public:
     // The keys as they are stored. The skip-warning key carries a trailing carriage return
