@@ -1,36 +1,44 @@
 #include "platform/gui/AnsweringDialogs.h"
 
+#include <QDialog>
+
 #include <algorithm>
 
 namespace gui {
 
 AnsweringDialogs& AnsweringDialogs::answerMessage(MessageButton button)
 {
-    m_answers.push_back(Answer{DialogKind::Message, button, {}, {}});
+    m_answers.push_back(Answer{DialogKind::Message, button, {}, {}, {}});
     return *this;
 }
 
 AnsweringDialogs& AnsweringDialogs::answerOpenFile(const QString& path)
 {
-    m_answers.push_back(Answer{DialogKind::OpenFile, MessageButton::Cancel, path, {}});
+    m_answers.push_back(Answer{DialogKind::OpenFile, MessageButton::Cancel, path, {}, {}});
     return *this;
 }
 
 AnsweringDialogs& AnsweringDialogs::answerSaveFile(const QString& path)
 {
-    m_answers.push_back(Answer{DialogKind::SaveFile, MessageButton::Cancel, path, {}});
+    m_answers.push_back(Answer{DialogKind::SaveFile, MessageButton::Cancel, path, {}, {}});
     return *this;
 }
 
 AnsweringDialogs& AnsweringDialogs::answerFolder(const QString& path)
 {
-    m_answers.push_back(Answer{DialogKind::Folder, MessageButton::Cancel, path, {}});
+    m_answers.push_back(Answer{DialogKind::Folder, MessageButton::Cancel, path, {}, {}});
     return *this;
 }
 
 AnsweringDialogs& AnsweringDialogs::answerColor(std::optional<Color> color)
 {
-    m_answers.push_back(Answer{DialogKind::Color, MessageButton::Cancel, {}, color});
+    m_answers.push_back(Answer{DialogKind::Color, MessageButton::Cancel, {}, color, {}});
+    return *this;
+}
+
+AnsweringDialogs& AnsweringDialogs::answerModal(std::function<void(QDialog&)> action)
+{
+    m_answers.push_back(Answer{DialogKind::Modal, MessageButton::Cancel, {}, {}, std::move(action)});
     return *this;
 }
 
@@ -52,6 +60,7 @@ void AnsweringDialogs::clear()
 {
     m_answers.clear();
     m_questions.clear();
+    m_beeps = 0;
 }
 
 std::optional<AnsweringDialogs::Answer> AnsweringDialogs::take(DialogKind kind)
@@ -113,6 +122,22 @@ std::optional<Color> AnsweringDialogs::color(const ColorRequest& request)
     q.color = request;
     const auto answer = ask(std::move(q));
     return answer ? answer->color : std::nullopt;
+}
+
+void AnsweringDialogs::runModal(QDialog& dialog)
+{
+    Question q;
+    q.kind = DialogKind::Modal;
+    q.dialogTitle = dialog.windowTitle();
+    const auto answer = ask(std::move(q));
+    // Shown (not exec'd), so the script works on visible, laid-out controls without a nested
+    // event loop that nobody would end.
+    dialog.setModal(true);
+    dialog.show();
+    if (answer && answer->modal)
+        answer->modal(dialog);
+    if (dialog.isVisible())
+        dialog.close();
 }
 
 } // namespace gui

@@ -2,6 +2,7 @@
 #include "platform/gui/Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace gui {
@@ -14,6 +15,9 @@ namespace gui {
 // without cancel button is dismissed with its only button; a question is cancelled; file,
 // folder and colour dialogs are cancelled. It is recorded with answered == false. As with the
 // real box, a box without cancel button closes with Action whatever button the script names.
+// The program's own modal dialogs are handed to a scripted action, which works the real
+// controls (ticks boxes, types, clicks a button); without one the dialog is closed as by its
+// close button. Beeps are counted.
 class AnsweringDialogs : public Dialogs {
 public:
     struct Question {
@@ -21,6 +25,7 @@ public:
         MessageRequest message; // for DialogKind::Message
         FileRequest file;       // for the file and folder dialogs
         ColorRequest color;     // for DialogKind::Color
+        QString dialogTitle;    // for DialogKind::Modal: the window title of the dialog run
         bool answered = false;  // taken from the script
     };
 
@@ -30,6 +35,9 @@ public:
     AnsweringDialogs& answerSaveFile(const QString& path);
     AnsweringDialogs& answerFolder(const QString& path);
     AnsweringDialogs& answerColor(std::optional<Color> color);
+    // Runs on the dialog while it is shown modally; it should end with one of the dialog's
+    // buttons (or leave it to be closed).
+    AnsweringDialogs& answerModal(std::function<void(QDialog&)> action);
 
     const std::vector<Question>& questions() const { return m_questions; }
     // The questions of one kind, in the order asked.
@@ -38,6 +46,8 @@ public:
     int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
     // Questions that got the default answer because the script had none for them.
     int unansweredQuestions() const;
+    // How often the alert sounded through beep().
+    int beeps() const { return m_beeps; }
     // Forgets the questions and the answers left.
     void clear();
 
@@ -46,6 +56,8 @@ public:
     QString saveFile(const FileRequest& request) override;
     QString folder(const FileRequest& request) override;
     std::optional<Color> color(const ColorRequest& request) override;
+    void runModal(QDialog& dialog) override;
+    void beep() override { ++m_beeps; }
 
 private:
     struct Answer {
@@ -53,6 +65,7 @@ private:
         MessageButton button = MessageButton::Cancel;
         QString path;
         std::optional<Color> color;
+        std::function<void(QDialog&)> modal;
     };
     // The next answer when it is of this kind (taken off the queue), otherwise nothing.
     std::optional<Answer> take(DialogKind kind);
@@ -62,6 +75,7 @@ private:
 
     std::deque<Answer> m_answers;
     std::vector<Question> m_questions;
+    int m_beeps = 0;
 };
 
 } // namespace gui

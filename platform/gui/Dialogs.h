@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+
 #include <memory>
 #include <optional>
 
@@ -38,6 +40,9 @@ struct FileRequest {
     QStringList nameFilters;
     QString directory;   // the folder to start in; empty for the platform's choice
     QString defaultName; // save dialogs: the proposed file name, such as "untitled.qlr"
+    // Save dialogs: the extension (without the dot) given to a name typed without one, before
+    // the dialog asks about replacing an existing file; empty for none.
+    QString defaultSuffix;
 };
 
 struct ColorRequest {
@@ -45,7 +50,7 @@ struct ColorRequest {
     Color initial = Black;
 };
 
-enum class DialogKind { Message, OpenFile, SaveFile, Folder, Color };
+enum class DialogKind { Message, OpenFile, SaveFile, Folder, Color, Modal };
 
 class Dialogs {
 public:
@@ -60,6 +65,12 @@ public:
     virtual QString folder(const FileRequest& request) = 0;
     // The chosen colour; nothing when the user cancelled.
     virtual std::optional<Color> color(const ColorRequest& request) = 0;
+    // Runs one of the program's own dialogs modally; returns once the dialog is hidden (by one
+    // of its buttons, the Escape key or its close button). The caller then reads what it needs
+    // from the hidden dialog.
+    virtual void runModal(QDialog& dialog) = 0;
+    // The system's alert sound.
+    virtual void beep() = 0;
 
     // A question: the message with its cancel button shown. True exactly when the action
     // button was pressed.

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,11 +63,19 @@ QString QtDialogs::openFile(const FileRequest& request)
 
 QString QtDialogs::saveFile(const FileRequest& request)
 {
-    QString start = request.directory;
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    // The suffix is added to a typed name before the dialog asks about replacing a file.
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.defaultName.isEmpty())
-        start = start.isEmpty() ? request.defaultName : QDir(start).filePath(request.defaultName);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title, start,
-                                        filterText(request));
+        dialog.selectFile(request.defaultName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QString QtDialogs::folder(const FileRequest& request)
@@ -84,6 +92,16 @@ std::optional<Color> QtDialogs::color(const ColorRequest& request)
     if (!chosen.isValid())
         return std::nullopt;
     return rgb(chosen.red(), chosen.green(), chosen.blue());
+}
+
+void QtDialogs::runModal(QDialog& dialog)
+{
+    dialog.exec();
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
 }
 
 } // namespace gui

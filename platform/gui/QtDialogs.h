@@ -4,7 +4,7 @@
 namespace gui {
 
 // The dialogs as Qt shows them: QMessageBox, QFileDialog and QColorDialog, modal over the
-// active window.
+// active window; the program's own dialogs run with QDialog::exec.
 class QtDialogs : public Dialogs {
 public:
     MessageButton message(const MessageRequest& request) override;
@@ -12,6 +12,8 @@ public:
     QString saveFile(const FileRequest& request) override;
     QString folder(const FileRequest& request) override;
     std::optional<Color> color(const ColorRequest& request) override;
+    void runModal(QDialog& dialog) override;
+    void beep() override;
 };
 
 } // namespace gui

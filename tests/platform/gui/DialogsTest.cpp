@@ -4,7 +4,12 @@
 #include "support/GuiTestApp.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +42,7 @@ TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
 
     EXPECT_FALSE(gui::dialogs().choice(question("Quit")));
     EXPECT_TRUE(gui::dialogs().choice(question("Quit")));
-    EXPECT_EQ(gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr"}),
+    EXPECT_EQ(gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
               "/tmp/icon.qlr");
     EXPECT_EQ(gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
 
@@ -69,6 +74,36 @@ TEST(AnsweringDialogs, UnscriptedQuestionsGetTheDismissingAnswer)
     EXPECT_EQ(standIn->pendingAnswers(), 1);
     EXPECT_EQ(gui::dialogs().openFile({}), "/tmp/a.qlr");
     EXPECT_EQ(standIn->questions(DialogKind::Message).size(), 2u);
+}
+
+TEST(AnsweringDialogs, OwnDialogsRunTheScriptOnTheShownDialogOrAreClosed)
+{
+    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    bool sawItShown = false;
+    standIn->answerModal([&](QDialog& d) {
+        sawItShown = d.isVisible() && d.isModal();
+        d.accept();
+    });
+    gui::ScopedDialogs scope(standIn);
+
+    QDialog first;
+    first.setWindowTitle("Import");
+    gui::dialogs().runModal(first);
+    EXPECT_TRUE(sawItShown);
+    EXPECT_EQ(first.result(), QDialog::Accepted);
+    EXPECT_FALSE(first.isVisible());
+
+    QDialog second; // no script left: closed as by its close button
+    gui::dialogs().runModal(second);
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+    EXPECT_FALSE(second.isVisible());
+
+    gui::dialogs().beep();
+    gui::dialogs().beep();
+    EXPECT_EQ(standIn->beeps(), 2);
+    ASSERT_EQ(standIn->questions(DialogKind::Modal).size(), 2u);
+    EXPECT_EQ(standIn->questions(DialogKind::Modal)[0].dialogTitle, "Import");
+    EXPECT_EQ(standIn->unansweredQuestions(), 1);
 }
 
 TEST(Dialogs, ScopedSelectionRestoresTheDialogsBefore)
@@ -135,6 +170,25 @@ TEST(QtDialogs, AMessageBoxShowsItsTextsIconAndButtons)
     answerBox(error, 0);
     EXPECT_EQ(qt.message(question("OK")), MessageButton::Action);
     EXPECT_EQ(error.captions, (QStringList{"OK"})); // no cancel button unless asked for
+}
+
+TEST(QtDialogs, ASaveDialogGivesATypedNameTheDefaultSuffix)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "untitled.qlr");
+        name->setText("Icons");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    gui::QtDialogs qt;
+    gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
+    EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.qlr"));
 }
 
 } // namespace
