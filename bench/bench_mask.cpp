@@ -2,6 +2,7 @@
 // the recompute of all seven icon sizes of one document.
 //   bench_mask --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "imaging/Converter.h"
+#include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
 #include "platform/core/Picture.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using Type = Converter::ConverterType;
 
-constexpr std::array<std::int32_t, 7> IconSizes = {512, 256, 128, 48, 32, 24, 16};
 
 // Mixes c towards white by a coverage of 0 (white) .. 1 (c): soft, near-white rims.
 Color over(Color c, double coverage)

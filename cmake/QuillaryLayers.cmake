@@ -27,7 +27,7 @@ function(quillary_layer_of path out)
   set(target "")
   if(path MATCHES "^imaging/IconCanvas\\.")
     set(target quillary_canvas)
-  elseif(path MATCHES "^(platform/core|imaging|files)/")
+  elseif(path MATCHES "^(platform/core|imaging|files|model)/")
     set(target quillary_core)
   elseif(path MATCHES "^platform/pluginhost/")
     set(target quillary_pluginhost)
@@ -65,6 +65,7 @@ function(quillary_check_layers)
        ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp
        ${CMAKE_SOURCE_DIR}/imaging/*.h ${CMAKE_SOURCE_DIR}/imaging/*.cpp
        ${CMAKE_SOURCE_DIR}/files/*.h ${CMAKE_SOURCE_DIR}/files/*.cpp
+       ${CMAKE_SOURCE_DIR}/model/*.h ${CMAKE_SOURCE_DIR}/model/*.cpp
        ${CMAKE_SOURCE_DIR}/shell/*.h ${CMAKE_SOURCE_DIR}/shell/*.cpp
        ${CMAKE_SOURCE_DIR}/controls/*.h ${CMAKE_SOURCE_DIR}/controls/*.cpp
        ${CMAKE_SOURCE_DIR}/document/*.h ${CMAKE_SOURCE_DIR}/document/*.cpp

@@ -1,5 +1,6 @@
 #pragma once
 #include "document/DocumentHost.h"
+#include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/Picture.h"
@@ -55,7 +56,7 @@ public:
     enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
 
     // The icon sizes, largest first.
-    static constexpr std::array<std::int32_t, 7> IconSizes{512, 256, 128, 48, 32, 24, 16};
+    static constexpr auto IconSizes = ::IconSizes;
     // Size of the content area.
     static constexpr int ContentWidth = 974;
     static constexpr int ContentHeight = 584;
