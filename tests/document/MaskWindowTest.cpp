@@ -1,4 +1,5 @@
 #include "DocumentTestHost.h"
+#include "WindowFixture.h"
 
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
@@ -28,39 +29,11 @@
 
 namespace {
 
+using doctest::prefs;
+using doctest::PreferenceReset;
 using doctest::sharedHost;
 using doctest::TestDocumentHost;
-
-// A window made the way the application makes it, closed at the end of the test.
-struct Window {
-    QPointer<MaskWindow> w;
-    explicit Window(const QString& path = {}, DocumentHost& host = sharedHost()) : w(new MaskWindow(host, path)) {}
-    ~Window()
-    {
-        if (w) {
-            w->makeDirty(false);
-            w->close();
-        }
-        doctest::flushDeletes();
-    }
-    MaskWindow* operator->() const { return w.data(); }
-};
-
-ApplicationPreferences& prefs()
-{
-    return sharedHost().prefs;
-}
-
-// Restores the preferences the tests change.
-struct PreferenceReset {
-    ~PreferenceReset()
-    {
-        prefs().setConverterPref(ApplicationPreferences::DefaultConverter);
-        prefs().setEdgeDepthPref(ApplicationPreferences::DefaultEdgeDepth);
-        prefs().setFillInteriorPixelsPref(ApplicationPreferences::DefaultFillInteriorPixels);
-        prefs().setTransparencyPref(ApplicationPreferences::DefaultTransparency);
-    }
-};
+using doctest::Window;
 
 QString textOf(QWidget* control)
 {
