@@ -2,7 +2,9 @@
 #include "document/DocumentHost.h"
 #include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
+#include "imaging/MaskSettings.h"
 #include "imaging/MaskSettingsSource.h"
+#include "model/UndoStack.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
 
@@ -207,13 +209,33 @@ private:
 
     // ==== Mask settings panel (MaskWindowSettings.cpp) =======================================
 public:
+    // The four settings as undo reads and restores them. A setter writes the canvas, then the
+    // control, whose change handler (when the value changes) does the rest of the change road.
+    std::int32_t getTransparency() const;
+    void setTransparency(std::int32_t value);
+    void setCurrentDepthSetting(std::int32_t value);
     std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
+    void setConverter(std::int32_t index);
+    bool getFill() const;
+    void setFill(bool value);
+    // The four, as a snapshot records them: the converter as the pop-up's last list index.
+    SettingsState currentSettings() const;
 
     void TransparencyGroupbox_Open();
     void TransparencyResetButton_Action();
-    void TransparencySlider_MouseUp();
-    void TransparencySlider_MouseDown();
+    // A drag of the transparency slider: the press records the value, each move sets the
+    // value from the pointer's x (the label and the canvas follow), and the release of a drag
+    // that changed the value recomputes every icon once, after an undo snapshot of the value
+    // from before the drag.
+    bool TransparencySlider_MouseDown(int x, int y);
+    void TransparencySlider_MouseDrag(int x, int y);
+    void TransparencySlider_MouseUp(int x, int y);
+    // Every value change: the label, the canvas and the changed flag follow; a change that
+    // does not come from a drag (the keyboard, the wheel, code) also recomputes every icon.
     void TransparencySlider_ValueChanged();
+    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
+    // value it leaves.
+    void TransparencySlider_Step();
     void EdgeDepthPopup_Change();
     void ConverterPopup_Change();
     void ConverterPopup_Open();
@@ -231,13 +253,26 @@ private:
 
     // ==== Undo (MaskWindowEditUndo.cpp) ======================================================
 public:
+    // Swaps the document with the last snapshot, after putting a snapshot of what it replaces
+    // in its place: a second Undo brings the change back. Nothing without a snapshot.
     bool _EditUndo_Action();
+    // The window's single level of undo (read-only for onlookers).
+    const UndoStack& getUndoList() const { return iconUndoList; }
+
+private:
+    // An undo snapshot of the whole document before a change, unless updates are inhibited;
+    // a negative transparency takes the one the canvas holds.
+    void saveUndo(std::int32_t transparency);
+
+    UndoStack iconUndoList{1};
 
     // ==== Picture input (MaskWindowInput.cpp) ================================================
 public:
-    // Fits picture to the current icon's size and stores it there; on return autoScale tells
-    // whether the smaller icons are to be filled from it. Refreshes only when refresh.
-    void setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // Fits picture to the current icon's size (asking with the Import dialog or following the
+    // preferences) and stores it there; on return autoScale tells whether the smaller icons
+    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
+    // nothing changed. True when a picture was stored (not when the user cancelled).
+    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
 
@@ -253,11 +288,27 @@ public:
     bool _ImageResetImage_Action();
     bool _ImageResetAllImages_Action();
 
+private:
+    // The picture to store for an incoming picture of any size, or null when the user
+    // cancelled the Import dialog. The picture's own transparency is flattened over white.
+    PicturePtr filterImage(const PicturePtr& picture, std::int32_t width, std::int32_t height, bool& autoScale);
+    void dragAndDropIcon(const QMimeData* item);
+    // The incoming picture stored into the current icon on the road of a drop or a paste:
+    // fitted, then (only when fitting gave a picture) an undo snapshot, the picture stored,
+    // the smaller icons filled when the answer says so, the document changed and repainted.
+    void storeIncomingPicture(const PicturePtr& picture);
+    bool currentIconHasPicture() const;
+
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
 public:
     bool _CopyImageandMask_Action();
     bool _CopyImage_Action();
     bool _CopyMask_Action();
+
+private:
+    // The current icon's export picture (its preview with its mask) onto the clipboard;
+    // nothing when the icon holds no picture.
+    void copyPictureToClipboard();
 
     // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
 public:

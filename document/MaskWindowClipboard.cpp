@@ -1,9 +1,36 @@
 #include "document/MaskWindow.h"
 
-// Copies of the current icon on the clipboard: image and mask, image, mask.
+#include "platform/gui/PictureImage.h"
 
-bool MaskWindow::_CopyImageandMask_Action() { return true; }
+#include <QClipboard>
+#include <QGuiApplication>
 
-bool MaskWindow::_CopyImage_Action() { return true; }
+// Copies of the current icon on the clipboard. All three put the icon's export picture, its
+// preview with its mask, as a picture with straight alpha.
 
-bool MaskWindow::_CopyMask_Action() { return true; }
+void MaskWindow::copyPictureToClipboard()
+{
+    const ImageItem* icon = getCurrentIcon();
+    if (!icon || !icon->hasData())
+        return;
+    if (const PicturePtr& preview = icon->preview())
+        QGuiApplication::clipboard()->setImage(gui::toQImage(*preview));
+}
+
+bool MaskWindow::_CopyImageandMask_Action()
+{
+    copyPictureToClipboard();
+    return true;
+}
+
+bool MaskWindow::_CopyImage_Action()
+{
+    copyPictureToClipboard();
+    return true;
+}
+
+bool MaskWindow::_CopyMask_Action()
+{
+    copyPictureToClipboard();
+    return true;
+}

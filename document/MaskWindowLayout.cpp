@@ -1,6 +1,7 @@
 #include "document/MaskWindow.h"
 
 #include "controls/ControlSetup.h"
+#include "controls/DragSlider.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
 #include "controls/UpDownArrows.h"
@@ -67,12 +68,15 @@ void MaskWindow::_CreateControls0()
     m_transparencyField->setAlignment(Qt::AlignCenter);
     setTextSize12(m_transparencyField);
 
-    m_transparencySlider = place<QSlider>(c, m_transparencyGroupbox, "TransparencySlider", {620, 164, 243, 15});
+    auto* transparencySlider = place<DragSlider>(c, m_transparencyGroupbox, "TransparencySlider", {620, 164, 243, 15});
+    m_transparencySlider = transparencySlider;
     setupSlider(m_transparencySlider, MaskSettings::TransparencyRange.first, MaskSettings::TransparencyRange.last,
                 MaskSettings::TransparencyRange.defaultValue, 10);
-    connect(m_transparencySlider, &QSlider::sliderPressed, this, [this] { TransparencySlider_MouseDown(); });
-    connect(m_transparencySlider, &QSlider::sliderReleased, this, [this] { TransparencySlider_MouseUp(); });
-    connect(m_transparencySlider, &QSlider::valueChanged, this, [this] { TransparencySlider_ValueChanged(); });
+    connect(transparencySlider, &DragSlider::MouseDown, this, [this](int x, int y) { TransparencySlider_MouseDown(x, y); });
+    connect(transparencySlider, &DragSlider::MouseDrag, this, [this](int x, int y) { TransparencySlider_MouseDrag(x, y); });
+    connect(transparencySlider, &DragSlider::MouseUp, this, [this](int x, int y) { TransparencySlider_MouseUp(x, y); });
+    connect(transparencySlider, &QSlider::actionTriggered, this, [this] { TransparencySlider_Step(); });
+    connect(transparencySlider, &QSlider::valueChanged, this, [this] { TransparencySlider_ValueChanged(); });
 
     m_edgeDepthPopup = place<QComboBox>(c, m_settingsGroupbox, "EdgeDepthPopup", {640, 92, 80, 20});
     m_edgeDepthPopup->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});

@@ -96,7 +96,7 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
         {"TransparencyGroupbox", "QGroupBox", {562, 131, 382, 59}, "Edge Transparency", true, true},
         {"TransparencyResetButton", "QPushButton", {875, 159, 60, 22}, "Reset", true, true},
         {"TransparencyField", "QLabel", {570, 159, 38, 20}, "50%", true, true},
-        {"TransparencySlider", "QSlider", {620, 164, 243, 15}, "", true, false},
+        {"TransparencySlider", "DragSlider", {620, 164, 243, 15}, "", true, false},
         {"EdgeDepthPopup", "QComboBox", {640, 92, 80, 20}, "1|2|3|4", true, true},
         {"ConverterLabel", "QLabel", {562, 62, 63, 20}, "Converter:", true, true},
         {"ConverterPopup", "QComboBox", {630, 61, 314, 20}, "Flat Mask|Edge Blend|Grayscale Edge Blend", true, true},

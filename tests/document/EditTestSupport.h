@@ -1,0 +1,72 @@
+#pragma once
+// What the tests of the document window's edits share: answered dialogs, pictures with a clear
+// shape, and a way to see which icons' masks a command left to recompute.
+#include "WindowFixture.h"
+
+#include "platform/gui/AnsweringDialogs.h"
+#include "platform/gui/WaitCursor.h"
+
+#include <memory>
+#include <vector>
+
+namespace doctest {
+
+// Dialogs answered from a script for the lifetime of the object.
+struct Answers {
+    std::shared_ptr<gui::AnsweringDialogs> dialogs = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped{dialogs};
+    gui::AnsweringDialogs* operator->() const { return dialogs.get(); }
+};
+
+// A white picture of w x h with a coloured square in its middle third.
+inline PicturePtr shapePicture(std::int32_t w, std::int32_t h, Color shape = 0xFF0000)
+{
+    auto picture = Picture::create(w, h, White);
+    for (std::int32_t y = h / 3; y < h - h / 3; ++y)
+        for (std::int32_t x = w / 3; x < w - w / 3; ++x)
+            picture->row(y)[x] = shape;
+    return picture;
+}
+
+// Computes every icon's mask with the window's settings, so that none is left to recompute.
+inline void computeMasks(MaskWindow& window)
+{
+    for (const auto& item : window.images)
+        item->update(window.getCurrentConverter(), window.getCurrentFillSetting(), window.getCurrentDepthSetting(),
+                     window.getCurrentTransparency());
+}
+
+// A picture in every icon, every mask computed, the document unchanged and nothing to undo.
+inline void fillAndSettle(MaskWindow& window)
+{
+    for (const auto& item : window.images)
+        item->setImage(shapePicture(item->width(), item->height()));
+    computeMasks(window);
+    window.update();
+    window.makeDirty(false);
+}
+
+// The icons' masks now, held so that no later mask can take their place in memory.
+inline std::vector<PicturePtr> masks(const MaskWindow& window)
+{
+    std::vector<PicturePtr> out;
+    for (const auto& item : window.images)
+        out.push_back(item->mask());
+    return out;
+}
+
+// For each icon whose mask is no longer the one in before: recomputed by the command, or left
+// to recompute (which this does now).
+inline std::vector<bool> recomputedSince(MaskWindow& window, const std::vector<PicturePtr>& before)
+{
+    computeMasks(window);
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < window.images.size(); ++i)
+        out.push_back(window.images[i]->mask() != before[i]);
+    return out;
+}
+
+inline const std::vector<bool> AllSeven(7, true);
+inline const std::vector<bool> NoneOfSeven(7, false);
+
+} // namespace doctest

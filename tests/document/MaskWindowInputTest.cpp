@@ -1,0 +1,506 @@
+#include "DocumentTestHost.h"
+#include "EditTestSupport.h"
+
+#include "document/ImportWindow.h"
+#include "imaging/IconCanvas.h"
+#include "platform/gui/PictureImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+using doctest::Answers;
+using doctest::PreferenceReset;
+using doctest::prefs;
+using doctest::Window;
+
+// A picture file of w x h in one colour.
+QString writePicture(const QTemporaryDir& dir, const QString& name, int w, int h, QRgb color = 0xFF000000)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// Drops data on the window's canvas as a drag from elsewhere would.
+void drop(MaskWindow& window, const QMimeData& data)
+{
+    // Qt hands a drop only to the widget that took the drag's entering.
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.ImageCanvas(), &enter);
+    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.ImageCanvas(), &event);
+}
+
+std::unique_ptr<QMimeData> imageData(const Picture& picture)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(gui::toQImage(picture));
+    return data;
+}
+
+std::unique_ptr<QMimeData> fileData(const QStringList& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+// The Import dialog's answer: its boxes as given, then Import; or Cancel.
+std::function<void(QDialog&)> importWith(bool scale, bool centre, bool autoScale)
+{
+    return [=](QDialog& shown) {
+        auto& dialog = static_cast<ImportWindow&>(shown);
+        dialog.ScaleCheckbox()->setChecked(scale);
+        dialog.CenterCheckbox()->setChecked(centre);
+        dialog.AutoScaleCheckbox()->setChecked(autoScale);
+        dialog.ImportButton()->click();
+    };
+}
+void cancelImport(QDialog& shown)
+{
+    static_cast<ImportWindow&>(shown).CancelButton()->click();
+}
+
+struct Fitting {
+    bool alwaysAsk = true, scale = true, centre = true, autoScale = false;
+    void apply() const
+    {
+        prefs().setOversizeAlwaysAskPref(alwaysAsk);
+        prefs().setOversizeScaleImagePref(scale);
+        prefs().setOversizeCenterImagePref(centre);
+        prefs().setAutoScalePref(autoScale);
+    }
+};
+
+std::int64_t whitePixels(const Picture& p)
+{
+    std::int64_t n = 0;
+    for (std::int32_t y = 0; y < p.height(); ++y)
+        for (std::int32_t x = 0; x < p.width(); ++x)
+            n += p.row(y)[x] == White;
+    return n;
+}
+
+TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
+{
+    // A black 100 x 50 picture; where its margins fall tells how it was fitted.
+    const auto wide = [] { return Picture::create(100, 50, Black); };
+    struct Case {
+        const char* what;
+        Fitting fitting;
+        int icon; // index of the current icon
+        std::function<PicturePtr()> source;
+        std::function<void(QDialog&)> answer; // null: no dialog expected
+        bool stored;
+        bool autoScale;
+        std::function<void(const Picture&)> check;
+    };
+    const Case cases[] = {
+        {"right size: taken as it is", {true, false, false, true}, 2, [] { return Picture::create(128, 128, Black); },
+         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+        {"right size, its transparency flattened over white", {}, 2,
+         [] {
+             auto p = Picture::create(128, 128, Black);
+             p->ensureMask()->setPixel(0, 0, White);
+             return p;
+         },
+         nullptr, true, false,
+         [](const Picture& p) {
+             EXPECT_EQ(p.pixel(0, 0), White);
+             EXPECT_EQ(p.pixel(1, 0), Black);
+             EXPECT_EQ(p.mask(), nullptr);
+         }},
+        {"asked, Import scaled and centred, Auto scale ticked", {}, 2, wide, importWith(true, true, true), true, true,
+         [](const Picture& p) {
+             EXPECT_EQ(p.pixel(64, 31), White);
+             EXPECT_EQ(p.pixel(64, 32), Black);
+             EXPECT_EQ(p.pixel(127, 95), Black);
+             EXPECT_EQ(p.pixel(64, 96), White);
+         }},
+        {"asked, Import with every box unticked", {true, true, true, true}, 2, wide, importWith(false, false, false),
+         true, false,
+         [](const Picture& p) {
+             EXPECT_EQ(p.pixel(99, 49), Black);
+             EXPECT_EQ(p.pixel(100, 0), White);
+             EXPECT_EQ(p.pixel(0, 50), White);
+         }},
+        {"asked, Cancel", {true, true, true, true}, 2, wide, cancelImport, false, false, nullptr},
+        {"not asked, stretched, 128 icon takes Auto scale", {false, true, false, true}, 2, wide, nullptr, true, true,
+         [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+        {"not asked, centred, 48 icon never auto scales", {false, false, true, true}, 3, wide, nullptr, true, false,
+         [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreferenceReset reset;
+        Answers answers;
+        c.fitting.apply();
+        if (c.answer)
+            answers->answerModal(c.answer);
+        Window window;
+        window->selectIcon(c.icon);
+        const PicturePtr source = c.source();
+        bool autoScale = false;
+        EXPECT_EQ(window->setIconImage(source, autoScale, true), c.stored);
+        EXPECT_EQ(autoScale, c.autoScale);
+        EXPECT_EQ(answers->questions(gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(answers->beeps(), c.answer ? 1 : 0);
+        EXPECT_EQ(answers->pendingAnswers(), 0);
+        const ImageItem& icon = *window->getCurrentIcon();
+        EXPECT_EQ(icon.hasData(), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(icon.image()->width(), icon.width());
+            EXPECT_EQ(icon.image()->height(), icon.height());
+            c.check(*icon.image());
+        }
+        // No snapshot, no change mark, no other icon touched.
+        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(window->ContentsChanged());
+        for (const auto& item : window->images)
+            EXPECT_EQ(item->hasData(), item.get() == &icon && c.stored);
+    }
+}
+
+// What every entry of a picture does to a window whose 512 icon shows a second picture over
+// its first and whose 48 icon holds one too.
+TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
+{
+    QTemporaryDir dir;
+    const QString pictureFile = writePicture(dir, "wide.png", 100, 50, 0xFF0000FF);
+    struct Case {
+        const char* what;
+        std::function<void(MaskWindow&, Answers&)> act;
+        int undoSteps;                   // afterwards, from none
+        bool changed;
+        std::vector<int> iconsChanged;
+        std::optional<Color> iconZeroCentre; // the 512 icon's middle pixel afterwards
+        Fitting fitting = {false, true, true, false};
+    };
+    const std::vector<int> smaller{1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"drop of picture data",
+         [](MaskWindow& w, Answers&) { drop(w, *imageData(*Picture::create(100, 50, 0x00FF00))); }, 1, true, {0},
+         0x00FF00},
+        {"drop of a picture file", [&](MaskWindow& w, Answers&) { drop(w, *fileData({pictureFile})); }, 1, true, {0},
+         0x0000FF},
+        {"drop cancelled in the Import dialog",
+         [](MaskWindow& w, Answers& a) {
+             a->answerModal(cancelImport);
+             drop(w, *imageData(*Picture::create(100, 50, 0x00FF00)));
+         },
+         0, false, {}, 0x808080, {true, true, true, false}},
+        {"drop with Auto scale ticked, preference off",
+         [](MaskWindow& w, Answers& a) {
+             a->answerModal(importWith(true, true, true));
+             drop(w, *imageData(*Picture::create(100, 50, 0x00FF00)));
+         },
+         1, true, {0, 1, 2, 3, 4, 5, 6}, 0x00FF00, {true, true, true, false}},
+        {"paste",
+         [](MaskWindow& w, Answers&) {
+             QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
+             w._EditPaste_Action();
+         },
+         1, true, {0}, 0x00FF00},
+        {"paste cancelled in the Import dialog",
+         [](MaskWindow& w, Answers& a) {
+             a->answerModal(cancelImport);
+             QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
+             w._EditPaste_Action();
+         },
+         0, false, {}, 0x808080, {true, true, true, false}},
+        {"import",
+         [&](MaskWindow& w, Answers& a) {
+             a->answerOpenFile(pictureFile);
+             w._FileImport_Action();
+         },
+         0, true, {0}, 0x0000FF},
+        {"import, file dialog cancelled",
+         [](MaskWindow& w, Answers& a) {
+             a->answerOpenFile({});
+             w._FileImport_Action();
+         },
+         0, false, {}, 0x808080},
+        {"cut", [](MaskWindow& w, Answers&) { w._EditCut_Action(); }, 1, true, {0}, std::nullopt},
+        {"clear", [](MaskWindow& w, Answers&) { w._EditClear_Action(); }, 1, true, {0}, std::nullopt},
+        {"auto scale",
+         [](MaskWindow& w, Answers& a) {
+             a->answerMessage(gui::MessageButton::Action);
+             w._ImageAutoScale_Action();
+         },
+         1, true, smaller, 0x808080},
+        {"auto scale cancelled",
+         [](MaskWindow& w, Answers& a) {
+             a->answerMessage(gui::MessageButton::Cancel);
+             w._ImageAutoScale_Action();
+         },
+         0, false, {}, 0x808080},
+        {"auto scale from the 48 icon",
+         [](MaskWindow& w, Answers& a) {
+             w.selectIcon(3);
+             a->answerMessage(gui::MessageButton::Action);
+             w._ImageAutoScale_Action();
+         },
+         1, true, {4, 5, 6}, 0x808080},
+        {"reset image",
+         [](MaskWindow& w, Answers& a) {
+             a->answerMessage(gui::MessageButton::Action);
+             w._ImageResetImage_Action();
+         },
+         0, true, {0}, 0xFF0000},
+        {"reset all images",
+         [](MaskWindow& w, Answers& a) {
+             a->answerMessage(gui::MessageButton::Action);
+             w._ImageResetAllImages_Action();
+         },
+         0, true, {0}, 0xFF0000},
+        {"undo of a clear",
+         [](MaskWindow& w, Answers&) {
+             w._EditClear_Action();
+             w.makeDirty(false);
+             w._EditUndo_Action();
+         },
+         1, true, {}, 0x808080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreferenceReset reset;
+        Answers answers;
+        c.fitting.apply();
+        Window window;
+        bool autoScale = false;
+        window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
+        window->images[0]->setImage(Picture::create(512, 512, 0x808080));
+        window->images[3]->setImage(doctest::shapePicture(48, 48));
+        window->update();
+        std::vector<PicturePtr> before;
+        for (const auto& item : window->images)
+            before.push_back(item->image() ? item->image()->clone() : nullptr);
+        ASSERT_FALSE(window->ContentsChanged());
+        ASSERT_EQ(window->getUndoList().count(), 0);
+
+        c.act(*window.w, answers);
+        EXPECT_EQ(window->getUndoList().count(), c.undoSteps);
+        EXPECT_EQ(window->ContentsChanged(), c.changed);
+        EXPECT_EQ(answers->pendingAnswers(), 0);
+        EXPECT_EQ(answers->unansweredQuestions(), 0);
+        EXPECT_FALSE(gui::WaitCursor::isSet());
+        std::vector<int> changedIcons;
+        for (int i = 0; i < 7; ++i) {
+            const PicturePtr& now = window->images[static_cast<std::size_t>(i)]->image();
+            const PicturePtr& was = before[static_cast<std::size_t>(i)];
+            if ((now == nullptr) != (was == nullptr) || (now && !(*now == *was)))
+                changedIcons.push_back(i);
+        }
+        EXPECT_EQ(changedIcons, c.iconsChanged);
+        const ImageItem& icon = *window->images[0];
+        ASSERT_EQ(icon.hasData(), c.iconZeroCentre.has_value());
+        if (c.iconZeroCentre) {
+            EXPECT_EQ(icon.image()->pixel(256, 256), *c.iconZeroCentre);
+        }
+    }
+}
+
+TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
+{
+    QTemporaryDir dir;
+    const QString text = writeFile(dir, "notes.txt", "plain words");
+    const QString damaged = writeFile(dir, "damaged.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
+    const QString picture = writePicture(dir, "good.png", 512, 512, 0xFF00FF00);
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QMimeData>()> data;
+        int beeps;
+        QString error; // the explanation of "Unable to open the file."; empty: no message
+    };
+    const Case cases[] = {
+        {"a file that is no picture", [&] { return fileData({text}); }, 1, {}},
+        {"a file that is no picture, before a picture", [&] { return fileData({text, picture}); }, 1, {}},
+        {"a missing file", [&] { return fileData({dir.filePath("missing.png")}); }, 1, {}},
+        {"a damaged picture file", [&] { return fileData({damaged}); }, 0,
+         QStringLiteral("The picture's data is damaged or incomplete.")},
+        // The canvas does not even take the drag.
+        {"text alone",
+         [] {
+             auto data = std::make_unique<QMimeData>();
+             data->setText("words");
+             return data;
+         },
+         0, {}},
+        {"a web address", [] {
+             auto data = std::make_unique<QMimeData>();
+             data->setUrls({QUrl("https://example.org/picture.png")});
+             return data;
+         },
+         1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers answers;
+        Window window;
+        drop(*window.w, *c.data());
+        EXPECT_EQ(answers->beeps(), c.beeps);
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), c.error.isEmpty() ? 0u : 1u);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
+            EXPECT_EQ(messages[0].message.explanation, c.error);
+        }
+        EXPECT_FALSE(window->hasIcons());
+        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(window->ContentsChanged());
+        EXPECT_FALSE(gui::WaitCursor::isSet());
+    }
+
+    // The canvas's own icon dragged out and dropped back.
+    Answers answers;
+    Window window;
+    window->ImageCanvas()->setIgnoreDrop(true);
+    drop(*window.w, *fileData({picture}));
+    window->ImageCanvas()->setIgnoreDrop(false);
+    EXPECT_FALSE(window->hasIcons());
+    EXPECT_EQ(answers->beeps(), 0);
+
+    // Of several files only the first counts.
+    drop(*window.w, *fileData({picture, text}));
+    EXPECT_TRUE(window->images[0]->hasData());
+    EXPECT_EQ(answers->beeps(), 0);
+}
+
+TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
+{
+    QTemporaryDir dir;
+    Answers answers;
+    Window window;
+    answers->answerOpenFile(writeFile(dir, "notes.txt", "plain words"));
+    EXPECT_TRUE(window->_FileImport_Action());
+    const auto messages = answers->questions(gui::DialogKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message.title, "Error");
+    EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
+    EXPECT_EQ(messages[0].message.explanation, "The file is not a picture.");
+    EXPECT_FALSE(window->hasIcons());
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST(MaskWindowInput, CommandsOnTheCurrentIconDoNothingWithoutAPicture)
+{
+    const std::pair<const char*, std::function<bool(MaskWindow&)>> commands[] = {
+        {"cut", [](MaskWindow& w) { return w._EditCut_Action(); }},
+        {"clear", [](MaskWindow& w) { return w._EditClear_Action(); }},
+        {"auto scale", [](MaskWindow& w) { return w._ImageAutoScale_Action(); }},
+        {"reset image", [](MaskWindow& w) { return w._ImageResetImage_Action(); }},
+        {"copy image and mask", [](MaskWindow& w) { return w._CopyImageandMask_Action(); }},
+        {"copy image", [](MaskWindow& w) { return w._CopyImage_Action(); }},
+        {"copy mask", [](MaskWindow& w) { return w._CopyMask_Action(); }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        Answers answers;
+        answers->answerMessage(gui::MessageButton::Action);
+        Window window;
+        window->images[1]->setImage(doctest::shapePicture(256, 256)); // another icon holds one
+        QGuiApplication::clipboard()->setText("kept");
+        EXPECT_TRUE(command(*window.w));
+        EXPECT_TRUE(answers->questions().empty());
+        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(window->ContentsChanged());
+        EXPECT_TRUE(window->images[1]->hasData());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    }
+}
+
+TEST(MaskWindowInput, WithoutAskingOnlyIconsFrom128UpAutoScaleAWrongSize)
+{
+    struct Case {
+        int icon;
+        int w;
+        int filled; // icons holding a picture afterwards
+    };
+    const Case cases[] = {
+        {3, 100, 1}, // 48: only itself
+        {2, 100, 5}, // 128: itself, 48, 32, 24 and 16
+        {3, 48, 4},  // the right size fills the smaller icons on any icon
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        PreferenceReset reset;
+        Fitting{false, true, true, true}.apply();
+        Answers answers;
+        Window window;
+        window->selectIcon(c.icon);
+        drop(*window.w, *imageData(*Picture::create(c.w, c.w, 0x00FF00)));
+        int filled = 0;
+        for (const auto& item : window->images)
+            filled += item->hasData();
+        EXPECT_EQ(filled, c.filled);
+        for (int i = 0; i < c.icon; ++i)
+            EXPECT_FALSE(window->images[static_cast<std::size_t>(i)]->hasData());
+    }
+}
+
+TEST(MaskWindowInput, AutoScaleOnTheSmallestIconSnapshotsButChangesNothing)
+{
+    PreferenceReset reset;
+    prefs().setBypassAutoScalingPref(true); // no question
+    Answers answers;
+    Window window;
+    window->selectIcon(6);
+    window->images[6]->setImage(doctest::shapePicture(16, 16));
+    EXPECT_TRUE(window->_ImageAutoScale_Action());
+    EXPECT_TRUE(answers->questions().empty());
+    EXPECT_EQ(window->getUndoList().count(), 1);
+    EXPECT_FALSE(window->ContentsChanged());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(window->images[static_cast<std::size_t>(i)]->hasData());
+}
+
+TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
+{
+    PreferenceReset reset;
+    Fitting{false, true, true, false}.apply();
+    Answers answers;
+    Window window;
+    drop(*window.w, *imageData(*Picture::create(512, 512, 0xFF0000)));
+    window->_EditCut_Action();
+    drop(*window.w, *imageData(*Picture::create(512, 512, 0x00FF00)));
+    window->images[0]->setImage(Picture::create(512, 512, 0x0000FF));
+    answers->answerMessage(gui::MessageButton::Action);
+    window->_ImageResetImage_Action();
+    EXPECT_EQ(window->images[0]->image()->pixel(0, 0), 0x00FF00u);
+    ASSERT_EQ(answers->questions(gui::DialogKind::Message).size(), 1u);
+    const gui::MessageRequest& asked = answers->questions(gui::DialogKind::Message)[0].message;
+    EXPECT_EQ(asked.message, "Are you sure want to reset the image?");
+    EXPECT_EQ(asked.actionCaption, "Reset");
+}
+
+} // namespace

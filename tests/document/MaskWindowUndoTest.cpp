@@ -1,0 +1,115 @@
+#include "DocumentTestHost.h"
+#include "EditTestSupport.h"
+
+#include "imaging/IconCanvas.h"
+#include "platform/gui/PictureImage.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using doctest::Window;
+
+TEST(MaskWindowUndo, NothingToUndoInANewWindow)
+{
+    Window window;
+    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_TRUE(window->_EditUndo_Action());
+    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST(MaskWindowUndo, UndoTogglesBetweenBeforeAndAfterTheLastChange)
+{
+    Window window;
+    doctest::fillAndSettle(*window.w);
+    const SettingsState start = window->currentSettings();
+    window->ConverterPopup()->setCurrentIndex(0); // A
+    window->FillCheckBox()->click();              // B
+    const SettingsState afterB = window->currentSettings();
+    SettingsState afterA = afterB;
+    afterA.fill = start.fill;
+    ASSERT_NE(afterA, afterB);
+    // Before B, after B, before B, ... never before A.
+    for (const SettingsState& expected : {afterA, afterB, afterA, afterB}) {
+        window->makeDirty(false);
+        EXPECT_TRUE(window->_EditUndo_Action());
+        EXPECT_EQ(window->currentSettings(), expected);
+        EXPECT_EQ(window->FillCheckBox()->isChecked(), expected.fill);
+        EXPECT_EQ(window->getUndoList().count(), 1);
+        EXPECT_TRUE(window->ContentsChanged());
+        EXPECT_FALSE(gui::WaitCursor::isSet());
+    }
+}
+
+TEST(MaskWindowUndo, UndoingAPasteIntoAnEmptyIconEmptiesItAndRedoingBringsItBack)
+{
+    doctest::PreferenceReset reset;
+    Window window;
+    const PicturePtr pasted = doctest::shapePicture(512, 512, 0x0000FF);
+    QGuiApplication::clipboard()->setImage(gui::toQImage(*pasted));
+    window->_EditPaste_Action();
+    ImageItem& icon = *window->images[0];
+    ASSERT_TRUE(icon.hasData());
+
+    window->makeDirty(false);
+    window->_EditUndo_Action();
+    EXPECT_FALSE(icon.hasData());
+    EXPECT_EQ(icon.original(), nullptr);
+    EXPECT_TRUE(window->ContentsChanged());
+
+    window->_EditUndo_Action();
+    ASSERT_TRUE(icon.hasData());
+    EXPECT_EQ(*icon.image(), *pasted);
+    ASSERT_NE(icon.original(), nullptr);
+    EXPECT_NE(icon.original(), icon.image());
+    EXPECT_EQ(*icon.original(), *pasted);
+}
+
+TEST(MaskWindowUndo, SnapshotsKeepTheirOwnPictureCopies)
+{
+    Window window;
+    doctest::fillAndSettle(*window.w);
+    std::vector<PicturePtr> before;
+    for (const auto& item : window->images)
+        before.push_back(item->image());
+    window->EdgeDepthPopup()->setCurrentIndex(2);
+    window->_EditUndo_Action();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const PicturePtr& restored = window->images[i]->image();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_NE(restored, before[i]) << i; // a copy taken at the snapshot, not the icon's own
+        EXPECT_EQ(*restored, *before[i]) << i;
+    }
+}
+
+TEST(MaskWindowUndo, ADragIsUndoneToTheValueBeforeItWithThePicturesOfItsRelease)
+{
+    Window window;
+    doctest::fillAndSettle(*window.w);
+    QSlider* slider = window->TransparencySlider();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(120, y));
+    QTest::mouseMove(slider, QPoint(40, y));
+    // A picture that the smallest icon holds at the release.
+    const PicturePtr atRelease = Picture::create(16, 16, 0x00FF00);
+    window->images[6]->setImage(atRelease);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(40, y));
+    ASSERT_EQ(slider->value(), 16);
+    window->images[6]->setImage(nullptr);
+
+    window->_EditUndo_Action();
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_EQ(window->getCurrentTransparency(), 50);
+    ASSERT_TRUE(window->images[6]->hasData());
+    EXPECT_EQ(*window->images[6]->image(), *atRelease);
+}
+
+} // namespace
