@@ -151,17 +151,23 @@ void App::Event_OpenDocument(const QString& path)
         openQLRFile(path);
         return;
     }
-    PicturePtr picture = openPictureFile(path);
+    QString reason;
+    PicturePtr picture = openPictureFile(path, &reason);
     if (!picture) {
-        beep();
+        // A picture that cannot be read says why; anything else that is no picture only beeps.
+        if (isPictureFile(path))
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
+        else
+            beep();
         return;
     }
     MaskWindow* window = newWindowAction();
     bool autoScale = false;
-    // Refreshed at once, so the picture shows without waiting for the canvas's next focus.
-    window->setIconImage(picture, autoScale, true);
+    window->setIconImage(picture, autoScale, false);
     if (autoScale)
         window->autoScaleIcons();
+    // Shown at once; the picture is on disk, so the new document counts as unchanged.
+    window->update();
 }
 
 void App::Event_NewDocument()
