@@ -4,6 +4,7 @@
 #include "document/ImportWindow.h"
 #include "imaging/IconCanvas.h"
 #include "platform/gui/PictureImage.h"
+#include "support/PixelArt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,15 +103,6 @@ struct Fitting {
     }
 };
 
-std::int64_t whitePixels(const Picture& p)
-{
-    std::int64_t n = 0;
-    for (std::int32_t y = 0; y < p.height(); ++y)
-        for (std::int32_t x = 0; x < p.width(); ++x)
-            n += p.row(y)[x] == White;
-    return n;
-}
-
 TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
 {
     // A black 100 x 50 picture; where its margins fall tells how it was fitted.
@@ -127,7 +119,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
     };
     const Case cases[] = {
         {"right size: taken as it is", {true, false, false, true}, 2, [] { return Picture::create(128, 128, Black); },
-         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
         {"right size, its transparency flattened over white", {}, 2,
          [] {
              auto p = Picture::create(128, 128, Black);
@@ -156,9 +148,9 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
          }},
         {"asked, Cancel", {true, true, true, true}, 2, wide, cancelImport, false, false, nullptr},
         {"not asked, stretched, 128 icon takes Auto scale", {false, true, false, true}, 2, wide, nullptr, true, true,
-         [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+         [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
         {"not asked, centred, 48 icon never auto scales", {false, false, true, true}, 3, wide, nullptr, true, false,
-         [](const Picture& p) { EXPECT_EQ(whitePixels(p), 0); }},
+         [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,16 +10,6 @@ using namespace PictureFitting;
 
 namespace {
 
-// How many pixels of the picture are exactly white.
-std::int64_t whitePixels(const Picture& p)
-{
-    std::int64_t n = 0;
-    for (std::int32_t y = 0; y < p.height(); ++y)
-        for (std::int32_t x = 0; x < p.width(); ++x)
-            n += p.row(y)[x] == White;
-    return n;
-}
-
 TEST(PictureFitting, PlacementsOfScaleAndCentreAndOfCentreAlone)
 {
     struct Case {
@@ -51,7 +41,7 @@ TEST(PictureFitting, ScaledSquarePicturesLeaveNoSeam)
         const PicturePtr fitted = resizePicture(*Picture::create(source, source, Black), true, true, size, size);
         ASSERT_EQ(fitted->width(), size);
         ASSERT_EQ(fitted->height(), size);
-        EXPECT_EQ(whitePixels(*fitted), 0) << source << " into " << size;
+        EXPECT_EQ(pixelart::count(*fitted, White), 0) << source << " into " << size;
     }
 }
 
@@ -125,7 +115,7 @@ TEST(PictureFitting, ProportionalFitHasExactlyWhiteMargins)
         EXPECT_EQ(fitted->pixel(x, 448), White);
         EXPECT_EQ(fitted->pixel(x, 511), White);
     }
-    EXPECT_EQ(whitePixels(*fitted), 2 * 64 * 512);
+    EXPECT_EQ(pixelart::count(*fitted, White), 2 * 64 * 512);
     EXPECT_EQ(fitted->mask(), nullptr);
 }
 

@@ -75,4 +75,14 @@ inline Art greys(const Picture& pic)
     return out;
 }
 
+// How many pixels of the picture have exactly this colour.
+inline std::int64_t count(const Picture& pic, Color colour)
+{
+    std::int64_t n = 0;
+    for (std::int32_t y = 0; y < pic.height(); ++y)
+        for (std::int32_t x = 0; x < pic.width(); ++x)
+            n += pic.row(y)[x] == colour;
+    return n;
+}
+
 } // namespace pixelart
