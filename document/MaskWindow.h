@@ -299,6 +299,11 @@ private:
     void storeIncomingPicture(const PicturePtr& picture);
     bool currentIconHasPicture() const;
 
+    // The editing commands (picture input, undo, copies): bound to their menu items, and
+    // enabled while they can act.
+    void addEditMenuHandlers();
+    void enableEditMenuItems(gui::MenuBar& bar);
+
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
 public:
     bool _CopyImageandMask_Action();
