@@ -298,6 +298,7 @@ private:
     // ==== Icon choice, view and preview background (MaskWindowView.cpp) =====================
 public:
     void loadSizePopup();
+    DisplayMode getDisplayMode() const { return displaySegment; }
 
     void VImageScrollBar_ValueChanged();
     void HImageScrollbar_ValueChanged();
