@@ -292,6 +292,12 @@ public:
     void FlashTimer_Action();
 
 private:
+    // Shows the near-white picture (on, with Show ticked) or the working picture, in the
+    // Image view only; the other views stay as they are.
+    void drawFlashImage(bool on);
+    // The current icon's near-white picture at the slider's threshold in flashColor.
+    void rebuildFlashImage();
+
     Color flashColor = Black;
     bool flash = false;
 
