@@ -34,15 +34,13 @@ bool DocumentContent::isDocument(const QuillaryFile& file)
     return false;
 }
 
-std::optional<DocumentContent> DocumentContent::readFile(const std::string& path, std::string* error)
+std::unique_ptr<QuillaryFile> DocumentContent::readDocument(const std::string& path, std::string* error)
 {
-    const std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(path, error);
-    if (!file)
-        return std::nullopt;
-    if (!isDocument(*file)) {
+    std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(path, error);
+    if (file && !isDocument(*file)) {
         if (error)
             *error = "The file holds no document.";
-        return std::nullopt;
+        file.reset();
     }
-    return fromFile(*file);
+    return file;
 }

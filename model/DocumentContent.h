@@ -5,7 +5,7 @@
 #include "platform/core/Picture.h"
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +31,7 @@ struct DocumentContent {
     // with neither (an empty file, a container of other blocks) is no document.
     static bool isDocument(const QuillaryFile& file);
 
-    // Reads the document file at path. Nothing and *error (a sentence for the user) when the
-    // file cannot be read, is no well-formed container or holds no document.
-    static std::optional<DocumentContent> readFile(const std::string& path, std::string* error = nullptr);
+    // Reads the document file at path. Null and *error (a sentence for the user) when the file
+    // cannot be read, is no well-formed container or holds no document.
+    static std::unique_ptr<QuillaryFile> readDocument(const std::string& path, std::string* error = nullptr);
 };

@@ -1,16 +1,12 @@
+#include "files/IconTestSupport.h"
 #include "model/DocumentContent.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PngCodec.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <span>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A picture of the given side with many colours, so that a lost or moved pixel shows.
 PicturePtr pattern(std::int32_t side, int seed)
@@ -44,25 +40,13 @@ void expectSameContent(const DocumentContent& read, const DocumentContent& writt
     EXPECT_EQ(read.settings, written.settings);
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "quillary-model-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name, const std::string& bytes) const
-    {
-        const std::string p = (path / name).string();
-        EXPECT_TRUE(writeFileAtomically(p, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
-        return p;
-    }
-};
+// A file of the given bytes in dir.
+std::string fileIn(const icontest::TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const std::string p = dir / name;
+    EXPECT_TRUE(writeFileAtomically(p, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    return p;
+}
 
 } // namespace
 
@@ -125,7 +109,7 @@ TEST(DocumentContent, SettingsOutOfRangeAreBroughtIntoRangeAndMissingOnesReadZer
 
 TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
 {
-    TempDir dir;
+    const icontest::TempDir dir;
     const std::string png = [] {
         const Bytes b = png::encode(*pattern(16, 4));
         return std::string(b.begin(), b.end());
@@ -137,27 +121,27 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
         std::string path;
     };
     const Case refused[] = {
-        {"missing file", (dir.path / "missing.qlr").string()},
-        {"a record too short", dir.file("short.qlr", std::string("\0\0\0\x05", 4))},
-        {"empty file", dir.file("empty.qlr", "")},
-        {"a picture", dir.file("picture.qlr", png)},
-        {"settings alone", dir.file("settings.qlr", settingsOnly.encodeData())},
+        {"missing file", dir / "missing.qlr"},
+        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4))},
+        {"empty file", fileIn(dir, "empty.qlr", "")},
+        {"a picture", fileIn(dir, "picture.qlr", png)},
+        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData())},
         {"a folder", dir.path.string()},
     };
     for (const Case& c : refused) {
         std::string error;
-        EXPECT_FALSE(DocumentContent::readFile(c.path, &error)) << c.what;
+        EXPECT_FALSE(DocumentContent::readDocument(c.path, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
 
     // A version block alone makes an empty document.
     QuillaryFile versionOnly;
     versionOnly.setVersion("1.0");
-    const auto empty = DocumentContent::readFile(dir.file("version.qlr", versionOnly.encodeData()));
+    const auto empty = DocumentContent::readDocument(fileIn(dir, "version.qlr", versionOnly.encodeData()));
     ASSERT_TRUE(empty);
-    expectSameContent(*empty, DocumentContent{});
+    expectSameContent(DocumentContent::fromFile(*empty), DocumentContent{});
     const DocumentContent content = someContent();
-    const auto read = DocumentContent::readFile(dir.file("doc.qlr", content.toFile("1.0").encodeData()));
+    const auto read = DocumentContent::readDocument(fileIn(dir, "doc.qlr", content.toFile("1.0").encodeData()));
     ASSERT_TRUE(read);
-    expectSameContent(*read, content);
+    expectSameContent(DocumentContent::fromFile(*read), content);
 }

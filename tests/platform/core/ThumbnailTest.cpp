@@ -1,3 +1,4 @@
+#include "files/IconTestSupport.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Thumbnail.h"
 #include "support/FileSizeLimit.h"
@@ -20,20 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "quillary-thumb-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The text chunks of PNG bytes, read with libpng.
 std::map<std::string, std::string> textChunks(const Bytes& bytes)
@@ -130,7 +117,7 @@ TEST(Thumbnail, CarriesTheUriAndMTimeBesideThePixels)
 
 TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
 {
-    TempDir dir;
+    const icontest::TempDir dir;
     const fs::path file = dir.path / "cache/thumbnails/normal/0123.png";
     std::string error;
     ASSERT_TRUE(thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 5, &error)) << error;
@@ -176,7 +163,7 @@ TEST(Thumbnail, TheCacheFolderFollowsXdgCacheHome)
 
 TEST(Thumbnail, ModificationTimeInSeconds)
 {
-    TempDir dir;
+    const icontest::TempDir dir;
     const fs::path file = dir.path / "doc.qlr";
     ASSERT_TRUE(writeFileAtomically(file.string(), {}));
     const timespec times[2] = {{1600000000, 0}, {1600000123, 999}};
