@@ -17,6 +17,7 @@
 #include "shell/MaskMenuBar.h"
 #include "shell/Resources.h"
 #include "windows/AboutWindow.h"
+#include "windows/PreferencesWindow.h"
 
 #include <QDir>
 #include <QMenu>
@@ -247,7 +248,11 @@ bool App::_FileCloseAll_Action()
 
 bool App::_FilePreferences_Action()
 {
-    // The preferences window comes with the preference commands.
+    PreferencesWindow window(*this);
+    gui::dialogs().runModal(window);
+    // The values stay in effect for this run; the program and its documents carry on.
+    if (!window.saveFailure().isEmpty())
+        AuxDialogs::showError(QStringLiteral("Unable to save the preferences."), window.saveFailure());
     return false;
 }
 

@@ -326,13 +326,46 @@ public:
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
 
+    // Save writes the document to its file, or asks for one as Save As does when it has none.
+    // Save As asks for a file and takes it as the document's file once it is written. A save
+    // replaces the file only when every byte is written; a failure says so and leaves the
+    // window's file, title, changed state and the application's list as they were. After a
+    // save the file gets its desktop thumbnails.
     bool _FileSave_Action();
     bool _FileSaveAs_Action();
+    // Asks, then reads the document file again; a file that cannot be read as a document is
+    // reported and changes nothing. The undo step and the icons' reset copies stay.
     bool _FileRevertToSaved_Action();
+    // The exports ask for the file (All Images for a prefix and a folder), then write the
+    // icons' export pictures, each file replaced only when it is complete; a file that cannot
+    // be written is reported by its name.
     bool _ExportICNS_Action();
     bool _ExportICO_Action();
     bool _ExportImage_Action();
     bool _ExportAllImages_Action();
+
+    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
+    // (or the icon holds no picture).
+    bool saveImage(const QString& path, ImageItem& item);
+    // The export picture of the icon at index (null for an empty icon).
+    PicturePtr addICO(std::int32_t index);
+
+    // ---- Document file and exports: private --------------------------------------------------
+private:
+    void doSave();
+    void doSaveAs();
+    // Writes the document to path; false (after telling the user) when it cannot.
+    bool saveFile(const QString& path);
+    // The window's file is now path, saved: unchanged, listed by the application, titled.
+    void savedAs(const QString& path);
+    void installDocIcon(const QString& path);
+    PicturePtr combinePictureAndMask(ImageItem& item);
+    QString createImageFileName(const ImageItem& item, const QString& prefix) const;
+    // Export All Images for one icon: the file in folder named by prefix and the icon's size.
+    void saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
+
+    void addFileMenuHandlers();
+    void enableFileMenuItems(gui::MenuBar& bar);
 
     // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
 public:
@@ -348,12 +381,19 @@ public:
     void FlashTimer_Action();
 
 private:
+    // Shows the near-white picture (on, with Show ticked) or the working picture, in the
+    // Image view only; the other views stay as they are.
+    void drawFlashImage(bool on);
+    // The current icon's near-white picture at the slider's threshold in flashColor.
+    void rebuildFlashImage();
+
     Color flashColor = Black;
     bool flash = false;
 
     // ==== Icon choice, view and preview background (MaskWindowView.cpp) =====================
 public:
     void loadSizePopup();
+    DisplayMode getDisplayMode() const { return displaySegment; }
 
     void VImageScrollBar_ValueChanged();
     void HImageScrollbar_ValueChanged();

@@ -1,24 +1,97 @@
 #include "document/MaskWindow.h"
 
+#include "document/ExportImagesWindow.h"
+#include "files/ICNSFile.h"
 #include "files/QuillaryFile.h"
+#include "files/iconObject.h"
 #include "imaging/IconCanvas.h"
+#include "model/DocumentContent.h"
+#include "model/DocumentIcon.h"
+#include "model/Exports.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Thumbnail.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/MenuBar.h"
+#include "shell/AuxDialogs.h"
+#include "shell/AuxMisc.h"
+#include "shell/AuxString.h"
+#include "shell/FileTypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QSlider>
+#include <QUrl>
 
-// The document file (load, save, save as, revert) and the exports (ICNS, ICO, PNG files).
+#include <functional>
+#include <string>
+
+// The document file (load, save, save as, revert), the document's thumbnails and the exports
+// (ICNS, ICO, PNG files).
+
+namespace {
+
+const QString WriteFailed = QStringLiteral("Unable to write out the file.");
+const QString PngFilter = QStringLiteral("PNG picture (*.png)");
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// A save dialog for a file of the type of that name (its name filter; the suffix given to a
+// typed name without one) proposing defaultName.
+gui::FileRequest saveRequest(const QString& title, const QString& typeName, const QString& defaultName)
+{
+    gui::FileRequest request;
+    request.title = title;
+    if (FileTypes::initialized())
+        request.nameFilters = FileTypes::nameFilters(typeName);
+    request.defaultName = defaultName;
+    request.defaultSuffix = typeName;
+    return request;
+}
+
+gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
+{
+    gui::FileRequest request;
+    request.title = title;
+    request.nameFilters = QStringList{PngFilter};
+    request.defaultName = defaultName;
+    request.defaultSuffix = QStringLiteral("png");
+    return request;
+}
+
+// A file that could not be written, named.
+void showWriteError(const QString& path)
+{
+    AuxDialogs::showError(WriteFailed, QFileInfo(path).fileName());
+}
+
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it.
+void exportIconFile(const QString& title, const QString& typeName, const std::function<bool(const std::string&)>& write)
+{
+    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
+    if (!path.isEmpty() && !write(localPath(path)))
+        showWriteError(path);
+}
+
+} // namespace
+
+// ---- Loading ------------------------------------------------------------------------------
 
 void MaskWindow::loadData(const QuillaryFile& file)
 {
+    const DocumentContent content = DocumentContent::fromFile(file);
     setInhibitUpdates(true);
-    for (std::size_t i = 0; i < images.size(); ++i)
-        images[i]->setImage(file.getImage(images[i]->width()));
-    const DocumentSettings settings = file.getSettings();
-    m_converterPopup->setCurrentIndex(settings.converter);
-    m_edgeDepthPopup->setCurrentIndex(settings.edgeDepth);
-    m_transparencySlider->setValue(settings.transparency);
-    m_fillCheckBox->setChecked(settings.fill);
+    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
+        images[i]->setImage(content.pictures[i]);
+    m_converterPopup->setCurrentIndex(content.settings.converter);
+    m_edgeDepthPopup->setCurrentIndex(content.settings.depth);
+    m_transparencySlider->setValue(content.settings.transparency);
+    m_fillCheckBox->setChecked(content.settings.fill);
     takeSettingsFromControls();
     setInhibitUpdates(false);
     update();
@@ -35,16 +108,225 @@ QString MaskWindow::getPath() const
     return fi;
 }
 
-bool MaskWindow::_FileSave_Action() { return true; }
+// ---- Saving -------------------------------------------------------------------------------
 
-bool MaskWindow::_FileSaveAs_Action() { return true; }
+bool MaskWindow::_FileSave_Action()
+{
+    doSave();
+    return true;
+}
 
-bool MaskWindow::_FileRevertToSaved_Action() { return true; }
+bool MaskWindow::_FileSaveAs_Action()
+{
+    doSaveAs();
+    return true;
+}
 
-bool MaskWindow::_ExportICNS_Action() { return true; }
+void MaskWindow::doSave()
+{
+    if (fi.isEmpty())
+        doSaveAs();
+    else if (saveFile(fi))
+        savedAs(fi);
+}
 
-bool MaskWindow::_ExportICO_Action() { return true; }
+void MaskWindow::doSaveAs()
+{
+    const QString path = gui::dialogs().saveFile(
+        saveRequest(QStringLiteral("Save As"), QStringLiteral("qlr"), QStringLiteral("untitled.qlr")));
+    if (path.isEmpty())
+        return;
+    // The file becomes the window's only once it holds the document.
+    if (saveFile(path))
+        savedAs(QFileInfo(path).absoluteFilePath());
+}
 
-bool MaskWindow::_ExportImage_Action() { return true; }
+bool MaskWindow::saveFile(const QString& path)
+{
+    DocumentContent content;
+    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
+        content.pictures[i] = images[i]->image();
+    content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
+                        m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
+    const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
+    if (!file.writeFile(localPath(path))) {
+        AuxDialogs::showError(WriteFailed, QString());
+        return false;
+    }
+    installDocIcon(path);
+    return true;
+}
 
-bool MaskWindow::_ExportAllImages_Action() { return true; }
+void MaskWindow::savedAs(const QString& path)
+{
+    fi = path;
+    makeDirty(false);
+    // Listed under the new path; a path it had before no longer names it.
+    m_host.saveDocumentReference(this);
+    titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
+    setWindowTitle(titleString);
+}
+
+// The document's own icon becomes the file's desktop thumbnails, named after the MD5 of the
+// file's URI and marked with the file's time after the save. Failures are not reported: the
+// document is saved all the same.
+void MaskWindow::installDocIcon(const QString& path)
+{
+    const DocumentIcon icon(images, *this);
+    const std::string folder = thumbnail::cacheFolder();
+    std::int64_t mtime = 0;
+    if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
+        return;
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
+    for (const thumbnail::Size& size : thumbnail::Sizes)
+        if (const PicturePtr picture = icon.thumbnail(size.side))
+            thumbnail::write(folder + "/" + std::string(size.folder) + "/" + name, *picture, uri.toStdString(), mtime);
+}
+
+// ---- Revert -------------------------------------------------------------------------------
+
+bool MaskWindow::_FileRevertToSaved_Action()
+{
+    if (fi.isEmpty())
+        return true;
+    if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
+                                QStringLiteral("Revert")))
+        return true;
+    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi));
+    if (!file) {
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString());
+        return true;
+    }
+    loadData(*file);
+    return true;
+}
+
+// ---- Exports ------------------------------------------------------------------------------
+
+PicturePtr MaskWindow::combinePictureAndMask(ImageItem& item)
+{
+    return Exports::exportPicture(item, *this);
+}
+
+PicturePtr MaskWindow::addICO(std::int32_t index)
+{
+    if (index < 0 || index >= static_cast<std::int32_t>(images.size()))
+        return nullptr;
+    return combinePictureAndMask(*images[static_cast<std::size_t>(index)]);
+}
+
+QString MaskWindow::createImageFileName(const ImageItem& item, const QString& prefix) const
+{
+    return QString::fromStdString(Exports::createImageFileName(item.width(), item.height(), prefix.toStdString()));
+}
+
+bool MaskWindow::_ExportICNS_Action()
+{
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path) {
+        ICNSFile file;
+        Exports::addICNSImages(file, images, *this);
+        return file.saveIcon(path);
+    });
+    return true;
+}
+
+bool MaskWindow::_ExportICO_Action()
+{
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path) {
+        iconObject icon;
+        Exports::setICOImages(icon, images, *this);
+        return icon.SaveAsIcon(path);
+    });
+    return true;
+}
+
+bool MaskWindow::saveImage(const QString& path, ImageItem& item)
+{
+    const Bytes bytes = item.getPNGData(*this);
+    return !bytes.empty() && writeFileAtomically(localPath(path), bytes);
+}
+
+bool MaskWindow::_ExportImage_Action()
+{
+    ImageItem* item = getCurrentIcon();
+    if (!item || !item->hasData())
+        return true;
+    const QString path = gui::dialogs().saveFile(
+        pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
+    if (path.isEmpty())
+        return true;
+    if (!saveImage(path, *item))
+        showWriteError(path);
+    return true;
+}
+
+bool MaskWindow::_ExportAllImages_Action()
+{
+    QString prefix;
+    {
+        ExportImagesWindow dialog(this);
+        gui::dialogs().runModal(dialog);
+        if (!dialog.getResult(prefix))
+            return true;
+    }
+    gui::FileRequest request;
+    request.title = QStringLiteral("Export All Images");
+    const QString folder = gui::dialogs().folder(request);
+    if (folder.isEmpty())
+        return true;
+    for (const auto& item : images)
+        saveImageFile(*item, folder, prefix);
+    return true;
+}
+
+void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
+{
+    // An empty icon has no file.
+    if (!item.hasData())
+        return;
+    const QString name = createImageFileName(item, prefix);
+    QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
+    if (path.isEmpty()) {
+        showWriteError(name);
+        return;
+    }
+    // A file of that name is there: the save dialog, in that folder with that name, asks
+    // whether to replace it; cancelling keeps it and goes on with the next icon.
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        gui::FileRequest request = pngRequest(QStringLiteral("Export Image"), name);
+        request.directory = folder;
+        path = gui::dialogs().saveFile(request);
+        if (path.isEmpty())
+            return;
+    }
+    if (!saveImage(path, item))
+        showWriteError(path);
+}
+
+// ---- Menu commands ------------------------------------------------------------------------
+
+void MaskWindow::addFileMenuHandlers()
+{
+    addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
+    addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
+    addMenuHandler(QStringLiteral("FileRevertToSaved"), [this] { return _FileRevertToSaved_Action(); });
+    addMenuHandler(QStringLiteral("ExportICNS"), [this] { return _ExportICNS_Action(); });
+    addMenuHandler(QStringLiteral("ExportICO"), [this] { return _ExportICO_Action(); });
+    addMenuHandler(QStringLiteral("ExportImage"), [this] { return _ExportImage_Action(); });
+    addMenuHandler(QStringLiteral("ExportAllImages"), [this] { return _ExportAllImages_Action(); });
+}
+
+void MaskWindow::enableFileMenuItems(gui::MenuBar& bar)
+{
+    if (!fi.isEmpty() && ContentsChanged())
+        bar.enable(QStringLiteral("FileRevertToSaved"));
+    if (hasIcons()) {
+        bar.enable(QStringLiteral("ExportICNS"));
+        bar.enable(QStringLiteral("ExportICO"));
+        bar.enable(QStringLiteral("ExportAllImages"));
+    }
+    if (const ImageItem* item = getCurrentIcon(); item && item->hasData())
+        bar.enable(QStringLiteral("ExportImage"));
+}

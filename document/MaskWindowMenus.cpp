@@ -6,11 +6,13 @@ void MaskWindow::AddMenuHandlers()
 {
     // The other document commands are bound as they come to work.
     addMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+    addFileMenuHandlers();
     addEditMenuHandlers();
 }
 
 void MaskWindow::enableMenuItems(gui::MenuBar& bar)
 {
+    enableFileMenuItems(bar);
     enableEditMenuItems(bar);
 }
 

@@ -6,9 +6,10 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QScrollBar>
 
 // What the canvas shows: the icon size, the view (image, mask, preview), the scroll bars and
-// the preview background.
+// the preview background. None of it changes the document.
 
 using namespace ControlSetup;
 
@@ -28,18 +29,57 @@ void MaskWindow::SizePopup_Change()
         selectIcon(index);
 }
 
-void MaskWindow::IconSelect_Action(int) {}
+void MaskWindow::IconSelect_Action(int itemIndex)
+{
+    const auto last = static_cast<std::int32_t>(images.size()) - 1;
+    std::int32_t i = getCurrentIconIndex();
+    if (itemIndex != 0) {
+        if (++i > last)
+            i = 0;
+    } else if (--i < 0) {
+        i = last;
+    }
+    selectIcon(i);
+    // The pop-up shows the new size; its change handler selects the same icon again.
+    m_sizePopup->setCurrentIndex(i);
+}
 
 void MaskWindow::ModeSegment_Open()
 {
     m_modeSegment->setSelected(0, true);
 }
 
-void MaskWindow::ModeSegment_Action(int) {}
+void MaskWindow::ModeSegment_Action(int itemIndex)
+{
+    // The three views show the image, the mask and the preview; the near-white picture is the
+    // near-white tool's to show.
+    switch (itemIndex) {
+    case 0:
+        m_imageCanvas->currentImageType = ImageItem::ImageType::image;
+        displaySegment = DisplayMode::Image;
+        break;
+    case 1:
+        m_imageCanvas->currentImageType = ImageItem::ImageType::mask;
+        displaySegment = DisplayMode::Mask;
+        break;
+    case 2:
+        m_imageCanvas->currentImageType = ImageItem::ImageType::preview;
+        displaySegment = DisplayMode::Preview;
+        break;
+    default: break;
+    }
+    update();
+}
 
-void MaskWindow::VImageScrollBar_ValueChanged() {}
+void MaskWindow::VImageScrollBar_ValueChanged()
+{
+    m_imageCanvas->VScroll(m_vImageScrollBar->value());
+}
 
-void MaskWindow::HImageScrollbar_ValueChanged() {}
+void MaskWindow::HImageScrollbar_ValueChanged()
+{
+    m_imageCanvas->HScroll(m_hImageScrollbar->value());
+}
 
 void MaskWindow::populateBackgroundMenu(QComboBox* menu, const QStringList& files)
 {
@@ -54,6 +94,8 @@ void MaskWindow::PreviewPopupMenu_Change()
     const int index = m_previewPopupMenu->currentIndex();
     if (index < 0)
         return;
+    // Read afresh at every choice. A file that no longer reads as a picture gives no
+    // background: the preview lies on the plain ground, as with no background at all.
     m_imageCanvas->currentPreviewBackground = m_host.loadPreviewPicture(index);
     update();
 }

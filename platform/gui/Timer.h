@@ -30,8 +30,11 @@ public:
 
     void setAction(Action action) { m_action = std::move(action); }
 
-private:
+    // One tick now, as when the period runs out, whatever the mode (tests drive timers with
+    // it): a Single timer turns Off, then the action runs.
     void fire();
+
+private:
 
     QTimer m_timer;
     Mode m_mode = Mode::Off;

@@ -3,6 +3,9 @@
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
 #include "IconTestSupport.h"
+#include "imaging/IconSizes.h"
+#include "imaging/MaskSettingsSource.h"
+#include "model/Exports.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,50 @@ void expectSameOpaque(const Picture& actual, const Picture& expected, const std:
             if (expected.mask()->pixel(x, y) == Black) {
                 ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << what << " at " << x << "," << y;
             }
+}
+
+// The seven icons of a document, each a coloured disc on white, and the settings its window
+// holds (grayscale edge blend, depth row "2"), so that every mask has a graded edge.
+struct Document : MaskSettingsSource {
+    Exports::Icons icons;
+    Document()
+    {
+        for (const std::int32_t size : IconSizes) {
+            auto picture = Picture::create(size, size, White);
+            const double r = size * 0.4, c = (size - 1) / 2.0;
+            for (std::int32_t y = 0; y < size; ++y)
+                for (std::int32_t x = 0; x < size; ++x)
+                    if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r)
+                        picture->row(y)[x] = rgb(x * 255 / size, 200 - y * 100 / size, 90);
+            icons.push_back(std::make_unique<ImageItem>(size, size));
+            icons.back()->setImage(picture);
+        }
+    }
+    Converter::ConverterType getCurrentConverter() const override { return Converter::ConverterType::grayScaleEdgeBlend; }
+    bool getCurrentFillSetting() const override { return true; }
+    std::int32_t getCurrentDepthSetting() const override { return 1; }
+    std::int32_t getCurrentTransparency() const override { return 50; }
+
+    // The export picture of the icon of that size.
+    PicturePtr picture(std::int32_t size)
+    {
+        for (const auto& item : icons)
+            if (item->width() == size)
+                return Exports::exportPicture(*item, *this);
+        return nullptr;
+    }
+};
+
+// Runs Pillow's dump of an icon file into a new folder "pil" of dir.
+void pillowDump(const TempDir& dir, const char* kind, const std::string& file)
+{
+    fs::create_directory(dir.path / "pil");
+    writeBytes(dir / "dump.py", Bytes(PillowDump, PillowDump + std::strlen(PillowDump)));
+    int status = 0;
+    const std::string out = run(std::string(python()) + " " + quoted(dir / "dump.py") + " " + kind + " " +
+                                    quoted(file) + " " + quoted(dir / "pil") + " 2>&1",
+                                &status);
+    ASSERT_EQ(status, 0) << out;
 }
 
 } // namespace
@@ -256,4 +303,82 @@ TEST(IconTools, WeReadPng2icnsFiles)
     EXPECT_FALSE(partial.ResolutionIndependant);
     ASSERT_TRUE(partial.small);
     expectSameOpaque(*partial.small, *source[16], "png2icns 16 beside 256");
+}
+
+TEST(IconTools, TheReadersReadTheFilesADocumentExports)
+{
+    REQUIRE_READERS("icotool", "icns2png", "Pillow");
+    Document document;
+
+    // ICO: every size but 512.
+    {
+        TempDir dir;
+        iconObject ico;
+        Exports::setICOImages(ico, document.icons, document);
+        ASSERT_TRUE(ico.SaveAsIcon(dir / "export.ico"));
+        int status = 0;
+        const std::string list = run("icotool -l " + quoted(dir / "export.ico"), &status);
+        ASSERT_EQ(status, 0) << list;
+        EXPECT_EQ(list.find("--width=512"), std::string::npos) << list;
+        fs::create_directory(dir.path / "x");
+        run("icotool -x -o " + quoted(dir / "x") + " " + quoted(dir / "export.ico") + " 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        pillowDump(dir, "ico", dir / "export.ico");
+        for (std::int32_t s : IcoSizes) {
+            const Bytes want = rgbaOf(*document.picture(s));
+            const std::string png = extracted(dir.path / "x", s);
+            ASSERT_FALSE(png.empty()) << "icotool extracted no " << s << " from\n" << list;
+            expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icotool " + std::to_string(s));
+            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICO " + std::to_string(s));
+        }
+    }
+    // ICNS: every size but 24.
+    {
+        TempDir dir;
+        ICNSFile icns;
+        Exports::addICNSImages(icns, document.icons, document);
+        ASSERT_TRUE(icns.saveIcon(dir / "export.icns"));
+        int status = 0;
+        const std::string list = run("icns2png -l " + quoted(dir / "export.icns") + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << list;
+        EXPECT_NE(list.find("10 elements total"), std::string::npos) << list;
+        fs::create_directory(dir.path / "x");
+        const std::string x = run("icns2png -x -o " + quoted(dir / "x") + " " + quoted(dir / "export.icns") + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << x;
+        EXPECT_EQ(extracted(dir.path / "x", 24), "");
+        pillowDump(dir, "icns", dir / "export.icns");
+        for (std::int32_t s : IcnsSizes) {
+            const Bytes want = rgbaOf(*document.picture(s));
+            const std::string png = extracted(dir.path / "x", s);
+            ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
+            expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icns2png " + std::to_string(s));
+            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICNS " + std::to_string(s));
+        }
+    }
+    // PNG files, one per icon, as Export Image and Export All Images write them.
+    {
+        TempDir dir;
+        const char* script = R"(import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    image = Image.open(path)
+    assert image.mode == "RGBA", image.mode
+    with open(path + ".rgba", "wb") as o:
+        o.write(image.tobytes())
+)";
+        writeBytes(dir / "read.py", Bytes(script, script + std::strlen(script)));
+        std::string files;
+        for (const auto& item : document.icons) {
+            const std::string name = Exports::createImageFileName(item->width(), item->height(), "doc");
+            writeBytes(dir / name, item->getPNGData(document));
+            files += " " + quoted(dir / name);
+        }
+        int status = 0;
+        const std::string out = run(std::string(python()) + " " + quoted(dir / "read.py") + files + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << out;
+        for (const std::int32_t s : IconSizes) {
+            const std::string name = Exports::createImageFileName(s, s, "doc");
+            expectSameRgba(readBytes(dir / (name + ".rgba")), rgbaOf(*document.picture(s)), "Pillow " + name);
+        }
+    }
 }

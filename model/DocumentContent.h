@@ -1,0 +1,37 @@
+#pragma once
+#include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
+#include "imaging/MaskSettings.h"
+#include "platform/core/Picture.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What a document holds: the working picture of each icon size in IconSizes order (null for
+// an empty icon) and the four mask settings. A document window saves its content and loads
+// the content of a document file; masks, previews and reset copies are not part of it.
+struct DocumentContent {
+    std::array<PicturePtr, IconCount> pictures;
+    SettingsState settings;
+
+    // The document file of this content, in the order every document is written: the version
+    // block, one "image" block per icon size in IconSizes order (an empty icon's block holds
+    // no data), then "converterSetting", "edgeSetting", "transparencySetting" and
+    // "fillSetting", all with id and tag as QuillaryFile lists them.
+    QuillaryFile toFile(std::string_view version) const;
+
+    // The content of a decoded document. A size the document lacks, or whose picture cannot
+    // be read, is null; settings out of range are brought into range by the document's own
+    // reading rule (QuillaryFile::getSettings), and missing settings read as zeros and false.
+    static DocumentContent fromFile(const QuillaryFile& file);
+
+    // True when the file holds a version block or an "image" block: a well-formed container
+    // with neither (an empty file, a container of other blocks) is no document.
+    static bool isDocument(const QuillaryFile& file);
+
+    // Reads the document file at path. Null and *error (a sentence for the user) when the file
+    // cannot be read, is no well-formed container or holds no document.
+    static std::unique_ptr<QuillaryFile> readDocument(const std::string& path, std::string* error = nullptr);
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "model/Exports.h"
+#include "platform/core/Picture.h"
+#include "platform/core/PngCodec.h"
+
+#include <cstdint>
+#include <vector>
+
+class MaskSettingsSource;
+
+// A document file's own icon: the export pictures of the icons of an ICNS export (512, 256,
+// 128, 48, 32 and 16 pixels; never 24), taken when the document is saved. The desktop shows
+// it as the file's thumbnails.
+class DocumentIcon {
+public:
+    // The icon of the document whose icons these are, their masks brought up to date with the
+    // settings first. Icons without a picture have no part in it.
+    DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings);
+
+    // The export pictures, largest first.
+    const std::vector<PicturePtr>& pictures() const noexcept { return m_pictures; }
+    bool isEmpty() const noexcept { return m_pictures.empty(); }
+
+    // The ICNS bytes of an icon family holding every picture with its mask.
+    Bytes icnsData() const;
+
+    // The picture for a thumbnail of side pixels: the largest picture scaled down to side when
+    // it is larger, or as it is otherwise (a thumbnail is never larger than its source).
+    // Transparency is kept. Null when the icon holds no picture.
+    PicturePtr thumbnail(std::int32_t side) const;
+
+private:
+    std::vector<PicturePtr> m_pictures;
+};

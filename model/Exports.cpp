@@ -1,0 +1,56 @@
+#include "model/Exports.h"
+
+#include "files/ICNSFile.h"
+#include "files/iconObject.h"
+#include "imaging/MaskSettingsSource.h"
+
+namespace Exports {
+
+PicturePtr exportPicture(ImageItem& item, const MaskSettingsSource& settings)
+{
+    if (!item.hasData())
+        return nullptr;
+    item.drawMasks(settings.getCurrentConverter(), settings.getCurrentFillSetting(),
+                   settings.getCurrentDepthSetting(), static_cast<double>(settings.getCurrentTransparency()));
+    const PicturePtr& preview = item.preview();
+    return preview ? preview->clone() : nullptr;
+}
+
+void addICNSImages(ICNSFile& file, const Icons& icons, const MaskSettingsSource& settings)
+{
+    for (const std::size_t index : ICNSIndexes)
+        file.addImage(exportPicture(*icons.at(index), settings));
+}
+
+void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource& settings)
+{
+    // ICOIndexes in order: 256, 128, 48, 32, 24, 16.
+    PicturePtr iconObject::*const properties[] = {&iconObject::ResolutionIndependant, &iconObject::Thumbnail,
+                                                  &iconObject::Huge,  &iconObject::Large,
+                                                  &iconObject::WindowsToolBar, &iconObject::small};
+    for (std::size_t i = 0; i < ICOIndexes.size(); ++i)
+        icon.*properties[i] = exportPicture(*icons.at(ICOIndexes[i]), settings);
+    icon.FileFormat = iconObject::FormatICO;
+}
+
+std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix)
+{
+    return std::string(prefix) + "-image-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+}
+
+bool isUsablePrefix(std::string_view prefix)
+{
+    return !prefix.empty() && prefix != "." && prefix != ".." && prefix.find('/') == std::string_view::npos;
+}
+
+std::string fileInFolder(const std::string& folder, std::string_view name)
+{
+    if (folder.empty() || name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return {};
+    if (!folder.empty() && folder.back() == '/')
+        return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+} // namespace Exports

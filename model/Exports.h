@@ -1,0 +1,55 @@
+#pragma once
+#include "imaging/ImageItem.h"
+#include "platform/core/Picture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ICNSFile;
+class MaskSettingsSource;
+class iconObject;
+
+// What leaves a document as icon and picture files: which icons go into which export, the
+// export picture of an icon and the names of the PNG files.
+namespace Exports {
+
+using Icons = std::vector<std::unique_ptr<ImageItem>>;
+
+// The icons (indexes in IconSizes order) of an ICNS file, in the order they are added: every
+// size but 24 pixels. The document's own icon is made of the same six.
+inline constexpr std::array<std::size_t, 6> ICNSIndexes{0, 1, 2, 3, 4, 6};
+// The icons of an ICO file: every size but 512 pixels.
+inline constexpr std::array<std::size_t, 6> ICOIndexes{1, 2, 3, 4, 5, 6};
+
+// The picture an icon exports (and copies to the clipboard): its preview, brought up to date
+// with the settings the source gives first, copied pixel for pixel with its mask. Null for an
+// icon without a picture.
+PicturePtr exportPicture(ImageItem& item, const MaskSettingsSource& settings);
+
+// Adds the export pictures of the ICNS icons to file, largest first; an icon without a picture
+// adds nothing.
+void addICNSImages(ICNSFile& file, const Icons& icons, const MaskSettingsSource& settings);
+
+// Sets the ICO size properties of icon to the export pictures of the ICO icons (256, 128, 48,
+// 32, 24 and 16 pixels; an icon without a picture leaves its property empty) and selects the
+// ICO format.
+void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource& settings);
+
+// The PNG file name of an icon: the prefix, "-image-", width, "x", height and ".png".
+std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix);
+
+// True when the (already trimmed) prefix of an export of all images is usable: not empty, no
+// "/", and neither "." nor "..", so that every file name made with it names a file in the
+// chosen folder.
+bool isUsablePrefix(std::string_view prefix);
+
+// The path of the file name in folder; empty when there is no folder or name is no plain file
+// name (empty, "." or "..", or holding "/" or a zero byte), so that the path would not name a
+// file in that folder.
+std::string fileInFolder(const std::string& folder, std::string_view name);
+
+} // namespace Exports

@@ -1,0 +1,715 @@
+// The document window's files: save, save as, load and revert, the document's thumbnails,
+// and the ICNS, ICO and PNG exports.
+#include "DocumentTestHost.h"
+#include "WindowFixture.h"
+
+#include "document/ExportImagesWindow.h"
+#include "document/MaskWindow.h"
+#include "files/QuillaryFile.h"
+#include "files/iconObject.h"
+#include "imaging/IconCanvas.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PngCodec.h"
+#include "platform/gui/AnsweringDialogs.h"
+#include "shell/AuxMisc.h"
+#include "shell/FileTypes.h"
+#include "shell/MaskMenuBar.h"
+#include "support/DescriptorLimit.h"
+#include "support/FileSizeLimit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using doctest::TestDocumentHost;
+using doctest::Window;
+using gui::DialogKind;
+
+const QString WriteFailed = QStringLiteral("Unable to write out the file.");
+const QString RevertFailed = QStringLiteral("Unable to revert to the saved file.");
+
+// A picture of many colours for an icon of side pixels, framed in white so that its mask has
+// an edge; seed makes pictures of the same size differ.
+PicturePtr pattern(std::int32_t side, int seed)
+{
+    auto pic = Picture::create(side, side, White);
+    for (std::int32_t y = 1; y < side - 1; ++y)
+        for (std::int32_t x = 1; x < side - 1; ++x)
+            pic->row(y)[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
+    return pic;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(writeFileAtomically(QFile::encodeName(path).toStdString(),
+                                    {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())}));
+}
+
+// What a user sees of a window's document.
+struct WindowState {
+    std::vector<PicturePtr> pictures;
+    int converter, depth, transparency;
+    bool fill, changed;
+    QString title, path;
+    bool operator==(const WindowState&) const = default;
+};
+
+WindowState stateOf(const MaskWindow& window)
+{
+    WindowState s{{}, window.ConverterPopup()->currentIndex(), window.EdgeDepthPopup()->currentIndex(),
+                  window.TransparencySlider()->value(), window.FillCheckBox()->isChecked(), window.ContentsChanged(),
+                  window.windowTitle(), window.getPath()};
+    for (const auto& item : window.images)
+        s.pictures.push_back(item->image());
+    return s;
+}
+
+// The same pixels in every icon (or none in both).
+void expectSamePictures(const std::vector<PicturePtr>& actual, const std::vector<PicturePtr>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(actual[i] == nullptr, expected[i] == nullptr) << IconSizes[i];
+        if (expected[i]) {
+            EXPECT_TRUE(*actual[i] == *expected[i]) << IconSizes[i];
+        }
+    }
+}
+
+// Every test saves into a folder of its own and keeps thumbnails in a cache folder of its
+// own; the application's file types are known, as at start-up.
+class MaskWindowFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(cache.isValid());
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+        FileTypes::_Initialize();
+    }
+    void TearDown() override { qputenv("XDG_CACHE_HOME", savedCache); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Pictures in the 256, 48 and 24 pixel icons, and settings that are none of the defaults:
+    // edge blend, the edge depth row "3", transparency 70, fill on; as a user's edits leave it.
+    static void edit(MaskWindow& window, int seed = 0)
+    {
+        window.images[1]->setImage(pattern(256, 1 + seed));
+        window.images[3]->setImage(pattern(48, 2 + seed));
+        window.images[5]->setImage(pattern(24, 3 + seed));
+        window.ConverterPopup()->setCurrentIndex(1);
+        window.EdgeDepthPopup()->setCurrentIndex(2);
+        window.TransparencySlider()->setValue(70 - seed);
+        window.FillCheckBox()->setChecked(true);
+        window.update();
+        window.makeDirty(true);
+    }
+
+    // Saves the window as name through Save As.
+    void saveAs(MaskWindow& window, const QString& name)
+    {
+        answers->answerSaveFile(path(name));
+        EXPECT_TRUE(window.handleMenuCommand(QStringLiteral("FileSaveAs")));
+    }
+
+    // The error messages shown since the last clear, as "message|explanation".
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const auto& q : answers->questions(DialogKind::Message))
+            if (!q.message.cancelVisible)
+                out << q.message.message + "|" + q.message.explanation;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    QByteArray savedCache;
+    TestDocumentHost host;
+    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped{answers};
+};
+
+TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
+{
+    for (const bool pictures : {true, false}) {
+        SCOPED_TRACE(pictures ? "with pictures" : "all icons empty");
+        answers->clear();
+        Window window({}, host);
+        if (pictures)
+            edit(*window.w);
+        const QString file = path(pictures ? "Icons.Final.qlr" : "empty.qlr");
+        saveAs(*window.w, QFileInfo(file).fileName());
+
+        const auto asked = answers->questions(DialogKind::SaveFile);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].file.nameFilters, QStringList{"Quillary document (*.qlr)"});
+        EXPECT_EQ(asked[0].file.defaultName, "untitled.qlr");
+        EXPECT_EQ(asked[0].file.defaultSuffix, "qlr");
+        EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+        const QByteArray bytes = bytesOf(file);
+        const QuillaryFile read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        ASSERT_EQ(read.getDataBlockCount(), 12);
+        const std::vector<std::pair<std::string, std::int32_t>> names = {
+            {"string", 1}, {"image", 512}, {"image", 256}, {"image", 128}, {"image", 48}, {"image", 32}, {"image", 24},
+            {"image", 16}, {"converterSetting", 0}, {"edgeSetting", 0}, {"transparencySetting", 0}, {"fillSetting", 0}};
+        for (int i = 0; i < 12; ++i) {
+            const FileFormatDataPtr block = read.getDataBlock(i);
+            EXPECT_EQ(std::pair(block->getName(), block->getId()), names[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(block->getTag(), 0) << i;
+        }
+        EXPECT_EQ(read.getVersion(), AuxMisc::createVersionString().toStdString());
+        std::vector<PicturePtr> stored;
+        for (const std::int32_t size : IconSizes)
+            stored.push_back(read.getImage(size));
+        expectSamePictures(stored, stateOf(*window.w).pictures);
+        const auto value = [&](int i) { return read.getDataBlock(i)->getData(); };
+        if (pictures) {
+            EXPECT_EQ(value(8), "1");
+            EXPECT_EQ(value(9), "2"); // the row "3"
+            EXPECT_EQ(value(10), "70");
+            EXPECT_EQ(value(11), "true");
+        }
+
+        EXPECT_EQ(window->getPath(), file);
+        EXPECT_EQ(window->windowTitle(), pictures ? "Icons.Final" : "empty");
+        EXPECT_FALSE(window->ContentsChanged());
+        EXPECT_EQ(host.referenced.back(), window.w.data());
+
+        // Save writes to the window's file without asking.
+        window->TransparencySlider()->setValue(10);
+        EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
+        EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 1u);
+        EXPECT_EQ(QuillaryFile::readFile(file.toStdString())->getSettings().transparency, 10);
+        EXPECT_FALSE(window->ContentsChanged());
+    }
+}
+
+TEST_F(MaskWindowFiles, SaveOfAnUntitledWindowAsksAndCancellingChangesNothing)
+{
+    Window window({}, host);
+    edit(*window.w);
+    const WindowState before = stateOf(*window.w);
+    answers->answerSaveFile(QString());
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 1u);
+    EXPECT_EQ(stateOf(*window.w), before);
+    EXPECT_TRUE(host.referenced.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
+{
+    Window saved({}, host);
+    edit(*saved.w);
+    saveAs(*saved.w, "doc.qlr");
+
+    Window opened(path("doc.qlr"), host);
+    opened->loadData(*QuillaryFile::readFile(path("doc.qlr").toStdString()));
+    WindowState expected = stateOf(*saved.w);
+    WindowState actual = stateOf(*opened.w);
+    expectSamePictures(actual.pictures, expected.pictures);
+    actual.pictures = expected.pictures = {};
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(opened->EdgeDepthPopup()->currentText(), "3");
+    EXPECT_EQ(opened->getCurrentConverter(), saved->getCurrentConverter());
+    EXPECT_EQ(opened->getCurrentDepthSetting(), 2);
+    EXPECT_EQ(opened->getCurrentTransparency(), 70);
+    EXPECT_TRUE(opened->getCurrentFillSetting());
+    // The masks the reopened document computes are the saved one's.
+    for (std::size_t i : {1u, 3u, 5u})
+        EXPECT_TRUE(*opened->addICO(static_cast<std::int32_t>(i)) == *saved->addICO(static_cast<std::int32_t>(i))) << i;
+}
+
+TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
+{
+    Window source({}, host);
+    edit(*source.w);
+    saveAs(*source.w, "full.qlr");
+    const auto full = QuillaryFile::readFile(path("full.qlr").toStdString());
+    ASSERT_EQ(full->getDataBlockCount(), 12);
+
+    for (int left = 0; left < 12; ++left) {
+        QuillaryFile lacking;
+        for (int i = 0; i < 12; ++i)
+            if (i != left)
+                lacking.addDataBlock(full->getDataBlock(i));
+        const std::string missing = full->getDataBlock(left)->getName() + " " + std::to_string(full->getDataBlock(left)->getId());
+        SCOPED_TRACE(missing);
+        // A window that held a picture in every icon and other settings before.
+        Window window({}, host);
+        for (std::size_t i = 0; i < 7; ++i)
+            window->images[i]->setImage(pattern(IconSizes[i], 9));
+        window->ConverterPopup()->setCurrentIndex(2);
+        window->EdgeDepthPopup()->setCurrentIndex(3);
+        window->TransparencySlider()->setValue(33);
+        window->FillCheckBox()->setChecked(false);
+        window->loadData(lacking);
+
+        WindowState expected = stateOf(*source.w);
+        expected.pictures = {};
+        expected.title = window->windowTitle();
+        expected.path = "";
+        if (missing == "converterSetting 0")
+            expected.converter = 0;
+        if (missing == "edgeSetting 0")
+            expected.depth = 0;
+        if (missing == "transparencySetting 0")
+            expected.transparency = 0;
+        if (missing == "fillSetting 0")
+            expected.fill = false;
+        WindowState actual = stateOf(*window.w);
+        for (std::size_t i = 0; i < 7; ++i) {
+            const bool lost = missing == "image " + std::to_string(IconSizes[i]);
+            EXPECT_EQ(window->images[i]->hasData(), source->images[i]->hasData() && !lost) << i;
+            // An icon the document has no picture for is emptied, its reset copy gone.
+            if (!window->images[i]->hasData()) {
+                EXPECT_EQ(window->images[i]->original(), nullptr) << i;
+            }
+        }
+        actual.pictures = {};
+        EXPECT_EQ(actual, expected);
+    }
+
+    // Values out of range come into range before they reach a control.
+    QuillaryFile damaged;
+    damaged.setVersion("1.0");
+    damaged.setIntegerValue(QuillaryFile::ConverterSettingName, 0, 0, 9);
+    damaged.setIntegerValue(QuillaryFile::EdgeSettingName, 0, 0, -2);
+    damaged.setIntegerValue(QuillaryFile::TransparencySettingName, 0, 0, 300);
+    Window window({}, host);
+    window->loadData(damaged);
+    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 0);
+    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
+    EXPECT_EQ(window->TransparencySlider()->value(), 100);
+    EXPECT_EQ(window->getCurrentTransparency(), 100);
+}
+
+TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MaskWindow&)> save;
+    };
+    const QString blocked = path("folder.qlr"); // a folder with a file in it: not replaced
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+    const Case cases[] = {
+        {"no file can be made (no descriptor left)",
+         [](MaskWindow& w) {
+             const DescriptorLimit noMoreFiles;
+             w.handleMenuCommand(QStringLiteral("FileSave"));
+         }},
+        {"the write cut short by a file-size limit",
+         [](MaskWindow& w) {
+             const FileSizeLimit limit(64);
+             w.handleMenuCommand(QStringLiteral("FileSave"));
+         }},
+        {"Save As onto a folder: the replacing fails",
+         [&](MaskWindow& w) {
+             answers->answerSaveFile(blocked);
+             w.handleMenuCommand(QStringLiteral("FileSaveAs"));
+         }},
+        {"Save As into a folder that does not exist",
+         [&](MaskWindow& w) {
+             answers->answerSaveFile(path("missing/doc.qlr"));
+             w.handleMenuCommand(QStringLiteral("FileSaveAs"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window({}, host);
+        edit(*window.w);
+        saveAs(*window.w, "doc.qlr");
+        const QByteArray old = bytesOf(path("doc.qlr"));
+        const std::size_t listed = host.referenced.size();
+        edit(*window.w, 5);
+        const WindowState before = stateOf(*window.w);
+        answers->clear();
+
+        c.save(*window.w);
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|"});
+        EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+        EXPECT_EQ(stateOf(*window.w), before);
+        EXPECT_EQ(host.referenced.size(), listed);
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a file left behind";
+    }
+    // Not for root, who writes into any folder: a read-only folder.
+    if (::geteuid() != 0) {
+        Window window({}, host);
+        edit(*window.w);
+        saveAs(*window.w, "doc.qlr");
+        const QByteArray old = bytesOf(path("doc.qlr"));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        window->makeDirty(true);
+        window->handleMenuCommand(QStringLiteral("FileSave"));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(window->ContentsChanged());
+        EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+    }
+}
+
+TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCopies)
+{
+    Window window({}, host);
+    const PicturePtr first = pattern(512, 20);
+    window->images[0]->setImage(first);
+    edit(*window.w);
+    window->images[0]->setImage(pattern(512, 21));
+    saveAs(*window.w, "doc.qlr");
+    const WindowState saved = stateOf(*window.w);
+
+    edit(*window.w, 7);
+    window->images[6]->setImage(pattern(16, 8));
+    const WindowState changed = stateOf(*window.w);
+
+    answers->clear();
+    answers->answerMessage(gui::MessageButton::Cancel);
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "Are you sure you want to revert to the saved file?");
+    EXPECT_EQ(answers->questions()[0].message.explanation, "");
+    EXPECT_EQ(answers->questions()[0].message.actionCaption, "Revert");
+    EXPECT_EQ(stateOf(*window.w), changed);
+
+    answers->answerMessage(gui::MessageButton::Action);
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
+    WindowState reverted = stateOf(*window.w);
+    expectSamePictures(reverted.pictures, saved.pictures);
+    reverted.pictures = {};
+    WindowState expected = saved;
+    expected.pictures = {};
+    EXPECT_EQ(reverted, expected);
+    // The 16 icon the file has no picture for is empty again, its reset copy gone; the 512
+    // icon keeps the first picture it ever received as its reset copy.
+    EXPECT_EQ(window->images[6]->original(), nullptr);
+    window->images[0]->reset();
+    EXPECT_TRUE(*window->images[0]->image() == *first);
+}
+
+TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
+{
+    const QByteArray png = [] {
+        const Bytes b = png::encode(*pattern(16, 1));
+        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    }();
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"a record too short", QByteArray("\0\0\0\x05", 4)},
+        {"an empty file", QByteArray()},
+        {"a PNG picture", png},
+        {"no file", QByteArray()},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        Window window({}, host);
+        edit(*window.w);
+        saveAs(*window.w, "doc.qlr");
+        edit(*window.w, 3);
+        if (std::string(what) == "no file")
+            QFile::remove(path("doc.qlr"));
+        else
+            writeBytes(path("doc.qlr"), bytes);
+        const WindowState before = stateOf(*window.w);
+        answers->clear();
+        answers->answerMessage(gui::MessageButton::Action);
+        EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
+        EXPECT_EQ(errors(), QStringList{RevertFailed + "|"});
+        EXPECT_EQ(stateOf(*window.w), before);
+    }
+}
+
+TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
+{
+    Window window({}, host);
+    // A red square on white, in the middle half of the 512 icon.
+    auto square = Picture::create(512, 512, White);
+    for (std::int32_t y = 128; y < 384; ++y)
+        std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
+    window->images[0]->setImage(square);
+    window->images[5]->setImage(pattern(24, 2));
+    saveAs(*window.w, "My Icon.qlr");
+    const QString file = path("My Icon.qlr");
+
+    const QByteArray uri = "file://" + QFile::encodeName(dir.path()).replace(" ", "%20") + "/My%20Icon.qlr";
+    const QString name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+    const qint64 mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
+    for (const auto& [folder, side] : {std::pair{"normal", 128}, {"large", 256}, {"x-large", 512}}) {
+        SCOPED_TRACE(folder);
+        const QString thumb = cache.filePath(QStringLiteral("thumbnails/") + folder + "/" + name);
+        const QImage image(thumb);
+        ASSERT_FALSE(image.isNull()) << thumb.toStdString();
+        EXPECT_EQ(image.size(), QSize(side, side));
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_EQ(image.pixel(0, 0) >> 24, 0u); // the white ground is transparent
+        EXPECT_EQ(image.pixel(side / 2, side / 2), 0xFFFF0000u);
+        EXPECT_EQ(image.text("Thumb::URI"), QString::fromLatin1(uri));
+        EXPECT_EQ(image.text("Thumb::MTime"), QString::number(mtime));
+        EXPECT_EQ(QFile::permissions(thumb), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // A thumbnail that cannot be written does not stop the save.
+    qputenv("XDG_CACHE_HOME", file.toLocal8Bit()); // a file, not a folder
+    window->makeDirty(true);
+    answers->clear();
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+// ---- Exports -----------------------------------------------------------------------------
+
+// The pictures of an ICO or ICNS file as our reader reads them, by width.
+std::map<std::int32_t, PicturePtr> iconPictures(const QString& file)
+{
+    iconObject icon(QFile::encodeName(file).toStdString());
+    EXPECT_FALSE(icon.Error) << icon.ErrorMessage;
+    std::map<std::int32_t, PicturePtr> out;
+    for (const PicturePtr& p : {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large,
+                                icon.WindowsToolBar, icon.small})
+        if (p)
+            out[p->width()] = p;
+    return out;
+}
+
+// Colours where opaque, and the opacity, of two pictures with masks.
+void expectSameIcon(const Picture& actual, const Picture& expected, const std::string& what)
+{
+    ASSERT_EQ(actual.width(), expected.width()) << what;
+    ASSERT_TRUE(actual.mask() && expected.mask()) << what;
+    for (std::int32_t y = 0; y < expected.height(); ++y)
+        for (std::int32_t x = 0; x < expected.width(); ++x) {
+            const int alpha = maskOpacity(expected.mask()->pixel(x, y));
+            ASSERT_EQ(maskOpacity(actual.mask()->pixel(x, y)), alpha) << what << " at " << x << "," << y;
+            if (alpha == 255) {
+                ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << what << " at " << x << "," << y;
+            }
+        }
+}
+
+TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings)
+{
+    Window window(path("Shop Icons.qlr"), host);
+    for (std::size_t i = 0; i < 7; ++i)
+        window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+    window->update();
+    // Every mask computed, then a settings change that the background pass has not yet
+    // carried to the icons: the exports take the new settings.
+    for (int tick = 0; tick < 7; ++tick)
+        window->UpdateTimer_Action();
+    window->ConverterPopup()->setCurrentIndex(0);
+    window->makeDirty(false);
+    ImageItem fresh(16, 16);
+    fresh.setImage(window->images[6]->image()->clone());
+    fresh.drawMasks(Converter::ConverterType::flat, window->getCurrentFillSetting(), window->getCurrentDepthSetting(),
+                    window->getCurrentTransparency());
+
+    answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
+    window->SizePopup()->setCurrentIndex(3);
+    answers->answerSaveFile(path("icon48.png"));
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportICNS")));
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportICO")));
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportImage")));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+
+    const auto asked = answers->questions(DialogKind::SaveFile);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].file.nameFilters, QStringList{"ICNS icon (*.icns)"});
+    EXPECT_EQ(asked[0].file.defaultName, "untitled.icns");
+    EXPECT_EQ(asked[0].file.defaultSuffix, "icns");
+    EXPECT_EQ(asked[1].file.nameFilters, QStringList{"ICO icon (*.ico)"});
+    EXPECT_EQ(asked[1].file.defaultName, "untitled.ico");
+    EXPECT_EQ(asked[1].file.defaultSuffix, "ico");
+    // The 48-pixel icon's name, whatever the document's name.
+    EXPECT_EQ(asked[2].file.nameFilters, QStringList{"PNG picture (*.png)"});
+    EXPECT_EQ(asked[2].file.defaultName, "untitled-image-48x48.png");
+    EXPECT_EQ(asked[2].file.defaultSuffix, "png");
+
+    const auto icns = iconPictures(path("out.icns"));
+    const auto ico = iconPictures(path("out.ICO")); // the extension's case does not matter
+    EXPECT_FALSE(QFileInfo::exists(path("out.ICO.ico")));
+    std::vector<std::int32_t> icnsSizes, icoSizes;
+    for (const auto& [size, p] : icns)
+        icnsSizes.push_back(size);
+    for (const auto& [size, p] : ico)
+        icoSizes.push_back(size);
+    // Our reader keeps 512 out of its properties: ICNS shows 16 to 256 here, ICO 16 to 256.
+    EXPECT_EQ(icnsSizes, (std::vector<std::int32_t>{16, 32, 48, 128, 256}));
+    EXPECT_EQ(icoSizes, (std::vector<std::int32_t>{16, 24, 32, 48, 128, 256}));
+    for (std::size_t i = 1; i < 7; ++i) {
+        const PicturePtr expected = window->addICO(static_cast<std::int32_t>(i));
+        expectSameIcon(*ico.at(IconSizes[i]), *expected, "ICO " + std::to_string(IconSizes[i]));
+        if (IconSizes[i] != 24)
+            expectSameIcon(*icns.at(IconSizes[i]), *expected, "ICNS " + std::to_string(IconSizes[i]));
+    }
+    expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
+    const QByteArray pngBytes = bytesOf(path("icon48.png"));
+    const PicturePtr png48 = png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
+                                          static_cast<std::size_t>(pngBytes.size())});
+    ASSERT_TRUE(png48);
+    expectSameIcon(*png48, *window->addICO(3), "PNG 48");
+
+    // Exporting is no change of the document.
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
+{
+    Window window({}, host);
+    edit(*window.w);
+    window->SizePopup()->setCurrentIndex(1);
+    const QByteArray old("old bytes");
+    const std::pair<const char*, const char*> exports[] = {
+        {"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}};
+    for (const auto& [command, name] : exports) {
+        SCOPED_TRACE(command);
+        writeBytes(path(name), old);
+        answers->clear();
+        answers->answerSaveFile(path(name));
+        {
+            const FileSizeLimit limit(64);
+            EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
+        }
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+        EXPECT_EQ(bytesOf(path(name)), old);
+
+        answers->clear();
+        answers->answerSaveFile(path("missing/") + name);
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
+}
+
+// Types the prefix into the real dialog and presses Export.
+std::function<void(QDialog&)> typePrefix(const QString& prefix)
+{
+    return [prefix](QDialog& dialog) {
+        auto& exportDialog = dynamic_cast<ExportImagesWindow&>(dialog);
+        QTest::keyClicks(exportDialog.PrefixField(), prefix);
+        ASSERT_TRUE(exportDialog.ExportButton()->isEnabled());
+        QTest::mouseClick(exportDialog.ExportButton(), Qt::LeftButton);
+    };
+}
+
+TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnlyAboutAnExistingOne)
+{
+    Window window({}, host);
+    for (std::size_t i = 0; i < 7; ++i)
+        if (IconSizes[i] != 128)
+            window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+    window->update();
+    // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
+    // empty.
+    const QByteArray old("old bytes");
+    writeBytes(path("shop-image-32x32.png"), old);
+    writeBytes(path("shop-image-128x128.png"), old);
+
+    answers->answerModal(typePrefix(QStringLiteral("  shop  "))).answerFolder(dir.path()).answerSaveFile(QString());
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+    EXPECT_EQ(answers->questions(DialogKind::Modal).at(0).dialogTitle, "Export Images");
+    const auto replace = answers->questions(DialogKind::SaveFile);
+    ASSERT_EQ(replace.size(), 1u);
+    EXPECT_EQ(replace[0].file.directory, dir.path());
+    EXPECT_EQ(replace[0].file.defaultName, "shop-image-32x32.png");
+    EXPECT_EQ(bytesOf(path("shop-image-32x32.png")), old);
+    EXPECT_EQ(bytesOf(path("shop-image-128x128.png")), old);
+    for (std::size_t i = 0; i < 7; ++i) {
+        if (IconSizes[i] == 32 || IconSizes[i] == 128)
+            continue;
+        const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
+        const QByteArray bytes = bytesOf(path(name));
+        const PicturePtr read = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             static_cast<std::size_t>(bytes.size())});
+        ASSERT_TRUE(read) << name.toStdString();
+        expectSameIcon(*read, *window->addICO(static_cast<std::int32_t>(i)), name.toStdString());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+
+    // Replacing it when asked.
+    answers->clear();
+    answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
+    // Asked for every file there, 128 aside: 512, 256, 48, then 32, which is replaced.
+    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()})
+        answers->answerSaveFile(answer);
+    window->handleMenuCommand(QStringLiteral("ExportAllImages"));
+    EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 6u);
+    EXPECT_EQ(answers->pendingAnswers(), 0);
+    EXPECT_NE(bytesOf(path("shop-image-32x32.png")), old);
+    EXPECT_EQ(bytesOf(path("shop-image-128x128.png")), old);
+
+    // Cancelling the prefix or the folder writes nothing.
+    answers->clear();
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    answers->answerModal([](QDialog& dialog) {
+        QTest::keyClicks(dynamic_cast<ExportImagesWindow&>(dialog).PrefixField(), "shop");
+        QTest::mouseClick(dynamic_cast<ExportImagesWindow&>(dialog).CancelButton(), Qt::LeftButton);
+    });
+    window->handleMenuCommand(QStringLiteral("ExportAllImages"));
+    answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(QString());
+    window->handleMenuCommand(QStringLiteral("ExportAllImages"));
+    EXPECT_EQ(answers->questions(DialogKind::Folder).size(), 1u);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(MaskWindowFiles, RevertAndTheExportsAreOfferedWhenTheyHaveSomethingToDo)
+{
+    MaskMenuBar& bar = *MaskMenuBar::instance();
+    const auto enabled = [&bar] {
+        bar.runEnablingPass();
+        QStringList on;
+        for (const char* name : {"FileSave", "FileSaveAs", "FileRevertToSaved", "ExportICNS", "ExportICO", "ExportImage",
+                                 "ExportAllImages"})
+            if (bar.item(QString::fromLatin1(name))->isEnabled())
+                on << name;
+        return on;
+    };
+    Window window({}, host);
+    window->Show();
+    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs"}));
+
+    // A picture in the 512 icon only, the 16 icon shown.
+    window->images[0]->setImage(pattern(512, 1));
+    window->SizePopup()->setCurrentIndex(6);
+    window->makeDirty(true);
+    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs", "ExportICNS", "ExportICO", "ExportAllImages"}));
+    window->SizePopup()->setCurrentIndex(0);
+    EXPECT_TRUE(enabled().contains("ExportImage"));
+
+    // Revert: for a document with a file while it has unsaved changes.
+    saveAs(*window.w, "doc.qlr");
+    EXPECT_FALSE(enabled().contains("FileRevertToSaved"));
+    window->makeDirty(true);
+    EXPECT_TRUE(enabled().contains("FileRevertToSaved"));
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "DocumentTestHost.h"
+#include "WindowFixture.h"
+
+#include "controls/SegmentedControl.h"
+#include "controls/SelectColorButton.h"
+#include "controls/UpDownArrows.h"
+#include "document/MaskWindow.h"
+#include "imaging/IconCanvas.h"
+#include "platform/gui/AnsweringDialogs.h"
+#include "platform/gui/Timer.h"
+#include "support/PixelArt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using doctest::prefs;
+using doctest::Window;
+using pixelart::Art;
+
+constexpr Color Purple = ApplicationPreferences::DefaultNearWhiteColor;
+
+// A legend with the near-white colour as 'p'.
+pixelart::Legend legend()
+{
+    pixelart::Legend l = pixelart::defaultLegend();
+    l['p'] = Purple;
+    l['y'] = 0xFFFF00;
+    return l;
+}
+
+// Near-white 'n' has the lightness 250, grey '9' 230; white '.' is never near-white.
+const Art Source = {
+    "................",
+    ".nnnn...........",
+    ".nnnn...........",
+    "......9999......",
+    "......9999......",
+    "..........rrrr..",
+    "..........rrrr..",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+};
+
+// Shows the 16-pixel icon holding Source, unchanged, with "Show" on.
+struct NearWhite : ::testing::Test {
+    void SetUp() override
+    {
+        window->images[6]->setImage(pixelart::picture(Source));
+        window->SizePopup()->setCurrentIndex(6);
+        window->makeDirty(false);
+        ASSERT_TRUE(window->NearWhiteGroupbox()->isEnabled());
+        window->ShowCheckbox()->setChecked(true);
+    }
+    ImageItem& icon() const { return *window->images[6]; }
+    Art flashArt() const { return pixelart::art(*icon().flash(), legend()); }
+    ImageItem::ImageType shownType() const { return window->ImageCanvas()->currentImageType; }
+
+    Window window;
+};
+
+TEST_F(NearWhite, ShowingEnablesTheToolAndPaintsTheNearWhitePixels)
+{
+    EXPECT_TRUE(window->FlashCheckbox()->isEnabled());
+    EXPECT_TRUE(window->NearWhiteThresholdGroupbox()->isEnabled());
+    EXPECT_TRUE(window->NearWhiteColorLabel()->isEnabled());
+    EXPECT_TRUE(window->NearWhiteColorButton()->isEnabled());
+    EXPECT_FALSE(window->ConvertButton()->isEnabled()); // threshold 255
+    EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
+
+    window->ShowCheckbox()->setChecked(false);
+    EXPECT_EQ(shownType(), ImageItem::ImageType::image);
+    EXPECT_FALSE(window->FlashCheckbox()->isEnabled());
+    EXPECT_FALSE(window->NearWhiteThresholdGroupbox()->isEnabled());
+    EXPECT_FALSE(window->NearWhiteColorButton()->isEnabled());
+    EXPECT_FALSE(window->ContentsChanged()); // showing changes no document
+}
+
+TEST_F(NearWhite, TheThresholdChoosesThePixelsAndEnablesConvertBelowItsMaximum)
+{
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+        int threshold;
+        bool convert;
+        Art flash; // rows 1 to 4 of the near-white picture
+    };
+    QSlider* slider = window->ThresholdSlider();
+    UpDownArrows* arrows = window->ThresholdUpDownArrows();
+    const Art none = {".nnnn...........", ".nnnn...........", "......9999......", "......9999......"};
+    const Art nearWhite = {".pppp...........", ".pppp...........", "......9999......", "......9999......"};
+    const Art both = {".pppp...........", ".pppp...........", "......pppp......", "......pppp......"};
+    const Step steps[] = {
+        {"up at the maximum", [&] { arrows->upButton()->click(); }, 255, false, none},
+        {"down by one", [&] { arrows->downButton()->click(); }, 254, true, none},
+        {"to 250", [&] { slider->setValue(250); }, 250, true, nearWhite},
+        {"to 231", [&] { slider->setValue(231); }, 231, true, nearWhite},
+        {"down to 230", [&] { arrows->downButton()->click(); }, 230, true, both},
+        {"back to 255", [&] { slider->setValue(255); }, 255, false, none},
+        {"to 0", [&] { slider->setValue(0); }, 0, true, both},
+        {"down at 0", [&] { arrows->downButton()->click(); }, 0, true, both},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.act();
+        EXPECT_EQ(slider->value(), step.threshold);
+        EXPECT_EQ(window->ThresholdValue()->text(), QString::number(step.threshold));
+        EXPECT_EQ(window->ConvertButton()->isEnabled(), step.convert);
+        const Art flash = flashArt();
+        EXPECT_EQ(Art(flash.begin() + 1, flash.begin() + 5), step.flash);
+        EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
+    }
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
+{
+    gui::Timer& timer = *window->FlashTimer();
+    window->FlashCheckbox()->setChecked(true);
+    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
+
+    std::vector<ImageItem::ImageType> ticks;
+    for (int i = 0; i < 4; ++i) {
+        timer.fire();
+        ticks.push_back(shownType());
+    }
+    using T = ImageItem::ImageType;
+    EXPECT_EQ(ticks, (std::vector{T::image, T::flash, T::image, T::flash}));
+
+    // In the Mask and Preview views the ticks change nothing.
+    for (int segment : {1, 2}) {
+        window->ModeSegment()->segmentButton(segment)->click();
+        const T view = shownType();
+        for (int i = 0; i < 2; ++i) {
+            timer.fire();
+            EXPECT_EQ(shownType(), view);
+        }
+    }
+    // Back in the Image view the blinking goes on.
+    window->ModeSegment()->segmentButton(0)->click();
+    EXPECT_EQ(shownType(), T::image);
+    timer.fire();
+    EXPECT_EQ(shownType(), T::image);
+    timer.fire();
+    EXPECT_EQ(shownType(), T::flash);
+
+    // "Show" off: "Flash" is disabled but stays on, its timer runs and every tick shows the
+    // working picture.
+    window->ShowCheckbox()->setChecked(false);
+    EXPECT_TRUE(window->FlashCheckbox()->isChecked());
+    EXPECT_FALSE(window->FlashCheckbox()->isEnabled());
+    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
+    for (int i = 0; i < 2; ++i) {
+        timer.fire();
+        EXPECT_EQ(shownType(), T::image);
+    }
+
+    window->ShowCheckbox()->setChecked(true);
+    window->FlashCheckbox()->setChecked(false);
+    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Off);
+}
+
+TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
+{
+    // The same picture in the 24-pixel icon keeps its near-white pixels.
+    window->images[5]->setImage(pixelart::picture(Source));
+    const PicturePtr before = icon().image();
+    window->ConverterPopup()->setCurrentIndex(0); // flat: every pixel but white is opaque
+    window->makeDirty(false);
+    window->ThresholdSlider()->setValue(240);
+    ASSERT_TRUE(window->ConvertButton()->isEnabled());
+    ASSERT_EQ(shownType(), ImageItem::ImageType::flash);
+
+    window->ConvertButton()->click();
+
+    const Art converted = {
+        "................",
+        "................",
+        "................",
+        "......9999......",
+        "......9999......",
+        "..........rrrr..",
+        "..........rrrr..",
+    };
+    const Art working = pixelart::art(*icon().image(), legend());
+    EXPECT_EQ(Art(working.begin(), working.begin() + 7), converted);
+    EXPECT_EQ(window->ThresholdSlider()->value(), 255);
+    EXPECT_EQ(window->ThresholdValue()->text(), "255");
+    EXPECT_FALSE(window->ConvertButton()->isEnabled());
+    EXPECT_EQ(shownType(), ImageItem::ImageType::image);
+    EXPECT_TRUE(window->ContentsChanged());
+    // The mask is recomputed at once: the whitened pixels are background now.
+    ASSERT_NE(icon().mask(), nullptr);
+    EXPECT_EQ(icon().mask()->pixel(1, 1), White);
+    EXPECT_EQ(icon().mask()->pixel(6, 3), Black);
+
+    // The picture given before is left as it was, and so is the kept original: resetting the
+    // icon brings the near-white pixels back. The other icon is untouched.
+    EXPECT_EQ(pixelart::art(*before), Source);
+    EXPECT_EQ(pixelart::art(*icon().original()), Source);
+    icon().reset();
+    EXPECT_EQ(pixelart::art(*icon().image()), Source);
+    EXPECT_EQ(pixelart::art(*window->images[5]->image()), Source);
+}
+
+TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
+{
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    window->ThresholdSlider()->setValue(250);
+    answers->answerColor(0xFFFF00);
+    window->Show();
+    SelectColorButton* swatch = window->NearWhiteColorButton();
+    QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+    ASSERT_EQ(answers->questions(gui::DialogKind::Color).size(), 1u);
+
+    EXPECT_EQ(window->getFlashColor(), 0xFFFF00u);
+    EXPECT_EQ(flashArt()[1], ".yyyy...........");
+    EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
+    // Never written back: the preference and a new window keep the stored colour.
+    EXPECT_EQ(prefs().getNearWhiteColorPref(), Purple);
+    Window other;
+    EXPECT_EQ(other->getFlashColor(), Purple);
+    EXPECT_EQ(other->NearWhiteColorButton()->getColor(), Purple);
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
+TEST_F(NearWhite, ChoosingAnotherIconBuildsItsNearWhitePicture)
+{
+    window->ThresholdSlider()->setValue(250);
+    window->images[5]->setImage(pixelart::picture(Source));
+    window->IconSelect()->segmentButton(0)->click(); // "<": 24 pixels
+    ASSERT_EQ(window->getCurrentIconIndex(), 5);
+    EXPECT_EQ(pixelart::art(*window->images[5]->flash(), legend())[1], ".pppp...........");
+    EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
+}
+
+} // namespace

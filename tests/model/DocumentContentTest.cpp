@@ -1,0 +1,147 @@
+#include "files/IconTestSupport.h"
+#include "model/DocumentContent.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PngCodec.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+// A picture of the given side with many colours, so that a lost or moved pixel shows.
+PicturePtr pattern(std::int32_t side, int seed)
+{
+    auto pic = Picture::create(side, side);
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x)
+            pic->row(y)[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
+    return pic;
+}
+
+// Pictures in the 256, 48 and 24 pixel icons; the others empty.
+DocumentContent someContent()
+{
+    DocumentContent content;
+    content.pictures[1] = pattern(256, 1);
+    content.pictures[3] = pattern(48, 2);
+    content.pictures[5] = pattern(24, 3);
+    content.settings = {true, 2, 2, 70};
+    return content;
+}
+
+void expectSameContent(const DocumentContent& read, const DocumentContent& written)
+{
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        ASSERT_EQ(read.pictures[i] == nullptr, written.pictures[i] == nullptr) << IconSizes[i];
+        if (written.pictures[i]) {
+            EXPECT_TRUE(*read.pictures[i] == *written.pictures[i]) << IconSizes[i];
+        }
+    }
+    EXPECT_EQ(read.settings, written.settings);
+}
+
+// A file of the given bytes in dir.
+std::string fileIn(const icontest::TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const std::string p = dir / name;
+    EXPECT_TRUE(writeFileAtomically(p, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    return p;
+}
+
+} // namespace
+
+TEST(DocumentContent, WritesTheTwelveBlocksInDocumentOrder)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no picture" : "three pictures");
+        const DocumentContent content = empty ? DocumentContent{} : someContent();
+        const QuillaryFile file = content.toFile("1.0.0 Development 1");
+        struct Block {
+            const char* name;
+            std::int32_t id;
+            std::string data; // "*" for PNG bytes
+        };
+        const std::string png = "*";
+        const std::vector<Block> expected = {
+            {"string", 1, "1.0.0 Development 1"},
+            {"image", 512, ""},
+            {"image", 256, empty ? "" : png},
+            {"image", 128, ""},
+            {"image", 48, empty ? "" : png},
+            {"image", 32, ""},
+            {"image", 24, empty ? "" : png},
+            {"image", 16, ""},
+            {"converterSetting", 0, empty ? "0" : "2"},
+            {"edgeSetting", 0, empty ? "0" : "2"},
+            {"transparencySetting", 0, empty ? "0" : "70"},
+            {"fillSetting", 0, empty ? "false" : "true"},
+        };
+        ASSERT_EQ(file.getDataBlockCount(), 12);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const FileFormatDataPtr block = file.getDataBlock(static_cast<std::int32_t>(i));
+            EXPECT_EQ(block->getName(), expected[i].name) << i;
+            EXPECT_EQ(block->getId(), expected[i].id) << i;
+            EXPECT_EQ(block->getTag(), 0) << i;
+            const std::string& data = block->getData();
+            if (expected[i].data == png) {
+                EXPECT_TRUE(png::hasSignature({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()})) << i;
+            } else {
+                EXPECT_EQ(data, expected[i].data) << i;
+            }
+        }
+        // Read back from its encoding: the same pictures and settings.
+        expectSameContent(DocumentContent::fromFile(QuillaryFile(file.encodeData())), content);
+    }
+}
+
+TEST(DocumentContent, SettingsOutOfRangeAreBroughtIntoRangeAndMissingOnesReadZero)
+{
+    QuillaryFile file;
+    file.setVersion("9.9");
+    file.setIntegerValue(QuillaryFile::ConverterSettingName, 0, 0, 7);
+    file.setIntegerValue(QuillaryFile::EdgeSettingName, 0, 0, -3);
+    file.setIntegerValue(QuillaryFile::TransparencySettingName, 0, 0, 250);
+    const DocumentContent read = DocumentContent::fromFile(file);
+    EXPECT_EQ(read.settings, (SettingsState{false, 0, 0, 100}));
+    for (const PicturePtr& picture : read.pictures)
+        EXPECT_EQ(picture, nullptr);
+}
+
+TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
+{
+    const icontest::TempDir dir;
+    const std::string png = [] {
+        const Bytes b = png::encode(*pattern(16, 4));
+        return std::string(b.begin(), b.end());
+    }();
+    QuillaryFile settingsOnly;
+    settingsOnly.setSettings({1, 1, 10, true});
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case refused[] = {
+        {"missing file", dir / "missing.qlr"},
+        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4))},
+        {"empty file", fileIn(dir, "empty.qlr", "")},
+        {"a picture", fileIn(dir, "picture.qlr", png)},
+        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData())},
+        {"a folder", dir.path.string()},
+    };
+    for (const Case& c : refused) {
+        std::string error;
+        EXPECT_FALSE(DocumentContent::readDocument(c.path, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+
+    // A version block alone makes an empty document.
+    QuillaryFile versionOnly;
+    versionOnly.setVersion("1.0");
+    const auto empty = DocumentContent::readDocument(fileIn(dir, "version.qlr", versionOnly.encodeData()));
+    ASSERT_TRUE(empty);
+    expectSameContent(DocumentContent::fromFile(*empty), DocumentContent{});
+    const DocumentContent content = someContent();
+    const auto read = DocumentContent::readDocument(fileIn(dir, "doc.qlr", content.toFile("1.0").encodeData()));
+    ASSERT_TRUE(read);
+    expectSameContent(DocumentContent::fromFile(*read), content);
+}

@@ -1,0 +1,188 @@
+#include "model/DocumentIcon.h"
+#include "model/Exports.h"
+
+#include "files/ICNSFile.h"
+#include "files/iconObject.h"
+#include "imaging/IconSizes.h"
+#include "imaging/MaskSettingsSource.h"
+#include "platform/core/ByteOrder.h"
+#include "support/PixelArt.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using pixelart::picture;
+using Type = Converter::ConverterType;
+
+namespace {
+
+struct FixedSettings : MaskSettingsSource {
+    Type type = Type::edgeBlend;
+    bool fill = true;
+    std::int32_t depth = 0;
+    std::int32_t transparency = 50;
+    Type getCurrentConverter() const override { return type; }
+    bool getCurrentFillSetting() const override { return fill; }
+    std::int32_t getCurrentDepthSetting() const override { return depth; }
+    std::int32_t getCurrentTransparency() const override { return transparency; }
+};
+
+// The seven icons of a document, in IconSizes order; those whose sizes are listed hold a
+// picture: a red square on white.
+Exports::Icons icons(std::set<std::int32_t> filled)
+{
+    Exports::Icons out;
+    for (const std::int32_t size : IconSizes) {
+        auto item = std::make_unique<ImageItem>(size, size);
+        if (filled.count(size)) {
+            auto pic = Picture::create(size, size, White);
+            for (std::int32_t y = size / 4; y < size * 3 / 4; ++y)
+                for (std::int32_t x = size / 4; x < size * 3 / 4; ++x)
+                    pic->row(y)[x] = 0xFF0000;
+            item->setImage(pic);
+        }
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::vector<std::int32_t> sizesOf(const std::vector<PicturePtr>& pictures)
+{
+    std::vector<std::int32_t> out;
+    for (const PicturePtr& p : pictures)
+        out.push_back(p->width());
+    return out;
+}
+
+std::vector<std::int32_t> icoSizes(const iconObject& icon)
+{
+    std::vector<std::int32_t> out;
+    for (const PicturePtr& p : {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large,
+                                icon.WindowsToolBar, icon.small, icon.tiny})
+        if (p)
+            out.push_back(p->width());
+    return out;
+}
+
+} // namespace
+
+TEST(Exports, EachFileTakesItsSizes)
+{
+    const FixedSettings settings;
+    struct Case {
+        std::set<std::int32_t> filled;
+        std::vector<std::int32_t> icns, ico;
+    };
+    const Case cases[] = {
+        {{512, 256, 128, 48, 32, 24, 16}, {512, 256, 128, 48, 32, 16}, {256, 128, 48, 32, 24, 16}},
+        // A document with only the 24-pixel picture: no ICNS element; with only 512, no ICO entry.
+        {{24}, {}, {24}},
+        {{512}, {512}, {}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filled.size() << " pictures");
+        const Exports::Icons document = icons(c.filled);
+        ICNSFile icns;
+        Exports::addICNSImages(icns, document, settings);
+        EXPECT_EQ(sizesOf(icns.getImages()), c.icns);
+        iconObject ico;
+        Exports::setICOImages(ico, document, settings);
+        EXPECT_EQ(ico.FileFormat, iconObject::FormatICO);
+        EXPECT_EQ(icoSizes(ico), c.ico);
+        // The document's own icon takes the ICNS export's icons.
+        EXPECT_EQ(sizesOf(DocumentIcon(document, settings).pictures()), c.icns);
+    }
+    // An ICO of nothing is its header alone, an ICO entry count of 0.
+    iconObject ico;
+    Exports::setICOImages(ico, icons({512}), settings);
+    EXPECT_EQ(ico.icoData(), (Bytes{0, 0, 1, 0, 0, 0}));
+}
+
+TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
+{
+    ImageItem item(4, 4);
+    item.setImage(picture({
+        "....", //
+        ".rg.", //
+        ".b#.", //
+        "....", //
+    }));
+    FixedSettings settings;
+    settings.type = Type::flat;
+    item.drawMasks(settings.type, settings.fill, settings.depth, settings.transparency);
+    // The settings change; the icon is marked, but not yet recomputed.
+    settings.type = Type::edgeBlend;
+    item.makeDirty();
+
+    const PicturePtr exported = Exports::exportPicture(item, settings);
+    ASSERT_TRUE(exported);
+    ASSERT_TRUE(exported->mask());
+    // The edge blend's mask: the outline half transparent, the background transparent.
+    EXPECT_EQ(exported->mask()->pixel(1, 1), grey(128));
+    EXPECT_EQ(exported->mask()->pixel(0, 0), White);
+    EXPECT_TRUE(*exported->mask() == *item.preview()->mask());
+    // Pixel for pixel the picture, also where it is partly transparent: never blended onto a
+    // ground.
+    EXPECT_EQ(pixelart::art(*exported), (pixelart::Art{"....", ".rg.", ".b#.", "...."}));
+    // A copy: the icon's own preview is not the export's.
+    exported->setPixel(0, 0, Black);
+    EXPECT_EQ(item.preview()->pixel(0, 0), White);
+
+    EXPECT_EQ(Exports::exportPicture(*icons({}).at(0), settings), nullptr);
+}
+
+TEST(Exports, FileNamesPrefixesAndTheFolder)
+{
+    const char* names[] = {"untitled-image-512x512.png", "untitled-image-256x256.png", "untitled-image-128x128.png",
+                           "untitled-image-48x48.png",   "untitled-image-32x32.png",   "untitled-image-24x24.png",
+                           "untitled-image-16x16.png"};
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        EXPECT_EQ(Exports::createImageFileName(IconSizes[i], IconSizes[i], "untitled"), names[i]);
+    EXPECT_EQ(Exports::createImageFileName(48, 48, "my shop"), "my shop-image-48x48.png");
+
+    for (const char* usable : {"shop", "my shop", ".shop", "shop..", "-"})
+        EXPECT_TRUE(Exports::isUsablePrefix(usable)) << usable;
+    for (const char* refused : {"", ".", "..", "../x", "/abs", "a/b", "shop/"})
+        EXPECT_FALSE(Exports::isUsablePrefix(refused)) << refused;
+
+    EXPECT_EQ(Exports::fileInFolder("/tmp/out", "a.png"), "/tmp/out/a.png");
+    EXPECT_EQ(Exports::fileInFolder("/", "a.png"), "/a.png");
+    for (const std::string_view bad : {std::string_view(""), std::string_view("."), std::string_view(".."),
+                                       std::string_view("../a.png"), std::string_view("x/a.png"),
+                                       std::string_view("a\0b", 3)})
+        EXPECT_EQ(Exports::fileInFolder("/tmp/out", bad), "") << bad;
+    EXPECT_EQ(Exports::fileInFolder("", "a.png"), "");
+}
+
+TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
+{
+    const FixedSettings settings;
+    const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
+    const DocumentIcon icon(document, settings);
+
+    // The ICNS file: its header, then elements for 16, 32, 48 and 128 (image and mask) and the
+    // PNG elements of 256 and 512; nothing for 24.
+    const Bytes icns = icon.icnsData();
+    ASSERT_GE(icns.size(), 8u);
+    EXPECT_EQ(std::string(icns.begin(), icns.begin() + 4), "icns");
+    EXPECT_EQ(byteorder::getBE32(icns, 4), icns.size());
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 8 <= icns.size(); at += byteorder::getBE32(icns, at + 4))
+        types.emplace_back(icns.begin() + static_cast<std::ptrdiff_t>(at), icns.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+    EXPECT_EQ(types, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk",
+                                               "ic08", "ic09"}));
+
+    // Each thumbnail is the 512-pixel picture, scaled down with its mask.
+    for (const std::int32_t side : {128, 256, 512}) {
+        const PicturePtr thumb = icon.thumbnail(side);
+        ASSERT_TRUE(thumb) << side;
+        EXPECT_TRUE(*thumb == *scaled(*icon.pictures().front(), side, side)) << side;
+        ASSERT_TRUE(thumb->mask()) << side;
+    }
+    // Only smaller pictures: the largest, as it is. No picture: no thumbnail.
+    const DocumentIcon small(icons({48, 16}), settings);
+    EXPECT_EQ(small.thumbnail(128)->width(), 48);
+    EXPECT_EQ(DocumentIcon(icons({24}), settings).thumbnail(128), nullptr);
+}
