@@ -263,6 +263,33 @@ TEST(QuillaryFile, UnreadableImageDataEmptiesOnlyThatSize)
     EXPECT_EQ(pixelart::art(*doc.getImage(48)), pixelart::Art{"rgb"});
 }
 
+// Every picture a document stores has its icon's size; one more than twice that on a side is
+// not decoded, and reads as an unreadable picture, as a damaged one does.
+TEST(QuillaryFile, PicturesLargerThanTwiceTheirIconAreNotDecoded)
+{
+    const std::string damaged = pngText(*pattern(16, 1)).substr(0, 60);
+    const std::string encoded = imageRecord(16, 0, pngText(Picture(32, 32))) +
+                                imageRecord(24, 0, pngText(Picture(49, 1))) +
+                                imageRecord(32, 0, pngText(Picture(1, 65))) + imageRecord(48, 0, damaged) +
+                                imageRecord(128, 0, "") + imageRecord(512, 0, pngText(Picture(1024, 3)));
+    const QuillaryFile doc(encoded);
+    const struct {
+        std::int32_t size;
+        bool read;
+        bool unreadable;
+    } cases[] = {
+        {16, true, false}, {24, false, true}, {32, false, true},  {48, false, true},
+        {128, false, false}, {256, false, false}, {512, true, false},
+    };
+    for (const auto& c : cases) {
+        bool unreadable = !c.unreadable;
+        const PicturePtr picture = doc.readImage(c.size, &unreadable);
+        EXPECT_EQ(picture != nullptr, c.read) << c.size;
+        EXPECT_EQ(unreadable, c.unreadable) << c.size;
+        EXPECT_EQ(doc.getImage(c.size) != nullptr, c.read) << c.size;
+    }
+}
+
 TEST(QuillaryFile, DamagedBytesMakeNoDocument)
 {
     const std::string encoded = writtenDocument({1, 1, 1, true}).encodeData();
