@@ -3,6 +3,8 @@
 #include "InvalidDocumentError.h"
 #include "imaging/MaskSettings.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <span>
@@ -42,9 +44,9 @@ std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, st
         return nullptr;
     try {
         return std::make_unique<QuillaryFile>(bytes);
-    } catch (const InvalidDocumentError& e) {
+    } catch (const InvalidDocumentError&) {
         if (error)
-            *error = e.what();
+            *error = quotedFileName(path) + " is damaged or is not a Quillary document.";
         return nullptr;
     }
 }

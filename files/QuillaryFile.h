@@ -63,7 +63,8 @@ public:
     explicit QuillaryFile(std::string_view data);
 
     // Reads and decodes a document file. Returns null and sets *error (a sentence for the
-    // user) when the file cannot be read or is not a valid document.
+    // user that names the file by its name) when the file cannot be read (missing, no regular
+    // file, too large) or is not a valid document.
     static std::unique_ptr<QuillaryFile> readFile(const std::string& path, std::string* error = nullptr);
     // Writes the encoding as the whole file, atomically: a failure leaves an existing file
     // untouched. Returns false and sets *error when anything fails.

@@ -6,8 +6,8 @@
 // element this reader cannot decode is skipped with the error set and reading goes on.
 #include "files/iconObject.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Rounding.h"
 
 #include <array>

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,53 +93,5 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         errno = saved;
         return fail(error, "Cannot replace \"" + path + "\"");
     }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, "Cannot open \"" + path + "\"");
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        errno = EFBIG;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    contents->clear();
-    contents->reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return fail(error, "Cannot read \"" + path + "\"");
-        }
-        if (n == 0)
-            break;
-        if (contents->size() + static_cast<std::size_t>(n) > maxBytes) {
-            ::close(fd);
-            errno = EFBIG;
-            return fail(error, "Cannot read \"" + path + "\"");
-        }
-        contents->append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
     return true;
 }

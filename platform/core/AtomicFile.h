@@ -10,8 +10,3 @@
 // Returns false and sets *error (a sentence for the user) when anything fails.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
-
-// Reads a whole file; returns false and sets *error when it cannot be read or is larger than
-// maxBytes.
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes,
-                   std::string* error = nullptr);

@@ -316,11 +316,11 @@ TEST_F(QuillaryFileOnDisk, ReadingAFileThatIsNoDocumentSaysSo)
     std::ofstream(path, std::ios::binary) << "this is not a document";
     std::string error;
     EXPECT_EQ(QuillaryFile::readFile(path, &error), nullptr);
-    EXPECT_EQ(error, "not a valid Quillary document");
+    EXPECT_EQ(error, "\u201Cbad.qlr\u201D is damaged or is not a Quillary document.");
 
     error.clear();
     EXPECT_EQ(QuillaryFile::readFile((dir / "missing.qlr").string(), &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "\u201Cmissing.qlr\u201D could not be found.");
 }
 
 TEST_F(QuillaryFileOnDisk, AFailedWriteKeepsTheOldFile)
