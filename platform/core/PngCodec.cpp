@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace png {
@@ -27,8 +28,12 @@ struct Layout {
     std::uint32_t height = 0;
     int bitDepth = 0;
     int colorType = 0;
-    bool interlaced = false;
+    int compression = 0;
+    int filter = 0;
+    int interlace = 0;
     std::uint64_t imageDataBytes = 0; // all IDAT data together
+
+    bool interlaced() const noexcept { return interlace == 1; }
 };
 
 // Walks the chunks from the signature to IEND by their lengths alone. Empty when they lie
@@ -53,7 +58,9 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
             layout->height = bigEndian32(header + 4);
             layout->bitDepth = header[8];
             layout->colorType = header[9];
-            layout->interlaced = header[12] != 0;
+            layout->compression = header[10];
+            layout->filter = header[11];
+            layout->interlace = header[12];
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             layout->imageDataBytes += length;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
@@ -63,12 +70,28 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
     }
 }
 
-// The fewest bytes of pixel data the image's rows hold, filter bytes and padding not counted.
+// Whether the header's colour type, bit depth and methods are ones PNG defines.
+bool isValidHeader(const Layout& layout) noexcept
+{
+    const int depth = layout.bitDepth;
+    bool depthFits = false;
+    switch (layout.colorType) {
+    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2:
+    case 4:
+    case 6: depthFits = depth == 8 || depth == 16; break;
+    default: break;
+    }
+    return depthFits && layout.compression == 0 && layout.filter == 0 && (layout.interlace == 0 || layout.interlace == 1);
+}
+
+// The fewest bytes of pixel data the rows of a valid header hold, filter bytes not counted.
 std::uint64_t leastPixelBytes(const Layout& layout) noexcept
 {
     static constexpr int channels[7] = {1, 0, 3, 1, 2, 0, 4};
-    const int n = layout.colorType >= 0 && layout.colorType < 7 ? std::max(channels[layout.colorType], 1) : 1;
-    return std::uint64_t{layout.width} * layout.height * static_cast<std::uint64_t>(n * layout.bitDepth) / 8;
+    return std::uint64_t{layout.width} * layout.height *
+           static_cast<std::uint64_t>(channels[layout.colorType] * layout.bitDepth) / 8;
 }
 
 // Where the row callbacks put the image: width x height pixels of RGBA.
@@ -131,7 +154,7 @@ void endImage(png_structp png, png_infop)
 {
     auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
     target->ended = true;
-    target->complete = target->layout->interlaced ? png_get_current_pass_number(png) >= 7
+    target->complete = target->layout->interlaced() ? png_get_current_pass_number(png) >= 7
                                                   : png_get_current_row_number(png) >= target->layout->height;
 }
 
@@ -261,19 +284,24 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
     const auto side = static_cast<std::uint32_t>(std::clamp(maxSide, 0, MaxDecodeSide));
     if (layout.width == 0 || layout.height == 0 || layout.width > side || layout.height > side)
         return fail("PNG image size out of range");
-    // Nothing is allocated for the pixels before there is compressed data enough to fill them.
+    if (!isValidHeader(layout))
+        return fail("damaged PNG image: bad image header");
+    // Nothing is allocated for the pixels before there is compressed data enough to fill them,
+    // and the buffer is left as the system gives it: only rows that are decoded touch memory,
+    // so data that breaks early costs no more than it holds. The rows are complete (or the
+    // decode fails) before the buffer is read.
     if (layout.imageDataBytes == 0)
         return fail("damaged PNG image: no image data");
     if (layout.imageDataBytes < leastPixelBytes(layout) / MostInflatedPerByte)
         return fail("damaged PNG image: too little image data for its size");
 
-    std::vector<std::uint8_t> rgba;
+    std::unique_ptr<std::uint8_t[]> rgba;
     try {
-        rgba.resize(static_cast<std::size_t>(layout.width) * layout.height * 4);
+        rgba = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(layout.width) * layout.height * 4);
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for the PNG image");
     }
-    Target target{&layout, rgba.data()};
+    Target target{&layout, rgba.get()};
     std::string message;
     if (!decodeInto(bytes, &target, &message))
         return fail(message.empty() ? "damaged PNG image" : "damaged PNG image: " + message);
@@ -287,7 +315,7 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
         return fail("not enough memory for the PNG image");
     }
     for (std::int32_t y = 0; y < picture->height(); ++y) {
-        const std::uint8_t* in = rgba.data() + static_cast<std::size_t>(y) * layout.width * 4;
+        const std::uint8_t* in = rgba.get() + static_cast<std::size_t>(y) * layout.width * 4;
         Color* p = picture->row(y);
         Color* m = mask ? mask->row(y) : nullptr;
         for (std::int32_t x = 0; x < picture->width(); ++x, in += 4) {

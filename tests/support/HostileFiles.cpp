@@ -115,6 +115,16 @@ std::vector<File> files()
                                    chunk("IEND", {})});
     out.push_back({"png-8192-square-with-16-bytes-of-image-data.png", Reader::Png, littleData, "refused"});
 
+    // Found by fuzzing: a header whose bit depth PNG does not define passed for one that needs
+    // no image data at all.
+    const Bytes noDepth = join({signature(), header(8192, 8192, 0, 0x89), chunk("IDAT", Bytes(16, 0)),
+                                chunk("IEND", {})});
+    out.push_back({"png-8192-square-with-bit-depth-0.png", Reader::Png, noDepth, "refused"});
+    // Enough compressed data to fill 8192 x 8192 one-bit pixels, but no zlib stream at all.
+    const Bytes broken = join({signature(), header(8192, 8192, 1, 0), chunk("IDAT", Bytes(8192, 0)),
+                               chunk("IEND", {})});
+    out.push_back({"png-8192-square-with-8KiB-of-broken-image-data.png", Reader::Png, broken, "refused"});
+
     out.push_back({"png-16-square-then-4GiB-of-zeros.png", Reader::Png, pngWithZerosAfterItsRows(16, 4 * GiB, false),
                    "16x16"});
     out.push_back({"png-16-square-interlaced-then-4GiB-of-zeros.png", Reader::Png,
