@@ -117,12 +117,38 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 
 Picture::Picture(std::int32_t width, std::int32_t height) : Picture(width, height, White) {}
 
-Picture::Picture(std::int32_t width, std::int32_t height, Color fill)
+Picture::Picture(std::int32_t width, std::int32_t height, Color fill) : Picture(width, height, ForOverwrite{})
+{
+    std::fill_n(m_pixels.get(), pixelCount(), fill);
+}
+
+Picture::Picture(std::int32_t width, std::int32_t height, ForOverwrite)
 {
     checkSize(width, height);
     m_width = width;
     m_height = height;
-    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    m_pixels = allocatePixels(pixelCount());
+}
+
+Picture::Pixels Picture::allocatePixels(std::size_t count)
+{
+    if (count == 0)
+        return nullptr;
+    return Pixels(new Color[count]);
+}
+
+void Picture::copyPixels()
+{
+    Pixels own = allocatePixels(pixelCount());
+    std::copy_n(m_pixels.get(), pixelCount(), own.get());
+    m_pixels = std::move(own);
+}
+
+void Picture::sharePixelsOf(const Picture& source)
+{
+    if (source.m_width != m_width || source.m_height != m_height)
+        throw std::invalid_argument("pixels can be shared only between pictures of one size");
+    m_pixels = source.m_pixels;
 }
 
 PicturePtr Picture::create(std::int32_t width, std::int32_t height)
@@ -149,15 +175,18 @@ void Picture::setPixel(std::int32_t x, std::int32_t y, Color color)
     row(y)[x] = color & 0xFFFFFFu;
 }
 
-void Picture::fill(Color color) noexcept
+void Picture::fill(Color color)
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), color & 0xFFFFFFu);
+    // Every pixel is written: shared pixels are left to the other side, not copied.
+    if (m_pixels.use_count() > 1)
+        m_pixels = allocatePixels(pixelCount());
+    std::fill_n(m_pixels.get(), pixelCount(), color & 0xFFFFFFu);
 }
 
 void Picture::floodFill(std::int32_t x, std::int32_t y, Color color)
 {
     if (contains(x, y))
-        floodFillCells(m_pixels.data(), m_width, m_height, x, y, color & 0xFFFFFFu);
+        floodFillCells(data(), m_width, m_height, x, y, color & 0xFFFFFFu);
 }
 
 const PicturePtr& Picture::ensureMask()
@@ -228,7 +257,9 @@ PicturePtr Picture::clone() const
 
 bool Picture::operator==(const Picture& other) const
 {
-    if (m_width != other.m_width || m_height != other.m_height || m_pixels != other.m_pixels)
+    if (m_width != other.m_width || m_height != other.m_height)
+        return false;
+    if (m_pixels != other.m_pixels && !std::equal(data(), data() + pixelCount(), other.data()))
         return false;
     if (!m_mask || !other.m_mask)
         return !m_mask && !other.m_mask;

@@ -7,6 +7,7 @@
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/ByteOrder.h"
 #include "support/PixelArt.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +127,48 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
     // Pixel for pixel the picture, also where it is partly transparent: never blended onto a
     // ground.
     EXPECT_EQ(pixelart::art(*exported), (pixelart::Art{"....", ".rg.", ".b#.", "...."}));
-    // A copy: the icon's own preview is not the export's.
+    // A copy, sharing the preview's pixels until one side writes: the icon's own preview is
+    // not the export's.
+    EXPECT_NE(exported, item.preview());
+    EXPECT_TRUE(exported->sharesPixelsWith(*item.preview()));
+    EXPECT_TRUE(exported->mask()->sharesPixelsWith(*item.preview()->mask()));
     exported->setPixel(0, 0, Black);
+    exported->mask()->setPixel(0, 0, Black);
     EXPECT_EQ(item.preview()->pixel(0, 0), White);
+    EXPECT_EQ(item.preview()->mask()->pixel(0, 0), White);
 
     EXPECT_EQ(Exports::exportPicture(*icons({}).at(0), settings), nullptr);
+}
+
+// The ICO and ICNS writers read the export pictures where they are: writing the files copies
+// no picture, so the export pictures still share the previews' pixels afterwards.
+TEST(Exports, TheWritersReadTheExportPicturesInPlace)
+{
+    const FixedSettings settings;
+    const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
+    iconObject ico;
+    Exports::setICOImages(ico, document, settings);
+    ICNSFile icns;
+    Exports::addICNSImages(icns, document, settings);
+    const TempDir folder;
+    EXPECT_TRUE(ico.SaveAsIcon((folder.path / "x.ico").string()));
+    EXPECT_FALSE(ico.icnsData().empty());
+    EXPECT_TRUE(icns.saveIcon((folder.path / "x.icns").string()));
+    const DocumentIcon icon(document, settings);
+    EXPECT_FALSE(icon.icnsData().empty());
+
+    auto sharesPreview = [&](const PicturePtr& picture) {
+        for (const auto& item : document)
+            if (item->preview() && picture->sharesPixelsWith(*item->preview()))
+                return picture->mask()->sharesPixelsWith(*item->preview()->mask());
+        return false;
+    };
+    for (const PicturePtr& p : {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar, ico.small})
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
+    for (const PicturePtr& p : icns.getImages())
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
+    for (const PicturePtr& p : icon.pictures())
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
 }
 
 TEST(Exports, FileNamesPrefixesAndTheFolder)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using pixelart::art;
 using pixelart::picture;
 
@@ -80,6 +83,72 @@ TEST(Picture, CloneIsDeepIncludingMask)
     c->mask()->setPixel(0, 0, White);
     EXPECT_EQ(p->pixel(0, 0), Black);
     EXPECT_EQ(p->mask()->pixel(0, 0), Black);
+}
+
+// Every way of writing into a picture, each applied to one side of a clone: the written side
+// takes pixels of its own first, the other keeps what it had.
+TEST(Picture, AWriteToEitherSideOfACloneLeavesTheOtherAsItWas)
+{
+    struct Write {
+        const char* name;
+        std::function<void(Picture&)> apply;
+    };
+    const Write writes[] = {
+        {"setPixel", [](Picture& p) { p.setPixel(1, 0, 0xFF0000); }},
+        {"row", [](Picture& p) { p.row(0)[1] = 0xFF0000; }},
+        {"data", [](Picture& p) { p.data()[1] = 0xFF0000; }},
+        {"fill", [](Picture& p) { p.fill(0xFF0000); }},
+        {"floodFill", [](Picture& p) { p.floodFill(1, 0, 0xFF0000); }},
+        {"drawPicture", [](Picture& p) { p.drawPicture(*picture({"r"}), 1, 0); }},
+        {"mask", [](Picture& p) { p.mask()->setPixel(0, 0, White); }},
+    };
+    for (const Write& write : writes) {
+        for (const bool writeTheClone : {true, false}) {
+            auto source = picture({"#."});
+            source->ensureMask();
+            auto clone = source->clone();
+            EXPECT_TRUE(clone->sharesPixelsWith(*source)) << write.name;
+            EXPECT_TRUE(clone->mask()->sharesPixelsWith(*source->mask())) << write.name;
+            EXPECT_NE(clone->mask(), source->mask()) << write.name; // masks of their own, sharing pixels
+
+            Picture& written = writeTheClone ? *clone : *source;
+            const Picture& other = writeTheClone ? *source : *clone;
+            write.apply(written);
+            SCOPED_TRACE(std::string(write.name) + (writeTheClone ? " to the clone" : " to the source"));
+            EXPECT_EQ(art(other), (pixelart::Art{"#."}));
+            EXPECT_EQ(art(*other.mask()), (pixelart::Art{"##"}));
+            EXPECT_FALSE(written == other);
+        }
+    }
+}
+
+// A copy of the object, a picture scaled to its own size and a picture given another's pixels
+// share them too, and stay independent in the same way.
+TEST(Picture, CopiesScaledToTheSameSizeAndSharedPixelsAreIndependent)
+{
+    auto source = picture({"#.", ".#"});
+    Picture copy = *source;
+    const PicturePtr same = scaled(*source, 2, 2);
+    Picture taker(2, 2, 0x00FF00);
+    taker.sharePixelsOf(*source);
+    for (const Picture* p : {&copy, same.get(), &taker})
+        EXPECT_TRUE(p->sharesPixelsWith(*source));
+    EXPECT_EQ(taker.mask(), nullptr); // its own mask (none) stays
+
+    copy.setPixel(0, 0, White);
+    same->row(1)[1] = White;
+    taker.fill(Black);
+    EXPECT_EQ(art(*source), (pixelart::Art{"#.", ".#"}));
+    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
+    EXPECT_EQ(art(*same), (pixelart::Art{"#.", ".."}));
+    EXPECT_EQ(art(taker), (pixelart::Art{"##", "##"}));
+    source->setPixel(1, 0, Black);
+    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
+
+    EXPECT_THROW(taker.sharePixelsOf(Picture(3, 2)), std::invalid_argument);
+    // Equal pictures compare equal whether or not they share pixels.
+    EXPECT_TRUE(*source->clone() == *source);
+    EXPECT_TRUE(*picture({"##", ".#"}) == *source);
 }
 
 TEST(Picture, ScalingAveragesWhenShrinkingAndInterpolatesWhenGrowing)
