@@ -119,7 +119,7 @@ void ImageItem::drawPreview()
         return;
     }
     if (!m_preview)
-        m_preview = Picture::create(m_width, m_height);
+        m_preview = Picture::createForOverwrite(m_width, m_height);
     // Cleared first (white, fully transparent), so that nothing of an earlier picture survives
     // where the working picture does not reach.
     m_preview->fill(White);

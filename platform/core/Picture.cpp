@@ -68,9 +68,13 @@ inline Color packRounded(float r, float g, float b) noexcept
 // Resamples the pixels of one picture (no mask) into a new picture of width x height.
 PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 {
-    auto out = Picture::create(width, height);
-    if (src.isEmpty() || out->isEmpty())
+    auto out = Picture::createForOverwrite(width, height);
+    if (out->isEmpty())
         return out;
+    if (src.isEmpty()) {
+        out->fill(White);
+        return out;
+    }
     const auto xTaps = makeTaps(src.width(), width);
     const auto yTaps = makeTaps(src.height(), height);
 
@@ -159,6 +163,11 @@ PicturePtr Picture::create(std::int32_t width, std::int32_t height)
 PicturePtr Picture::create(std::int32_t width, std::int32_t height, Color fill)
 {
     return std::make_shared<Picture>(width, height, fill);
+}
+
+PicturePtr Picture::createForOverwrite(std::int32_t width, std::int32_t height)
+{
+    return std::make_shared<Picture>(width, height, ForOverwrite{});
 }
 
 Color Picture::pixel(std::int32_t x, std::int32_t y) const

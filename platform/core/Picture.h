@@ -52,11 +52,15 @@ public:
     // A new picture is white. Throws std::invalid_argument for a negative or oversize side.
     Picture(std::int32_t width, std::int32_t height);
     Picture(std::int32_t width, std::int32_t height, Color fill);
-    // For the class itself: the pixels are left unset.
+    // For the class itself and createForOverwrite: the pixels are left unset.
     Picture(std::int32_t width, std::int32_t height, ForOverwrite);
 
     static PicturePtr create(std::int32_t width, std::int32_t height);
     static PicturePtr create(std::int32_t width, std::int32_t height, Color fill);
+    // A picture whose pixels are left as memory gives them, not filled: for a caller that
+    // writes every pixel next (a decoder, scaling, a mask computation). Reading a pixel before
+    // it is written gives an undefined colour.
+    static PicturePtr createForOverwrite(std::int32_t width, std::int32_t height);
 
     std::int32_t width() const noexcept { return m_width; }
     std::int32_t height() const noexcept { return m_height; }

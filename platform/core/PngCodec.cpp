@@ -308,9 +308,10 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
 
     PicturePtr picture, mask;
     try {
-        picture = Picture::create(static_cast<std::int32_t>(layout.width), static_cast<std::int32_t>(layout.height));
+        picture = Picture::createForOverwrite(static_cast<std::int32_t>(layout.width),
+                                              static_cast<std::int32_t>(layout.height));
         if (target.hasAlpha)
-            mask = Picture::create(picture->width(), picture->height());
+            mask = Picture::createForOverwrite(picture->width(), picture->height());
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for the PNG image");
     }

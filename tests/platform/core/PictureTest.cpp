@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -149,6 +150,21 @@ TEST(Picture, CopiesScaledToTheSameSizeAndSharedPixelsAreIndependent)
     // Equal pictures compare equal whether or not they share pixels.
     EXPECT_TRUE(*source->clone() == *source);
     EXPECT_TRUE(*picture({"##", ".#"}) == *source);
+}
+
+// A picture made for overwriting has its size and no mask; once every pixel is written it is
+// the picture those pixels make.
+TEST(Picture, APictureMadeForOverwritingIsWhatIsWrittenIntoIt)
+{
+    auto p = Picture::createForOverwrite(3, 2);
+    EXPECT_EQ(p->width(), 3);
+    EXPECT_EQ(p->height(), 2);
+    EXPECT_EQ(p->mask(), nullptr);
+    std::fill_n(p->data(), 6, Black);
+    p->setPixel(2, 1, White);
+    EXPECT_EQ(art(*p), (pixelart::Art{"###", "##."}));
+    EXPECT_TRUE(Picture::createForOverwrite(0, 7)->isEmpty());
+    EXPECT_THROW(Picture::createForOverwrite(-1, 2), std::invalid_argument);
 }
 
 TEST(Picture, ScalingAveragesWhenShrinkingAndInterpolatesWhenGrowing)
