@@ -9,13 +9,14 @@
 //   bench_icon_job                      the job once in each of several fresh processes
 //                                       (cold), then many times in this one (warm)
 //   bench_icon_job --once=KIND --input=FILE --folder=DIR
-//                                       the job once, in this fresh process; prints its time
-//                                       and the fresh pages it touched (minor faults)
+//                                       the job once, in this fresh process; prints its time,
+//                                       the fresh pages it touched (minor faults; a huge page
+//                                       counts once) and the process's peak resident memory
 //   bench_icon_job --write-picture=KIND FILE
 //                                       writes the input picture of a kind as a PNG file
 //
 // KIND is shapes or photo. Without --once, --cold-runs=N sets the number of fresh processes
-// per kind (5); the Google Benchmark flags choose and repeat the warm runs. Run a Release
+// per kind (5, and 0 for none); the Google Benchmark flags choose and repeat the warm runs. Run a Release
 // build; compare_pipeline.sh beside this file times the cold job against command-line tools.
 #include "BenchPictures.h"
 #include "files/ICNSFile.h"
@@ -31,6 +32,7 @@
 #include "model/Exports.h"
 #include "model/PictureFitting.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/MemoryReuse.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Thumbnail.h"
@@ -201,14 +203,17 @@ int runOnce(std::string_view kind, const std::string& input, const std::string& 
     const std::size_t written = runJob(input, folder);
     const auto end = std::chrono::steady_clock::now();
     const long faults = minorFaults() - faultsBefore;
-    std::printf("once kind=%s ms=%.2f fresh_pages=%ld bytes=%zu\n", std::string(kind).c_str(),
-                std::chrono::duration<double, std::milli>(end - start).count(), faults, written);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("once kind=%s ms=%.2f fresh_pages=%ld bytes=%zu peak_resident_kib=%ld\n", std::string(kind).c_str(),
+                std::chrono::duration<double, std::milli>(end - start).count(), faults, written, usage.ru_maxrss);
     return 0;
 }
 
 struct ColdRun {
     double ms = 0;
     long pages = 0;
+    long residentKib = 0;
 };
 
 // Runs the job once in each of runs fresh processes of this program.
@@ -229,7 +234,8 @@ std::vector<ColdRun> coldRuns(std::string_view kind, const std::string& input, i
         ColdRun run;
         const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
         const int status = ::pclose(pipe);
-        if (!read || status != 0 || std::sscanf(line, "once kind=%*s ms=%lf fresh_pages=%ld", &run.ms, &run.pages) != 2)
+        if (!read || status != 0 || std::sscanf(line, "once kind=%*s ms=%lf fresh_pages=%ld bytes=%*u peak_resident_kib=%ld", &run.ms,
+                                                &run.pages, &run.residentKib) != 3)
             throw std::runtime_error("a cold run failed: " + command);
         out.push_back(run);
     }
@@ -266,6 +272,7 @@ std::string_view option(std::string_view arg, std::string_view name)
 
 int main(int argc, char** argv)
 {
+    memoryreuse::keepFreedMemoryForReuse();
     try {
         std::string_view once, input, folder;
         int runs = 5;
@@ -285,7 +292,7 @@ int main(int argc, char** argv)
             else if (!option(arg, "--folder=").empty())
                 folder = option(arg, "--folder=");
             else if (!option(arg, "--cold-runs=").empty())
-                runs = std::max(1, std::atoi(std::string(option(arg, "--cold-runs=")).c_str()));
+                runs = std::max(0, std::atoi(std::string(option(arg, "--cold-runs=")).c_str()));
             else
                 rest.push_back(argv[i]);
         }
@@ -301,18 +308,20 @@ int main(int argc, char** argv)
             inputs.push_back(pictures.path() + "/" + std::string(kind) + ".png");
             writePicture(kind, inputs.back());
         }
-        std::printf("Cold: the job once in a fresh process, median of %d processes\n", runs);
-        for (std::size_t k = 0; k < std::size(Kinds); ++k) {
+        if (runs > 0)
+            std::printf("Cold: the job once in a fresh process, median of %d processes\n", runs);
+        for (std::size_t k = 0; runs > 0 && k < std::size(Kinds); ++k) {
             const auto cold = coldRuns(Kinds[k], inputs[k], runs);
             std::vector<double> ms;
-            std::vector<long> pages;
+            std::vector<long> pages, resident;
             for (const ColdRun& run : cold) {
                 ms.push_back(run.ms);
                 pages.push_back(run.pages);
+                resident.push_back(run.residentKib);
             }
-            std::printf("  %-7s %8.2f ms (%.2f to %.2f)  %6ld fresh pages\n", std::string(Kinds[k]).c_str(), median(ms),
-                        *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                        median(pages));
+            std::printf("  %-7s %8.2f ms (%.2f to %.2f)  %6ld fresh pages  %5.1f MiB peak resident\n",
+                        std::string(Kinds[k]).c_str(), median(ms), *std::min_element(ms.begin(), ms.end()),
+                        *std::max_element(ms.begin(), ms.end()), median(pages), median(resident) / 1024.0);
         }
         std::printf("Warm: the job repeated in this process\n");
         std::fflush(stdout);
