@@ -200,9 +200,42 @@ void writeToMemory(png_structp png, png_bytep data, png_size_t length)
 
 void flushNothing(png_structp) {}
 
-bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32_t height, bool alpha,
-                double gamma, const EncodeSettings& settings, png_bytep* rows)
+// Where the rows of an encode come from: the picture's pixels, and with a mask its opacity,
+// converted one row at a time into a buffer of 8-bit RGB or RGBA.
+struct RowSource {
+    const Picture* picture;
+    const Picture* mask; // null: RGB
+    std::uint8_t* row;   // one row of the encoded image
+};
+
+void convertRow(const RowSource& source, std::int32_t y) noexcept
 {
+    const Color* p = source.picture->row(y);
+    std::uint8_t* o = source.row;
+    const std::int32_t width = source.picture->width();
+    if (source.mask) {
+        const Color* m = source.mask->row(y);
+        for (std::int32_t x = 0; x < width; ++x, o += 4) {
+            o[0] = static_cast<std::uint8_t>(colorRed(p[x]));
+            o[1] = static_cast<std::uint8_t>(colorGreen(p[x]));
+            o[2] = static_cast<std::uint8_t>(colorBlue(p[x]));
+            o[3] = maskOpacity(m[x]);
+        }
+    } else {
+        for (std::int32_t x = 0; x < width; ++x, o += 3) {
+            o[0] = static_cast<std::uint8_t>(colorRed(p[x]));
+            o[1] = static_cast<std::uint8_t>(colorGreen(p[x]));
+            o[2] = static_cast<std::uint8_t>(colorBlue(p[x]));
+        }
+    }
+}
+
+// The libpng calls of an encode, kept free of C++ objects with destructors so that the error
+// longjmp never skips one. Returns false on error; `error` holds libpng's message.
+bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettings& settings, const RowSource& source)
+{
+    const auto width = static_cast<std::uint32_t>(source.picture->width());
+    const auto height = static_cast<std::uint32_t>(source.picture->height());
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, errorToText, ignoreWarning);
     if (!png)
         return false;
@@ -220,12 +253,15 @@ bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32
     png_set_compression_strategy(png, settings.strategy == Strategy::Rle ? Z_RLE : Z_DEFAULT_STRATEGY);
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    settings.adaptiveFilters ? PNG_ALL_FILTERS : settings.upFilter ? PNG_FILTER_UP : PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, width, height, 8, source.mask ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0)
         png_set_gAMA(png, info, gamma);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        convertRow(source, static_cast<std::int32_t>(y));
+        png_write_row(png, source.row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -235,30 +271,19 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
 {
     if (picture.isEmpty())
         throw std::invalid_argument("a PNG needs at least one pixel");
-    const std::uint32_t width = static_cast<std::uint32_t>(picture.width());
-    const std::uint32_t height = static_cast<std::uint32_t>(picture.height());
-    const bool alpha = mask != nullptr;
-    const std::size_t channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * channels);
-    std::vector<png_bytep> rows(height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* o = pixels.data() + static_cast<std::size_t>(y) * width * channels;
-        rows[y] = o;
-        const Color* p = picture.row(static_cast<std::int32_t>(y));
-        const Color* m = alpha ? mask->row(static_cast<std::int32_t>(y)) : nullptr;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            *o++ = static_cast<std::uint8_t>(colorRed(p[x]));
-            *o++ = static_cast<std::uint8_t>(colorGreen(p[x]));
-            *o++ = static_cast<std::uint8_t>(colorBlue(p[x]));
-            if (alpha)
-                *o++ = maskOpacity(m[x]);
-        }
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (mask ? 4 : 3);
+    std::vector<std::uint8_t> row(rowBytes);
+    // Room for what deflate makes of pixels that do not compress (a little more than the
+    // filtered rows themselves), so that the bytes are never moved while they grow; memory
+    // that is not written to stays untouched.
+    const std::size_t filtered = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
     Bytes out;
-    out.reserve(pixels.size() / 4 + 64);
+    out.reserve(filtered + filtered / 64 + 1024);
     std::string error;
-    if (!encodeRows(&out, &error, width, height, alpha, gamma, settings, rows.data()))
+    if (!encodeRows(&out, &error, gamma, settings, RowSource{&picture, mask, row.data()}))
         throw std::runtime_error("PNG encoding failed: " + error);
+    if (out.capacity() / 2 > out.size())
+        out.shrink_to_fit();
     return out;
 }
 
