@@ -12,12 +12,8 @@
 //   (run-length colour planes and an 8-bit mask), 256 "ic08" and 512 "ic09" (PNG with alpha).
 class IconFamily {
 public:
-    // The PNG elements are written with zlib's run-length strategy and the Up row filter: on
-    // drawn icon pictures that comes within about a quarter of the size of the default level
-    // with adaptive filters in a seventh of the time (zlib level 1 is some 10% smaller still,
-    // as fast), and on photo-like pictures it is both smaller and a third faster than level 1
-    // (see bench/bench_icon_files.cpp and bench/bench_icon_job.cpp).
-    static constexpr png::EncodeSettings DefaultPngEncoding{1, png::Strategy::Rle, false, true};
+    // The PNG elements are written with the settings of pictures that are no documents.
+    static constexpr png::EncodeSettings DefaultPngEncoding = png::QuickEncoding;
 
     explicit IconFamily(const png::EncodeSettings& pngEncoding = DefaultPngEncoding);
 

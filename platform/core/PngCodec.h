@@ -33,6 +33,14 @@ struct EncodeSettings {
     bool upFilter = false;
 };
 
+// The settings for pictures written on every export and save that are not documents (the PNG
+// elements of ICNS files, desktop thumbnails): zlib's run-length strategy and the Up row
+// filter. On drawn icon pictures that comes within about a quarter of the size of the default
+// level with adaptive filters in a seventh of the time (zlib level 1 with the Up filter is
+// some 10% smaller still, as fast), and on photo-like pictures it is both smaller and a third
+// faster than level 1 (see bench/bench_icon_files.cpp and bench/bench_icon_job.cpp).
+inline constexpr EncodeSettings QuickEncoding{1, Strategy::Rle, false, true};
+
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 

@@ -77,7 +77,7 @@ bool modificationTime(const std::string& path, std::int64_t* seconds)
 
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
-    Bytes png = png::encodeWithMask(picture, picture.mask().get(), -1.0);
+    Bytes png = png::encodeWithMask(picture, picture.mask().get(), -1.0, png::QuickEncoding);
     if (png.size() < AfterHeader)
         return png;
     Bytes text = textChunk("Thumb::URI", uri);
