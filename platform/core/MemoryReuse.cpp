@@ -41,6 +41,18 @@ void keepFreedMemoryForReuse()
         if (end > begin)
             ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
         std::free(block);
+        // The next blocks would be cut from the part before the first huge page, which has
+        // small pages. That part stays taken, untouched and so never resident, for the life of
+        // the program: the blocks after it begin on a huge page. (glibc's chunk header before a
+        // block is 8 bytes; a block placed anywhere else is simply given back.)
+        if (begin - start > 64) {
+            static void* head = nullptr;
+            head = std::malloc(begin - start - 8);
+            if (head != block) {
+                std::free(head);
+                head = nullptr;
+            }
+        }
     }
 #endif
 #endif
