@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,44 +18,56 @@ void checkSize(std::int32_t width, std::int32_t height)
                                     std::to_string(height));
 }
 
-// One destination sample of a 1-D resampling: a run of source indexes with their weights.
-struct Tap {
-    std::int32_t first = 0;
+// The weights of a 1-D resampling, one run of source samples per destination sample:
+// destination d takes count[d] source samples from first[d] on, weighted by the weights from
+// offset[d] on. Kept in four flat arrays so that the passes walk them without a pointer chase.
+struct Taps {
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> count;
+    std::vector<std::size_t> offset;
     std::vector<float> weights;
+
+    void add(std::int32_t from, std::initializer_list<float> run)
+    {
+        first.push_back(from);
+        count.push_back(static_cast<std::int32_t>(run.size()));
+        offset.push_back(weights.size());
+        weights.insert(weights.end(), run);
+    }
 };
 
 // Weights for resampling `from` samples to `to` samples: area average when shrinking,
 // bilinear (pixel centres aligned, edges clamped) when growing.
-std::vector<Tap> makeTaps(std::int32_t from, std::int32_t to)
+Taps makeTaps(std::int32_t from, std::int32_t to)
 {
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
+    Taps taps;
+    taps.first.reserve(static_cast<std::size_t>(to));
+    taps.count.reserve(static_cast<std::size_t>(to));
+    taps.offset.reserve(static_cast<std::size_t>(to));
     const double ratio = static_cast<double>(from) / to;
     for (std::int32_t d = 0; d < to; ++d) {
-        Tap& tap = taps[static_cast<std::size_t>(d)];
         if (from > to) {
             const double lo = d * ratio;
             const double hi = (d + 1) * ratio;
             const auto first = static_cast<std::int32_t>(std::floor(lo));
             const auto last = std::min(from - 1, static_cast<std::int32_t>(std::ceil(hi)) - 1);
-            tap.first = first;
+            taps.first.push_back(first);
+            taps.count.push_back(last - first + 1);
+            taps.offset.push_back(taps.weights.size());
             for (std::int32_t s = first; s <= last; ++s) {
                 const double cover = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
-                tap.weights.push_back(static_cast<float>(cover / ratio));
+                taps.weights.push_back(static_cast<float>(cover / ratio));
             }
         } else {
             const double centre = (d + 0.5) * ratio - 0.5;
             auto i0 = static_cast<std::int32_t>(std::floor(centre));
             const double f = centre - i0;
-            if (i0 < 0) {
-                tap.first = 0;
-                tap.weights = {1.0f};
-            } else if (i0 >= from - 1) {
-                tap.first = from - 1;
-                tap.weights = {1.0f};
-            } else {
-                tap.first = i0;
-                tap.weights = {static_cast<float>(1.0 - f), static_cast<float>(f)};
-            }
+            if (i0 < 0)
+                taps.add(0, {1.0f});
+            else if (i0 >= from - 1)
+                taps.add(from - 1, {1.0f});
+            else
+                taps.add(i0, {static_cast<float>(1.0 - f), static_cast<float>(f)});
         }
     }
     return taps;
@@ -66,6 +80,8 @@ inline Color packRounded(float r, float g, float b) noexcept
 }
 
 // Resamples the pixels of one picture (no mask) into a new picture of width x height.
+// Horizontally first, then vertically, every sum in the order of its weights: the same
+// arithmetic for every picture, so that a picture always scales to the same pixels.
 PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 {
     auto out = Picture::createForOverwrite(width, height);
@@ -75,23 +91,35 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
         out->fill(White);
         return out;
     }
-    const auto xTaps = makeTaps(src.width(), width);
-    const auto yTaps = makeTaps(src.height(), height);
+    const Taps xTaps = makeTaps(src.width(), width);
+    const Taps yTaps = makeTaps(src.height(), height);
+    const auto srcWidth = static_cast<std::size_t>(src.width());
+    const auto outWidth = static_cast<std::size_t>(width);
 
-    // Horizontal pass into a float buffer of width x src.height, three channels.
-    std::vector<float> mid(static_cast<std::size_t>(width) * src.height() * 3);
+    // Horizontal pass into a float buffer of width x src.height, three channels. Each source
+    // row is taken apart into its three channels once, as floats (exact for 0..255).
+    std::vector<float> mid(outWidth * static_cast<std::size_t>(src.height()) * 3);
+    std::vector<float> channels(srcWidth * 3);
+    float* __restrict red = channels.data();
+    float* __restrict green = red + srcWidth;
+    float* __restrict blue = green + srcWidth;
     for (std::int32_t y = 0; y < src.height(); ++y) {
         const Color* in = src.row(y);
-        float* m = mid.data() + static_cast<std::size_t>(y) * width * 3;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const Tap& tap = xTaps[static_cast<std::size_t>(x)];
+        for (std::size_t x = 0; x < srcWidth; ++x) {
+            red[x] = static_cast<float>(colorRed(in[x]));
+            green[x] = static_cast<float>(colorGreen(in[x]));
+            blue[x] = static_cast<float>(colorBlue(in[x]));
+        }
+        float* __restrict m = mid.data() + static_cast<std::size_t>(y) * outWidth * 3;
+        std::size_t x = 0;
+        for (; x < outWidth; ++x) {
+            const float* w = xTaps.weights.data() + xTaps.offset[x];
+            const auto first = static_cast<std::size_t>(xTaps.first[x]);
             float r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const Color c = in[tap.first + static_cast<std::int32_t>(k)];
-                const float w = tap.weights[k];
-                r += w * colorRed(c);
-                g += w * colorGreen(c);
-                b += w * colorBlue(c);
+            for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
+                r += w[k] * red[first + static_cast<std::size_t>(k)];
+                g += w[k] * green[first + static_cast<std::size_t>(k)];
+                b += w[k] * blue[first + static_cast<std::size_t>(k)];
             }
             m[x * 3] = r;
             m[x * 3 + 1] = g;
@@ -99,19 +127,21 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
         }
     }
     // Vertical pass, row by row of the output.
-    std::vector<float> acc(static_cast<std::size_t>(width) * 3);
+    std::vector<float> sums(outWidth * 3);
+    float* __restrict acc = sums.data();
     for (std::int32_t y = 0; y < height; ++y) {
-        const Tap& tap = yTaps[static_cast<std::size_t>(y)];
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-            const float w = tap.weights[k];
-            const float* m =
-                mid.data() + static_cast<std::size_t>(tap.first + static_cast<std::int32_t>(k)) * width * 3;
-            for (std::size_t i = 0; i < acc.size(); ++i)
-                acc[i] += w * m[i];
+        const auto yi = static_cast<std::size_t>(y);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const float* w = yTaps.weights.data() + yTaps.offset[yi];
+        for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
+            const float* __restrict m =
+                mid.data() + static_cast<std::size_t>(yTaps.first[yi] + k) * outWidth * 3;
+            const float wk = w[k];
+            for (std::size_t i = 0; i < outWidth * 3; ++i)
+                acc[i] += wk * m[i];
         }
         Color* o = out->row(y);
-        for (std::int32_t x = 0; x < width; ++x)
+        for (std::size_t x = 0; x < outWidth; ++x)
             o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
     }
     return out;
