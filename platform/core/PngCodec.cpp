@@ -230,6 +230,34 @@ void convertRow(const RowSource& source, std::int32_t y) noexcept
     }
 }
 
+// True when at least a quarter of the pixels below the first row repeat the pixel above them,
+// mask and all (Strategy::ByContent).
+bool repeatsMuch(const Picture& picture, const Picture* mask) noexcept
+{
+    const std::int32_t width = picture.width();
+    std::size_t same = 0;
+    for (std::int32_t y = 1; y < picture.height(); ++y) {
+        const Color* above = picture.row(y - 1);
+        const Color* p = picture.row(y);
+        const Color* maskAbove = mask ? mask->row(y - 1) : p;
+        const Color* m = mask ? mask->row(y) : p;
+        for (std::int32_t x = 0; x < width; ++x)
+            same += static_cast<std::size_t>((p[x] == above[x]) & (m[x] == maskAbove[x]));
+    }
+    const std::size_t compared = static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height() - 1);
+    return compared > 0 && same * 4 >= compared;
+}
+
+int zlibStrategy(const EncodeSettings& settings, const RowSource& source) noexcept
+{
+    switch (settings.strategy) {
+    case Strategy::Rle: return Z_RLE;
+    case Strategy::ByContent: return repeatsMuch(*source.picture, source.mask) ? Z_DEFAULT_STRATEGY : Z_RLE;
+    case Strategy::Default: break;
+    }
+    return Z_DEFAULT_STRATEGY;
+}
+
 // The libpng calls of an encode, kept free of C++ objects with destructors so that the error
 // longjmp never skips one. Returns false on error; `error` holds libpng's message.
 bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettings& settings, const RowSource& source)
@@ -250,7 +278,7 @@ bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettin
     }
     png_set_write_fn(png, out, writeToMemory, flushNothing);
     png_set_compression_level(png, std::clamp(settings.compression, 0, 9));
-    png_set_compression_strategy(png, settings.strategy == Strategy::Rle ? Z_RLE : Z_DEFAULT_STRATEGY);
+    png_set_compression_strategy(png, zlibStrategy(settings, source));
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    settings.adaptiveFilters ? PNG_ALL_FILTERS : settings.upFilter ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, source.mask ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,

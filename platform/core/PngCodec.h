@@ -20,7 +20,11 @@ constexpr int DefaultCompression = 6;
 
 // How zlib looks for repeats in the filtered rows. Run-length only (Rle) finds nearly all
 // that pictures with flat areas and gradients offer at a fraction of the default's time.
-enum class Strategy { Default, Rle };
+// ByContent chooses for each picture: Default where at least a quarter of the pixels (with
+// their mask) repeat the pixel above them, as in drawn pictures, whose long repeats only the
+// default finds; Rle otherwise, as in photo-like pictures, where run-length coding is both
+// faster and smaller.
+enum class Strategy { Default, Rle, ByContent };
 
 // Encoder settings: the zlib level, the zlib strategy, and whether each row picks the best of
 // the five PNG filters (adaptive, libpng's default) or is left unfiltered.
@@ -34,12 +38,12 @@ struct EncodeSettings {
 };
 
 // The settings for pictures written on every export and save that are not documents (the PNG
-// elements of ICNS files, desktop thumbnails): zlib's run-length strategy and the Up row
-// filter. On drawn icon pictures that comes within about a quarter of the size of the default
-// level with adaptive filters in a seventh of the time (zlib level 1 with the Up filter is
-// some 10% smaller still, as fast), and on photo-like pictures it is both smaller and a third
-// faster than level 1 (see bench/bench_icon_files.cpp and bench/bench_icon_job.cpp).
-inline constexpr EncodeSettings QuickEncoding{1, Strategy::Rle, false, true};
+// elements of ICNS files, desktop thumbnails): the Up row filter, and zlib level 1 or
+// run-length coding by the picture's content. On the drawn icons of bench/bench_icon_files.cpp
+// that comes within about 15% of the size of level 6 with adaptive filters in a seventh of
+// the time; on the photo-like picture of bench/bench_icon_job.cpp run-length coding is 5%
+// smaller than level 6 with adaptive filters and a third faster than level 1.
+inline constexpr EncodeSettings QuickEncoding{1, Strategy::ByContent, false, true};
 
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 
 namespace {
@@ -161,6 +163,44 @@ TEST(PngCodec, EverySettingRoundTrips)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(*back, *pic) << s.compression;
     }
+}
+
+// Strategy::ByContent takes zlib's default where most pixels repeat the pixel above (a drawn
+// picture) and run-length coding otherwise (a noisy one), mask included.
+TEST(PngCodec, ByContentChoosesTheStrategyFromThePicture)
+{
+    auto drawn = Picture::create(40, 40, White);
+    for (std::int32_t y = 10; y < 30; ++y)
+        std::fill(drawn->row(y) + 10, drawn->row(y) + 30, 0x3366CC);
+    auto noisy = Picture::create(40, 40);
+    auto noisyMask = Picture::create(40, 40);
+    std::uint32_t seed = 7;
+    for (std::int32_t y = 0; y < 40; ++y)
+        for (std::int32_t x = 0; x < 40; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy->setPixel(x, y, seed >> 8);
+            noisyMask->setPixel(x, y, grey(static_cast<int>(seed >> 24)));
+        }
+    // A drawn picture whose mask changes on every pixel counts as noisy.
+    auto drawnNoisyMask = drawn->clone();
+    drawnNoisyMask->setMask(noisyMask);
+
+    const png::EncodeSettings byContent{1, png::Strategy::ByContent, false, true};
+    auto with = [&](const Picture& p, png::Strategy strategy) {
+        return png::encode(p, png::EncodeSettings{1, strategy, false, true});
+    };
+    EXPECT_EQ(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Default));
+    EXPECT_NE(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Rle));
+    EXPECT_EQ(png::encode(*noisy, byContent), with(*noisy, png::Strategy::Rle));
+    EXPECT_EQ(png::encode(*drawnNoisyMask, byContent), with(*drawnNoisyMask, png::Strategy::Rle));
+    for (const Picture* p : {drawn.get(), noisy.get(), drawnNoisyMask.get()}) {
+        auto back = png::decode(png::encode(*p, byContent));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(*back, *p);
+    }
+    // A picture of one row has nothing above: run-length.
+    auto line = Picture::create(5, 1, Black);
+    EXPECT_EQ(png::encode(*line, byContent), with(*line, png::Strategy::Rle));
 }
 
 TEST(PngCodec, ReadsGreyAndPaletteForms)
