@@ -2,9 +2,10 @@
 # Times the whole icon job of bench_icon_job, once in a fresh process, against the pipeline a
 # Linux user would script for the same picture with ImageMagick (the white that reaches the
 # border flood-filled transparent, -resize to the seven sizes), icoutils (icotool -c makes the
-# ICO) and icnsutils (png2icns makes the ICNS). The two run in alternation, job then pipeline,
-# for each kind of picture; printed are each one's median wall time, the job's median fresh
-# pages, and the median of the ratios pipeline / job of the pairs.
+# ICO) and icnsutils (png2icns makes the ICNS). The two run in alternation, the job first in
+# one round and the pipeline first in the next, for each kind of picture; printed are each
+# one's median wall time, the job's median fresh pages, and the median of the ratios
+# pipeline / job of the pairs.
 #
 #   bench/compare_pipeline.sh [BENCH_ICON_JOB] [ROUNDS]
 #
@@ -68,21 +69,24 @@ for kind in shapes photo; do
   jobs_ms=() pipe_ms=() ratios=() pages=()
   # One pair unrounded first, so that both start from warm file caches.
   for round in $(seq 0 "$rounds"); do
-    out=$(mktemp -d "$work/out.XXXXXX")
-    start=$(now)
-    line=$("$job" --once="$kind" --input="$input" --folder="$out")
-    end=$(now)
-    rm -rf "$out"
-    a=$((end - start))
+    # Job then pipeline in one round, pipeline then job in the next, so that neither gains
+    # from its place in the pair.
+    order="job pipeline"
+    [ $((round % 2)) -eq 1 ] && order="pipeline job"
     b=
-    if [ -n "$pipeline" ]; then
+    for which in $order; do
+      [ "$which" = pipeline ] && [ -z "$pipeline" ] && continue
       out=$(mktemp -d "$work/out.XXXXXX")
       start=$(now)
-      run_pipeline "$input" "$out"
+      if [ "$which" = job ]; then
+        line=$("$job" --once="$kind" --input="$input" --folder="$out")
+      else
+        run_pipeline "$input" "$out"
+      fi
       end=$(now)
       rm -rf "$out"
-      b=$((end - start))
-    fi
+      if [ "$which" = job ]; then a=$((end - start)); else b=$((end - start)); fi
+    done
     [ "$round" -eq 0 ] && continue
     jobs_ms+=("$(awk -v us="$a" 'BEGIN { print us / 1000 }')")
     pages+=("$(sed -n 's/.*fresh_pages=\([0-9]*\).*/\1/p' <<<"$line")")

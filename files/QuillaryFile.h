@@ -51,10 +51,12 @@ public:
     // Largest document file readFile accepts.
     static constexpr std::uint64_t MaxFileBytes = 256ull * 1024 * 1024;
 
-    // How the stored pictures are compressed. Adaptive row filters with run-length-only zlib
-    // make files a few per cent larger than zlib's default strategy at level 6 and save about
-    // four times faster (bench/bench_document.cpp).
-    static constexpr png::EncodeSettings ImageEncoding{png::DefaultCompression, png::Strategy::Rle, true};
+    // How the stored pictures are compressed: as every picture the program writes on a save or
+    // an export (png::QuickEncoding). Against adaptive row filters with run-length zlib at
+    // level 6, the document of bench/bench_document.cpp is 15% larger and saved in half the
+    // time; of the pictures of bench/bench_icon_job.cpp, shapes on white make a document 35%
+    // smaller in a third of the time, a photo-like one 4% larger in half the time.
+    static constexpr png::EncodeSettings ImageEncoding = png::QuickEncoding;
 
     // An empty document: encodes to zero bytes.
     QuillaryFile() = default;

@@ -12,7 +12,8 @@
 //   (run-length colour planes and an 8-bit mask), 256 "ic08" and 512 "ic09" (PNG with alpha).
 class IconFamily {
 public:
-    // The PNG elements are written with the settings of pictures that are no documents.
+    // The PNG elements are written with the settings of every picture written on a save or an
+    // export.
     static constexpr png::EncodeSettings DefaultPngEncoding = png::QuickEncoding;
 
     explicit IconFamily(const png::EncodeSettings& pngEncoding = DefaultPngEncoding);

@@ -37,8 +37,8 @@ struct EncodeSettings {
     bool upFilter = false;
 };
 
-// The settings for pictures written on every export and save that are not documents (the PNG
-// elements of ICNS files, desktop thumbnails): the Up row filter, and zlib level 1 or
+// The settings for the pictures written on every save and export (a document's pictures, the
+// PNG elements of ICNS files, desktop thumbnails): the Up row filter, and zlib level 1 or
 // run-length coding by the picture's content. On the drawn icons of bench/bench_icon_files.cpp
 // that comes within about 15% of the size of level 6 with adaptive filters in a seventh of
 // the time; on the photo-like picture of bench/bench_icon_job.cpp run-length coding is 5%
