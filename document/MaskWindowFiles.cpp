@@ -11,7 +11,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Thumbnail.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/MenuBar.h"
 #include "shell/AuxDialogs.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
@@ -303,30 +302,4 @@ void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
     }
     if (!saveImage(path, item))
         showWriteError(path);
-}
-
-// ---- Menu commands ------------------------------------------------------------------------
-
-void MaskWindow::addFileMenuHandlers()
-{
-    addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
-    addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
-    addMenuHandler(QStringLiteral("FileRevertToSaved"), [this] { return _FileRevertToSaved_Action(); });
-    addMenuHandler(QStringLiteral("ExportICNS"), [this] { return _ExportICNS_Action(); });
-    addMenuHandler(QStringLiteral("ExportICO"), [this] { return _ExportICO_Action(); });
-    addMenuHandler(QStringLiteral("ExportImage"), [this] { return _ExportImage_Action(); });
-    addMenuHandler(QStringLiteral("ExportAllImages"), [this] { return _ExportAllImages_Action(); });
-}
-
-void MaskWindow::enableFileMenuItems(gui::MenuBar& bar)
-{
-    if (!fi.isEmpty() && ContentsChanged())
-        bar.enable(QStringLiteral("FileRevertToSaved"));
-    if (hasIcons()) {
-        bar.enable(QStringLiteral("ExportICNS"));
-        bar.enable(QStringLiteral("ExportICO"));
-        bar.enable(QStringLiteral("ExportAllImages"));
-    }
-    if (const ImageItem* item = getCurrentIcon(); item && item->hasData())
-        bar.enable(QStringLiteral("ExportImage"));
 }

@@ -27,8 +27,9 @@ using namespace ControlSetup;
 
 void MaskWindow::Layout()
 {
-    if (MaskMenuBar* bar = MaskMenuBar::instance())
-        bar->installInto(this);
+    m_menuBar = MaskMenuBar::instance();
+    if (m_menuBar)
+        m_menuBar->installInto(this);
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);

@@ -681,35 +681,4 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(MaskWindowFiles, RevertAndTheExportsAreOfferedWhenTheyHaveSomethingToDo)
-{
-    MaskMenuBar& bar = *MaskMenuBar::instance();
-    const auto enabled = [&bar] {
-        bar.runEnablingPass();
-        QStringList on;
-        for (const char* name : {"FileSave", "FileSaveAs", "FileRevertToSaved", "ExportICNS", "ExportICO", "ExportImage",
-                                 "ExportAllImages"})
-            if (bar.item(QString::fromLatin1(name))->isEnabled())
-                on << name;
-        return on;
-    };
-    Window window({}, host);
-    window->Show();
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs"}));
-
-    // A picture in the 512 icon only, the 16 icon shown.
-    window->images[0]->setImage(pattern(512, 1));
-    window->SizePopup()->setCurrentIndex(6);
-    window->makeDirty(true);
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs", "ExportICNS", "ExportICO", "ExportAllImages"}));
-    window->SizePopup()->setCurrentIndex(0);
-    EXPECT_TRUE(enabled().contains("ExportImage"));
-
-    // Revert: for a document with a file while it has unsaved changes.
-    saveAs(*window.w, "doc.qlr");
-    EXPECT_FALSE(enabled().contains("FileRevertToSaved"));
-    window->makeDirty(true);
-    EXPECT_TRUE(enabled().contains("FileRevertToSaved"));
-}
-
 } // namespace
