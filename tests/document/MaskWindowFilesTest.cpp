@@ -580,6 +580,60 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_FALSE(window->ContentsChanged());
 }
 
+TEST_F(MaskWindowFiles, AnIconExportAsksAboutTheFileItWrites)
+{
+    Window window({}, host);
+    edit(*window.w);
+    const QByteArray old("old bytes");
+    struct Case {
+        const char* how;
+        const char* command;
+        QStringList answers;  // the names given to the save dialog, in turn; "" cancels
+        QStringList asked;    // the names the dialog proposed, in turn
+        const char* written;  // the file holding the icons afterwards, or none
+    };
+    const Case cases[] = {
+        {"ICO under another extension, no such file", "ExportICO", {"foo.png"}, {"untitled.ico"}, "foo.png.ico"},
+        {"ICO under another extension, that file there: asked again, replaced", "ExportICO",
+         {"foo.png", "foo.png.ico"}, {"untitled.ico", "foo.png.ico"}, "foo.png.ico"},
+        {"asked again and cancelled", "ExportICO", {"foo.png", ""}, {"untitled.ico", "foo.png.ico"}, nullptr},
+        {"asked again, another name chosen", "ExportICO", {"foo.png", "bar.ico"}, {"untitled.ico", "foo.png.ico"},
+         "bar.ico"},
+        {"ICNS under another extension: written as chosen", "ExportICNS", {"foo.png"}, {"untitled.icns"}, "foo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char* name : {"foo.png", "foo.png.ico", "foo.png.icns", "bar.ico"})
+            QFile::remove(path(name));
+        if (c.answers.size() > 1)
+            writeBytes(path("foo.png.ico"), old);
+        answers->clear();
+        for (const QString& name : c.answers)
+            answers->answerSaveFile(name.isEmpty() ? QString() : path(name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+
+        QStringList asked;
+        for (const auto& q : answers->questions(DialogKind::SaveFile)) {
+            asked << q.file.defaultName;
+            if (asked.size() > 1) {
+                EXPECT_EQ(q.file.directory, dir.path());
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(errors().isEmpty());
+        if (c.written) {
+            EXPECT_FALSE(iconPictures(path(c.written)).empty());
+        }
+        // The file asked about and kept holds its old bytes; no other file was made.
+        if (c.answers.size() > 1 && (!c.written || QString(c.written) != "foo.png.ico")) {
+            EXPECT_EQ(bytesOf(path("foo.png.ico")), old);
+        }
+        const QStringList made = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString& name : made)
+            EXPECT_TRUE(name == c.written || (name == "foo.png.ico" && c.answers.size() > 1)) << name.toStdString();
+    }
+}
+
 TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
 {
     Window window({}, host);
