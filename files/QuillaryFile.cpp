@@ -3,6 +3,8 @@
 #include "InvalidDocumentError.h"
 #include "imaging/MaskSettings.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
+#include "platform/core/RegularFile.h"
 
 #include <algorithm>
 #include <span>
@@ -42,9 +44,9 @@ std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, st
         return nullptr;
     try {
         return std::make_unique<QuillaryFile>(bytes);
-    } catch (const InvalidDocumentError& e) {
+    } catch (const InvalidDocumentError&) {
         if (error)
-            *error = e.what();
+            *error = quotedFileName(path) + " is damaged or is not a Quillary document.";
         return nullptr;
     }
 }
@@ -80,10 +82,23 @@ void QuillaryFile::setCustomImage(const PicturePtr& picture)
 
 PicturePtr QuillaryFile::getImage(std::int32_t size) const
 {
+    return readImage(size, nullptr);
+}
+
+PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
+{
+    if (unreadable)
+        *unreadable = false;
     const auto block = findBlock(ImageName, size, 0, true);
     if (!block || block->getData().empty())
         return nullptr;
-    return png::decode(asBytes(block->getData()));
+    // Twice the icon's size on a side; the decoder holds its own limit above that.
+    const auto budget =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, png::MaxDecodeSide));
+    PicturePtr picture = png::decode(asBytes(block->getData()), nullptr, budget);
+    if (!picture && unreadable)
+        *unreadable = true;
+    return picture;
 }
 
 void QuillaryFile::setVersion(std::string_view version)

@@ -63,7 +63,8 @@ public:
     explicit QuillaryFile(std::string_view data);
 
     // Reads and decodes a document file. Returns null and sets *error (a sentence for the
-    // user) when the file cannot be read or is not a valid document.
+    // user that names the file by its name) when the file cannot be read (missing, no regular
+    // file, too large) or is not a valid document.
     static std::unique_ptr<QuillaryFile> readFile(const std::string& path, std::string* error = nullptr);
     // Writes the encoding as the whole file, atomically: a failure leaves an existing file
     // untouched. Returns false and sets *error when anything fails.
@@ -75,8 +76,15 @@ public:
     // Appends a "customImage" block for a picture; nothing for a null or empty one.
     virtual void setCustomImage(const PicturePtr& picture);
     // The picture of the first "image" block with id = size (any tag). Null when there is no
-    // such block or its data is no PNG this program can read (damaged, too large, empty).
+    // such block or its data is no PNG this program can read: empty, damaged, or larger than
+    // twice the size on a side (every picture a document stores has its icon's size, so a
+    // larger one is not decoded at all).
     virtual PicturePtr getImage(std::int32_t size) const;
+    // getImage, also telling whether the document holds data for that size that gave no
+    // picture (damaged, no PNG, or too large), so that the caller can say that some pictures
+    // of the document could not be read. An empty block or no block is no picture, not an
+    // unreadable one. unreadable may be null.
+    PicturePtr readImage(std::int32_t size, bool* unreadable) const;
     // Appends the "string" block with id 1.
     virtual void setVersion(std::string_view version);
     // The data of the first "string" block with id 1 (any tag); empty when there is none.

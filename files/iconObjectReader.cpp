@@ -6,8 +6,8 @@
 // element this reader cannot decode is skipped with the error set and reading goes on.
 #include "files/iconObject.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Rounding.h"
 
 #include <array>
@@ -43,10 +43,7 @@ bool pngSize(std::span<const std::uint8_t> data, std::uint32_t* width, std::uint
 // Decodes a PNG of at most maxSide pixels a side; null when it is larger or cannot be decoded.
 PicturePtr decodePNG(std::span<const std::uint8_t> data, std::uint32_t maxSide)
 {
-    std::uint32_t w = 0, h = 0;
-    if (!pngSize(data, &w, &h) || w == 0 || h == 0 || w > maxSide || h > maxSide)
-        return nullptr;
-    PicturePtr picture = png::decode(data);
+    PicturePtr picture = png::decode(data, nullptr, static_cast<std::int32_t>(maxSide));
     if (picture)
         picture->ensureMask();
     return picture;

@@ -12,8 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         const QuillaryFile doc(bytes);
-        for (std::int32_t side : QuillaryFile::ImageSizes)
-            doc.getImage(side);
+        // A picture is read only within twice its icon's size, and one that is read is never
+        // reported unreadable.
+        for (std::int32_t side : QuillaryFile::ImageSizes) {
+            bool unreadable = false;
+            const PicturePtr picture = doc.readImage(side, &unreadable);
+            if (picture && (unreadable || picture->width() > 2 * side || picture->height() > 2 * side))
+                std::abort();
+        }
         const DocumentSettings settings = doc.getSettings();
         if (settings.converter < 0 || settings.converter > 2 || settings.edgeDepth < 0 || settings.edgeDepth > 3 ||
             settings.transparency < 0 || settings.transparency > 100)

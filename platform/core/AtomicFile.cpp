@@ -1,26 +1,63 @@
 #include "AtomicFile.h"
 
+#include "FileMessages.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::string folderOf(const std::string& path)
+// The folder part of a path, with its final slash ("a/b/" of "a/b/c"); empty for a bare name.
+std::string folderPrefix(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool fail(std::string* error, const std::string& what)
+std::string folderOf(const std::string& path)
 {
-    if (error)
-        *error = what + ": " + std::strerror(errno);
+    const std::string prefix = folderPrefix(path);
+    if (prefix.empty())
+        return ".";
+    return prefix.size() == 1 ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+// The file a save to path replaces: path itself, or the end of its chain of symbolic links.
+// A link to a file that does not exist yet leads to that new file. False with *error set to an
+// errno value when a link cannot be read or the chain loops.
+bool followLinks(const std::string& path, std::string* target, int* error)
+{
+    std::string current = path;
+    std::vector<char> buffer(PATH_MAX);
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                *error = errno;
+                return false;
+            }
+            *target = current;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) {
+            *error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        // A relative link is read from the folder that holds it.
+        current = !link.empty() && link.front() == '/' ? link : folderPrefix(current) + link;
+    }
+    *error = ELOOP;
     return false;
 }
 
@@ -43,104 +80,110 @@ mode_t currentUmask()
     return mask;
 }
 
+// Why a save of path failed, as the end of a sentence; folder is the real file's folder.
+std::string saveFailureText(const std::string& path, const std::string& folder, int error)
+{
+    std::string why;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        why = "you do not have permission to write in the folder " + quotedFileName(folder);
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        why = "the folder " + quotedFileName(folder) + " does not exist";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        why = "the disk is full";
+        break;
+    case EROFS:
+        why = "the disk is read-only";
+        break;
+    case EFBIG:
+        why = "the file is too large";
+        break;
+    default:
+        why = systemReason(error);
+    }
+    return quotedFileName(path) + " could not be saved: " + why + ".";
+}
+
+// Flushes the folder's list of names, so that the rename reaches the disk; returns the errno
+// value of a failed flush. A folder that cannot be opened (one may write in it but not list
+// it) is left to the system, and file systems that cannot flush a folder say so with EINVAL:
+// neither is a failure.
+int syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int result = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        result = errno;
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
 {
-    if (path.empty() || path.back() == '/') {
-        errno = EISDIR;
-        return fail(error, "Cannot write \"" + path + "\"");
-    }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(error, "Cannot create a file in \"" + folderOf(path) + "\"");
-
-    auto abandon = [&](const std::string& what) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail(error, what);
+    auto fail = [&](std::string text) {
+        if (error)
+            *error = std::move(text);
+        return false;
     };
+    if (path.empty())
+        return fail("No file was named.");
+
+    std::string target;
+    int linkError = 0;
+    if (!followLinks(path, &target, &linkError))
+        return fail(quotedFileName(path) + " could not be saved: " + systemReason(linkError) + ".");
+    const std::string folder = folderOf(target);
+    if (target.back() == '/')
+        return fail(notRegularFileText(path, S_IFDIR));
 
     struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return fail(notRegularFileText(path, existing.st_mode));
     // An existing file keeps its permissions; a new one gets what any new file would.
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
-    if (::fchmod(fd, mode) != 0)
-        return abandon("Cannot set the permissions of \"" + path + "\"");
+    const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
 
+    // A hidden name, so that the temporary file of a save cut short does not clutter the folder.
+    std::string temp = folderPrefix(target) + "." + fileNameOf(target).substr(0, 200) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return fail(saveFailureText(path, folder, errno));
+
+    auto abandon = [&](int why, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(saveFailureText(path, folder, why));
+    };
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno, true);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return abandon("Cannot write \"" + path + "\"");
+            return abandon(errno, true);
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0)
-        return abandon("Cannot write \"" + path + "\"");
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail(error, "Cannot write \"" + path + "\"");
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return fail(error, "Cannot replace \"" + path + "\"");
-    }
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(error, "Cannot open \"" + path + "\"");
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        errno = EFBIG;
-        return fail(error, "Cannot read \"" + path + "\"");
-    }
-    contents->clear();
-    contents->reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return fail(error, "Cannot read \"" + path + "\"");
-        }
-        if (n == 0)
-            break;
-        if (contents->size() + static_cast<std::size_t>(n) > maxBytes) {
-            ::close(fd);
-            errno = EFBIG;
-            return fail(error, "Cannot read \"" + path + "\"");
-        }
-        contents->append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+        return abandon(errno, true);
+    if (::close(fd) != 0)
+        return abandon(errno, false);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return abandon(errno, false);
+    if (const int why = syncFolder(folder); why != 0)
+        return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
+                    systemReason(why) + ".");
     return true;
 }

@@ -3,15 +3,14 @@
 #include <span>
 #include <string>
 
-// Writes bytes to path so that the target is either the complete new file or left untouched:
-// the bytes go to a temporary file in the same folder, are flushed to disk, and the temporary
-// file is renamed over the target. An existing target keeps its permissions; a new one gets
-// 0666 less the umask, as any new file.
-// Returns false and sets *error (a sentence for the user) when anything fails.
+// Writes bytes to path so that the file is either the complete new one or left untouched.
+// A path that is a symbolic link (or a chain of them) is followed: the file it points to is
+// replaced and the link stays. The bytes go to a hidden temporary file (".name.XXXXXX") in
+// the real file's folder, are flushed to disk, and the temporary file is renamed over the
+// real one; the folder is then flushed too, so that a completed save survives a power cut.
+// An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
+// file. Something other than a regular file (a folder, a named pipe, a device) is not
+// replaced. Returns false and sets *error (a sentence for the user that names the file by
+// its name) when anything fails; the old file is then unchanged and no temporary file is left.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
-
-// Reads a whole file; returns false and sets *error when it cannot be read or is larger than
-// maxBytes.
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes,
-                   std::string* error = nullptr);

@@ -5,33 +5,103 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace png {
 namespace {
 
-struct ReadState {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
+// Ancillary chunks are skipped unread, so no chunk but the image data ever needs more.
+constexpr png_alloc_size_t MaxChunkBytes = 8u * 1024u * 1024u;
+
+// Deflate turns one byte into at most 1032: a match of 258 bytes coded in two bits.
+constexpr std::uint64_t MostInflatedPerByte = 1032;
+
+std::uint32_t bigEndian32(const std::uint8_t* p) noexcept
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// What the chunk walk learns of an image before libpng reads it.
+struct Layout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int compression = 0;
+    int filter = 0;
+    int interlace = 0;
+    std::uint64_t imageDataBytes = 0; // all IDAT data together
+
+    bool interlaced() const noexcept { return interlace == 1; }
 };
 
-void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+// Walks the chunks from the signature to IEND by their lengths alone. Empty when they lie
+// whole within the bytes and begin with a header; otherwise what is wrong.
+std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
 {
-    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-    if (length > state->size - state->pos)
-        png_error(png, "unexpected end of PNG data");
-    std::memcpy(out, state->data + state->pos, length);
-    state->pos += length;
+    std::size_t pos = 8;
+    for (bool first = true;; first = false) {
+        if (bytes.size() - pos < 12)
+            return "cut short";
+        const std::uint32_t length = bigEndian32(bytes.data() + pos);
+        const std::uint8_t* type = bytes.data() + pos + 4;
+        if (length > PNG_UINT_31_MAX)
+            return "bad chunk length";
+        if (length > bytes.size() - pos - 12)
+            return "cut short";
+        if (first) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
+                return "no image header";
+            const std::uint8_t* header = type + 4;
+            layout->width = bigEndian32(header);
+            layout->height = bigEndian32(header + 4);
+            layout->bitDepth = header[8];
+            layout->colorType = header[9];
+            layout->compression = header[10];
+            layout->filter = header[11];
+            layout->interlace = header[12];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            layout->imageDataBytes += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return {};
+        }
+        pos += 12 + static_cast<std::size_t>(length);
+    }
 }
 
-void writeToMemory(png_structp png, png_bytep data, png_size_t length)
+// Whether the header's colour type, bit depth and methods are ones PNG defines.
+bool isValidHeader(const Layout& layout) noexcept
 {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    const int depth = layout.bitDepth;
+    bool depthFits = false;
+    switch (layout.colorType) {
+    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2:
+    case 4:
+    case 6: depthFits = depth == 8 || depth == 16; break;
+    default: break;
+    }
+    return depthFits && layout.compression == 0 && layout.filter == 0 && (layout.interlace == 0 || layout.interlace == 1);
 }
 
-void flushNothing(png_structp) {}
+// The fewest bytes of pixel data the rows of a valid header hold, filter bytes not counted.
+std::uint64_t leastPixelBytes(const Layout& layout) noexcept
+{
+    static constexpr int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    return std::uint64_t{layout.width} * layout.height *
+           static_cast<std::uint64_t>(channels[layout.colorType] * layout.bitDepth) / 8;
+}
+
+// Where the row callbacks put the image: width x height pixels of RGBA.
+struct Target {
+    const Layout* layout;
+    std::uint8_t* rgba;
+    bool hasAlpha = false;
+    bool ended = false;
+    bool complete = false;
+};
 
 void errorToText(png_structp png, png_const_charp message)
 {
@@ -43,35 +113,14 @@ void errorToText(png_structp png, png_const_charp message)
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// The libpng calls of a decode, kept free of C++ objects with destructors so that the
-// error longjmp never skips one. Returns false on error; `error` holds libpng's message.
-bool decodeInto(ReadState* state, std::string* error, std::uint32_t* width, std::uint32_t* height,
-                bool* hasAlpha, std::vector<std::uint8_t>* rgba, std::vector<png_bytep>* rows)
+// Called when the image data begins: every chunk before it has been read.
+void startImage(png_structp png, png_infop info)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, errorToText, ignoreWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, state, readFromMemory);
-    png_set_user_limits(png, MaxDecodeSide, MaxDecodeSide);
-    png_set_chunk_cache_max(png, 1000);
-    png_set_chunk_malloc_max(png, 8u * 1024u * 1024u);
-    png_read_info(png, info);
-
-    *width = png_get_image_width(png, info);
-    *height = png_get_image_height(png, info);
+    auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    *hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+    target->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || trns;
 
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
@@ -86,18 +135,70 @@ bool decodeInto(ReadState* state, std::string* error, std::uint32_t* width, std:
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(*width) * 4)
+    if (png_get_image_width(png, info) != target->layout->width ||
+        png_get_image_height(png, info) != target->layout->height ||
+        png_get_rowbytes(png, info) != static_cast<png_size_t>(target->layout->width) * 4)
         png_error(png, "unexpected PNG row layout");
+}
 
-    rgba->resize(static_cast<std::size_t>(*width) * *height * 4);
-    rows->resize(*height);
-    for (std::uint32_t y = 0; y < *height; ++y)
-        (*rows)[y] = rgba->data() + static_cast<std::size_t>(y) * *width * 4;
-    png_read_image(png, rows->data());
-    png_read_end(png, nullptr);
+void takeRow(png_structp png, png_bytep row, png_uint_32 y, int)
+{
+    auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
+    if (y < target->layout->height)
+        png_progressive_combine_row(png, target->rgba + static_cast<std::size_t>(y) * target->layout->width * 4, row);
+}
+
+// Called at IEND. libpng ends the image data early, with a warning, where it cannot inflate
+// it; the rows are complete only when the last row of the last pass has been read.
+void endImage(png_structp png, png_infop)
+{
+    auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
+    target->ended = true;
+    target->complete = target->layout->interlaced() ? png_get_current_pass_number(png) >= 7
+                                                  : png_get_current_row_number(png) >= target->layout->height;
+}
+
+// The libpng calls of a decode, kept free of C++ objects with destructors so that the error
+// longjmp never skips one. libpng's progressive reader is given all bytes at once: unlike the
+// sequential one it stops inflating at the first byte beyond the last row, so compressed data
+// after the rows costs nothing. Returns false on error; `error` holds libpng's message.
+bool decodeInto(std::span<const std::uint8_t> bytes, Target* target, std::string* error)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, errorToText, ignoreWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, MaxDecodeSide, MaxDecodeSide);
+    png_set_chunk_cache_max(png, 1000);
+    png_set_chunk_malloc_max(png, MaxChunkBytes);
+    // Only the pixels matter here: text, colour profiles and the other ancillary chunks (all but
+    // tRNS) are skipped without being buffered or inflated, whatever length they declare.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_progressive_read_fn(png, target, startImage, takeRow, endImage);
+    png_process_data(png, info, const_cast<png_bytep>(bytes.data()), bytes.size());
+    if (!target->ended)
+        png_error(png, "unexpected end of PNG data");
+    if (!target->complete)
+        png_error(png, "image data ends before the last row");
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+void writeToMemory(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
 
 bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32_t height, bool alpha,
                 double gamma, const EncodeSettings& settings, png_bytep* rows)
@@ -168,9 +269,8 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error)
+PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::int32_t maxSide)
 {
-    std::string message;
     auto fail = [&](const std::string& why) -> PicturePtr {
         if (error)
             *error = why;
@@ -178,26 +278,44 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error)
     };
     if (!hasSignature(bytes))
         return fail("not a PNG image");
-    ReadState state{bytes.data(), bytes.size(), 0};
-    std::uint32_t width = 0, height = 0;
-    bool hasAlpha = false;
-    std::vector<std::uint8_t> rgba;
-    std::vector<png_bytep> rows;
-    bool ok = false;
+    Layout layout;
+    if (const std::string damage = walkChunks(bytes, &layout); !damage.empty())
+        return fail("damaged PNG image: " + damage);
+    const auto side = static_cast<std::uint32_t>(std::clamp(maxSide, 0, MaxDecodeSide));
+    if (layout.width == 0 || layout.height == 0 || layout.width > side || layout.height > side)
+        return fail("PNG image size out of range");
+    if (!isValidHeader(layout))
+        return fail("damaged PNG image: bad image header");
+    // Nothing is allocated for the pixels before there is compressed data enough to fill them,
+    // and the buffer is left as the system gives it: only rows that are decoded touch memory,
+    // so data that breaks early costs no more than it holds. The rows are complete (or the
+    // decode fails) before the buffer is read.
+    if (layout.imageDataBytes == 0)
+        return fail("damaged PNG image: no image data");
+    if (layout.imageDataBytes < leastPixelBytes(layout) / MostInflatedPerByte)
+        return fail("damaged PNG image: too little image data for its size");
+
+    std::unique_ptr<std::uint8_t[]> rgba;
     try {
-        ok = decodeInto(&state, &message, &width, &height, &hasAlpha, &rgba, &rows);
+        rgba = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(layout.width) * layout.height * 4);
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for the PNG image");
     }
-    if (!ok)
+    Target target{&layout, rgba.get()};
+    std::string message;
+    if (!decodeInto(bytes, &target, &message))
         return fail(message.empty() ? "damaged PNG image" : "damaged PNG image: " + message);
-    if (width == 0 || height == 0 || width > MaxDecodeSide || height > MaxDecodeSide)
-        return fail("PNG image size out of range");
 
-    auto picture = Picture::create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-    PicturePtr mask = hasAlpha ? Picture::create(picture->width(), picture->height()) : nullptr;
+    PicturePtr picture, mask;
+    try {
+        picture = Picture::create(static_cast<std::int32_t>(layout.width), static_cast<std::int32_t>(layout.height));
+        if (target.hasAlpha)
+            mask = Picture::create(picture->width(), picture->height());
+    } catch (const std::bad_alloc&) {
+        return fail("not enough memory for the PNG image");
+    }
     for (std::int32_t y = 0; y < picture->height(); ++y) {
-        const std::uint8_t* in = rows[static_cast<std::size_t>(y)];
+        const std::uint8_t* in = rgba.get() + static_cast<std::size_t>(y) * layout.width * 4;
         Color* p = picture->row(y);
         Color* m = mask ? mask->row(y) : nullptr;
         for (std::int32_t x = 0; x < picture->width(); ++x, in += 4) {

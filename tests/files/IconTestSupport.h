@@ -5,6 +5,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Picture.h"
 #include "platform/core/PngCodec.h"
+#include "platform/core/RegularFile.h"
 
 #include <gtest/gtest.h>
 

@@ -263,6 +263,33 @@ TEST(QuillaryFile, UnreadableImageDataEmptiesOnlyThatSize)
     EXPECT_EQ(pixelart::art(*doc.getImage(48)), pixelart::Art{"rgb"});
 }
 
+// Every picture a document stores has its icon's size; one more than twice that on a side is
+// not decoded, and reads as an unreadable picture, as a damaged one does.
+TEST(QuillaryFile, PicturesLargerThanTwiceTheirIconAreNotDecoded)
+{
+    const std::string damaged = pngText(*pattern(16, 1)).substr(0, 60);
+    const std::string encoded = imageRecord(16, 0, pngText(Picture(32, 32))) +
+                                imageRecord(24, 0, pngText(Picture(49, 1))) +
+                                imageRecord(32, 0, pngText(Picture(1, 65))) + imageRecord(48, 0, damaged) +
+                                imageRecord(128, 0, "") + imageRecord(512, 0, pngText(Picture(1024, 3)));
+    const QuillaryFile doc(encoded);
+    const struct {
+        std::int32_t size;
+        bool read;
+        bool unreadable;
+    } cases[] = {
+        {16, true, false}, {24, false, true}, {32, false, true},  {48, false, true},
+        {128, false, false}, {256, false, false}, {512, true, false},
+    };
+    for (const auto& c : cases) {
+        bool unreadable = !c.unreadable;
+        const PicturePtr picture = doc.readImage(c.size, &unreadable);
+        EXPECT_EQ(picture != nullptr, c.read) << c.size;
+        EXPECT_EQ(unreadable, c.unreadable) << c.size;
+        EXPECT_EQ(doc.getImage(c.size) != nullptr, c.read) << c.size;
+    }
+}
+
 TEST(QuillaryFile, DamagedBytesMakeNoDocument)
 {
     const std::string encoded = writtenDocument({1, 1, 1, true}).encodeData();
@@ -289,11 +316,11 @@ TEST_F(QuillaryFileOnDisk, ReadingAFileThatIsNoDocumentSaysSo)
     std::ofstream(path, std::ios::binary) << "this is not a document";
     std::string error;
     EXPECT_EQ(QuillaryFile::readFile(path, &error), nullptr);
-    EXPECT_EQ(error, "not a valid Quillary document");
+    EXPECT_EQ(error, "\u201Cbad.qlr\u201D is damaged or is not a Quillary document.");
 
     error.clear();
     EXPECT_EQ(QuillaryFile::readFile((dir / "missing.qlr").string(), &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "\u201Cmissing.qlr\u201D could not be found.");
 }
 
 TEST_F(QuillaryFileOnDisk, AFailedWriteKeepsTheOldFile)

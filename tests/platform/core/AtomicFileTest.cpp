@@ -1,9 +1,12 @@
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 #include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -12,26 +15,28 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string t = (fs::temp_directory_path() / "quillary-atomic-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
+
 std::string slurp(const fs::path& p)
 {
     std::string s;
     readWholeFile(p.string(), &s, 1 << 20);
     return s;
 }
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 TEST(AtomicFile, ReplacesTheTargetWhole)
@@ -85,7 +90,9 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
             written = writeFileAtomically(target.string(), {}, &error);
         }
         EXPECT_FALSE(written);
-        EXPECT_NE(error.find("Cannot create"), std::string::npos) << error;
+        EXPECT_EQ(error, readOnlyFolder ? "\u201Ckeep.bin\u201D could not be saved: you do not have permission to write in "
+                                          "the folder \u201C" + dir.path.filename().string() + "\u201D."
+                                        : "\u201Ckeep.bin\u201D could not be saved: too many open files.");
         EXPECT_EQ(slurp(target), old);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     }
@@ -95,7 +102,7 @@ TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)
 {
     std::string error, contents;
     EXPECT_FALSE(writeFileAtomically("/nonexistent-folder/x.bin", {}, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, "\u201Cx.bin\u201D could not be saved: the folder \u201Cnonexistent-folder\u201D does not exist.");
     TempDir dir;
     const auto target = dir.path / "big.bin";
     const std::string data(100, 'x');
@@ -118,7 +125,63 @@ TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
         ok = writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()}, &error);
     }
     EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
+    EXPECT_EQ(error, "\u201Ckeep.bin\u201D could not be saved: the file is too large.");
     EXPECT_EQ(slurp(target), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsThem)
+{
+    TempDir dir;
+    fs::create_directory(dir.path / "real");
+    fs::create_directory(dir.path / "links");
+    const auto real = dir.path / "real" / "Icons.qlr";
+    ASSERT_TRUE(writeFileAtomically(real.string(), bytesOf("old")));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A relative link in another folder, and a chain that reaches the file through it.
+    fs::create_symlink("../real/Icons.qlr", dir.path / "links" / "relative.qlr");
+    fs::create_symlink(dir.path / "links" / "relative.qlr", dir.path / "chain.qlr");
+    for (const fs::path& link : {dir.path / "links" / "relative.qlr", dir.path / "chain.qlr"}) {
+        const std::string text = "written through " + link.filename().string();
+        std::string error;
+        ASSERT_TRUE(writeFileAtomically(link.string(), bytesOf(text), &error)) << error;
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(slurp(real), text);
+        EXPECT_EQ(fs::status(real).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    EXPECT_EQ(namesIn(dir.path / "real"), std::vector<std::string>{"Icons.qlr"});
+    EXPECT_EQ(namesIn(dir.path / "links"), std::vector<std::string>{"relative.qlr"});
+
+    // A link to a file that is not there yet makes that file.
+    fs::create_symlink("real/New.qlr", dir.path / "dangling.qlr");
+    ASSERT_TRUE(writeFileAtomically((dir.path / "dangling.qlr").string(), bytesOf("new")));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling.qlr"));
+    EXPECT_EQ(slurp(dir.path / "real" / "New.qlr"), "new");
+}
+
+TEST(AtomicFile, OnlyRegularFilesAreReplaced)
+{
+    TempDir dir;
+    fs::create_symlink("b.qlr", dir.path / "a.qlr");
+    fs::create_symlink("a.qlr", dir.path / "b.qlr");
+    fs::create_directory(dir.path / "Folder");
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"a.qlr", "\u201Ca.qlr\u201D could not be saved: too many levels of symbolic links."},
+        {"Folder", "\u201CFolder\u201D is a folder, not a regular file."},
+        {"pipe", "\u201Cpipe\u201D is a named pipe, not a regular file."},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(writeFileAtomically((dir.path / c.name).string(), bytesOf("x"), &error)) << c.name;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path / "a.qlr"));
+    EXPECT_TRUE(fs::is_directory(dir.path / "Folder"));
+    EXPECT_TRUE(fs::is_fifo(dir.path / "pipe"));
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"Folder", "a.qlr", "b.qlr", "pipe"}));
 }

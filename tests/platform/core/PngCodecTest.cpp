@@ -1,5 +1,6 @@
 #include "platform/core/PngCodec.h"
 #include "support/PixelArt.h"
+#include "support/PngChunks.h"
 #include "support/PngReadBack.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,89 @@ Bytes encodeRaw(std::uint32_t w, std::uint32_t h, int format, const std::vector<
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
     out.resize(size);
     return out;
+}
+
+// RGBA rows through libpng's writer, Adam7-interlaced when asked.
+Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::vector<std::uint8_t>& rgba)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        rows[y] = const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * w * 4);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A picture whose pixels and mask all differ, with the RGBA bytes that encode it.
+PicturePtr noise(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>* rgba)
+{
+    auto pic = Picture::create(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+    auto mask = Picture::create(pic->width(), pic->height());
+    rgba->clear();
+    std::uint32_t seed = w * 7919u + h;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int r = static_cast<int>(seed >> 24), g = static_cast<int>(seed >> 16) & 255,
+                      b = static_cast<int>(seed >> 8) & 255, a = static_cast<int>(seed >> 4) & 255;
+            rgba->insert(rgba->end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)});
+            pic->setPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), rgb(r, g, b));
+            mask->setPixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), grey(255 - a));
+        }
+    pic->setMask(mask);
+    return pic;
+}
+
+// The PNG again from its chunks, the IDAT data replaced by `data` in chunks of `piece` bytes
+// and the chunks of `before` put in front of them.
+Bytes rebuilt(const Bytes& png, const Bytes& data, std::size_t piece, const std::vector<pngchunks::Chunk>& before = {})
+{
+    Bytes out = pngchunks::signature();
+    bool idatDone = false;
+    for (const auto& c : pngchunks::split(png)) {
+        if (c.type != "IDAT") {
+            const Bytes whole = pngchunks::chunk(c.type, c.data);
+            out.insert(out.end(), whole.begin(), whole.end());
+            continue;
+        }
+        if (idatDone)
+            continue;
+        idatDone = true;
+        for (const auto& b : before) {
+            const Bytes whole = pngchunks::chunk(b.type, b.data);
+            out.insert(out.end(), whole.begin(), whole.end());
+        }
+        for (std::size_t pos = 0; pos < data.size(); pos += piece) {
+            const Bytes part(data.begin() + static_cast<std::ptrdiff_t>(pos),
+                             data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), pos + piece)));
+            const Bytes whole = pngchunks::chunk("IDAT", part);
+            out.insert(out.end(), whole.begin(), whole.end());
+        }
+    }
+    return out;
+}
+
+Bytes imageData(const Bytes& png)
+{
+    Bytes data;
+    for (const auto& c : pngchunks::split(png))
+        if (c.type == "IDAT")
+            data.insert(data.end(), c.data.begin(), c.data.end());
+    return data;
 }
 
 } // namespace
@@ -108,4 +192,83 @@ TEST(PngCodec, RefusesDamagedAndOversizeInput)
     EXPECT_EQ(png::decode(wide, &error), nullptr);
     const Bytes edge = encodeRaw(8192, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(8192, 0));
     EXPECT_NE(png::decode(edge, &error), nullptr);
+}
+
+TEST(PngCodec, InterlacedImagesOfEverySmallSizeDecodeWhole)
+{
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t h = 1; h <= 17; ++h)
+        for (std::uint32_t w : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u}) {
+            const auto expected = noise(w, h, &rgba);
+            for (bool interlaced : {false, true}) {
+                std::string error;
+                const auto back = png::decode(encodeRgba(w, h, interlaced, rgba), &error);
+                ASSERT_NE(back, nullptr) << w << 'x' << h << ' ' << interlaced << ' ' << error;
+                EXPECT_EQ(*back, *expected) << w << 'x' << h << ' ' << interlaced;
+            }
+        }
+}
+
+TEST(PngCodec, ChunkLayoutsOtherWritersUseDecodeTheSame)
+{
+    std::vector<std::uint8_t> rgba;
+    const auto expected = noise(40, 30, &rgba);
+    const Bytes png = encodeRgba(40, 30, false, rgba);
+    const Bytes data = imageData(png);
+    const std::vector<pngchunks::Chunk> ancillary = {
+        {"tEXt", [] {
+             pngchunks::Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+             text.resize(9u * 1024 * 1024, 'x'); // longer than any buffer the decoder allows a chunk
+             return text;
+         }()},
+        {"quIl", pngchunks::Bytes(100, 7)}, // an unknown ancillary chunk
+        {"gAMA", {0, 0, 0xB1, 0x8F}},
+    };
+    Bytes trailing = png;
+    trailing.insert(trailing.end(), {'a', 'f', 't', 'e', 'r'});
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"one-byte IDAT chunks", rebuilt(png, data, 1)},
+        {"large and unknown ancillary chunks", rebuilt(png, data, 1u << 20, ancillary)},
+        {"bytes after IEND", trailing},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto back = png::decode(c.bytes, &error);
+        ASSERT_NE(back, nullptr) << c.what << ": " << error;
+        EXPECT_EQ(*back, *expected) << c.what;
+    }
+}
+
+TEST(PngCodec, ImageDataThatEndsOrBreaksBeforeTheLastRowIsRefused)
+{
+    std::vector<std::uint8_t> rgba;
+    noise(64, 64, &rgba);
+    for (bool interlaced : {false, true}) {
+        const Bytes png = encodeRgba(64, 64, interlaced, rgba);
+        const Bytes data = imageData(png);
+        Bytes broken = data;
+        for (std::size_t i = data.size() / 2; i < data.size() / 2 + 16; ++i)
+            broken[i] = static_cast<std::uint8_t>(broken[i] ^ 0x5A);
+        const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2));
+        for (const Bytes& bytes : {rebuilt(png, broken, 8192), rebuilt(png, cut, 8192)}) {
+            std::string error;
+            EXPECT_EQ(png::decode(bytes, &error), nullptr) << interlaced;
+            EXPECT_EQ(error.rfind("damaged PNG image", 0), 0u) << error;
+        }
+    }
+}
+
+TEST(PngCodec, DecodesOnlyUpToTheLargestSideAskedFor)
+{
+    std::vector<std::uint8_t> rgba;
+    noise(17, 3, &rgba);
+    const Bytes png = encodeRgba(17, 3, false, rgba);
+    std::string error;
+    EXPECT_NE(png::decode(png, &error, 17), nullptr);
+    EXPECT_EQ(png::decode(png, &error, 16), nullptr);
+    EXPECT_EQ(error, "PNG image size out of range");
+    EXPECT_EQ(png::decode(png, &error, 0), nullptr);
 }

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Reads the whole of a regular file into *contents. Only a regular file is opened, and what
+// the path names is checked before anything can block: a named pipe, a device, a socket or a
+// folder is refused with a sentence that says what it is ("“x” is a named pipe, not a regular
+// file."). Returns false and sets *error (a sentence for the user that names the file by its
+// name) when the file cannot be read or is larger than maxBytes.
+bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes,
+                   std::string* error = nullptr);

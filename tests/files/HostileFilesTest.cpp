@@ -1,0 +1,104 @@
+// The hostile files of the decoders' past faults: each must be refused or read, quickly and in
+// little memory, in a child process that is killed when it runs too long.
+#include "files/InvalidDocumentError.h"
+#include "files/QuillaryFile.h"
+#include "files/iconObject.h"
+#include "platform/core/PngCodec.h"
+#include "support/BoundedRun.h"
+#include "support/HostileFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Each file takes milliseconds here; the bounds leave room for a slow machine and the
+// sanitizers while still catching a decoder that inflates gigabytes or allocates for them.
+constexpr std::chrono::seconds TimeLimit{3};
+constexpr std::uint64_t MemoryLimit = 64ull << 20;
+
+std::string sizesText(const std::vector<std::int32_t>& sizes)
+{
+    std::string out;
+    for (std::int32_t size : sizes) {
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(size);
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string summary(const hostile::File& file)
+{
+    switch (file.reader) {
+    case hostile::Reader::Png: {
+        const PicturePtr picture = png::decode(file.bytes);
+        return picture ? std::to_string(picture->width()) + "x" + std::to_string(picture->height()) : "refused";
+    }
+    case hostile::Reader::Document:
+        try {
+            const QuillaryFile doc(
+                std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+            std::vector<std::int32_t> read, unreadable;
+            for (std::int32_t size : QuillaryFile::ImageSizes) {
+                bool bad = false;
+                if (doc.readImage(size, &bad))
+                    read.push_back(size);
+                if (bad)
+                    unreadable.push_back(size);
+            }
+            return "read: " + sizesText(read) + "; unreadable: " + sizesText(unreadable);
+        } catch (const InvalidDocumentError&) {
+            return "refused";
+        }
+    case hostile::Reader::IconFile: {
+        iconObject icon;
+        icon.readIconData(file.bytes);
+        std::vector<std::int32_t> read;
+        for (const auto& [size, picture] : {std::pair{16, icon.small}, {24, icon.WindowsToolBar}, {32, icon.Large},
+                                            {48, icon.Huge}, {128, icon.Thumbnail}, {256, icon.ResolutionIndependant}})
+            if (picture)
+                read.push_back(size);
+        return "read: " + sizesText(read) + (icon.Error ? "; error: " + icon.ErrorMessage : "");
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(HostileFiles, EachIsRefusedOrReadQuicklyInLittleMemory)
+{
+    for (const hostile::File& file : hostile::files()) {
+        const bounded::Run run = bounded::run([&] { return summary(file); }, TimeLimit);
+        ASSERT_TRUE(run.finished) << file.name << " took longer than " << TimeLimit.count() << " s";
+        EXPECT_EQ(run.result, file.expected) << file.name;
+        EXPECT_LT(run.peakBytes, MemoryLimit) << file.name << " took " << (run.peakBytes >> 20) << " MiB";
+    }
+}
+
+// Opening a document or an icon file that is a named pipe without a writer returns at once.
+TEST(HostileFiles, ANamedPipeIsNoDocumentAndNoIconFile)
+{
+    TempDir dir;
+    const std::string pipe = (dir.path / "Icons.qlr").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const bounded::Run document = bounded::run(
+        [&] {
+            std::string error;
+            return QuillaryFile::readFile(pipe, &error) ? std::string("read") : error;
+        },
+        TimeLimit);
+    ASSERT_TRUE(document.finished);
+    EXPECT_EQ(document.result, "\u201CIcons.qlr\u201D is a named pipe, not a regular file.");
+    const bounded::Run icon = bounded::run(
+        [&] {
+            iconObject object(pipe);
+            return object.Error ? object.ErrorMessage : std::string("read");
+        },
+        TimeLimit);
+    ASSERT_TRUE(icon.finished);
+    EXPECT_EQ(icon.result, "Unable to open the file");
+}

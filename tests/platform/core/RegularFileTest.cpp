@@ -1,0 +1,57 @@
+#include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
+#include "support/BoundedRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+TEST(RegularFile, ReadsAWholeFileUpToItsLimit)
+{
+    TempDir dir;
+    const auto path = (dir.path / "data.bin").string();
+    const std::string data(100, 'x');
+    ASSERT_TRUE(writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
+    std::string contents, error;
+    ASSERT_TRUE(readWholeFile(path, &contents, 100, &error)) << error;
+    EXPECT_EQ(contents, data);
+    EXPECT_FALSE(readWholeFile(path, &contents, 99, &error));
+    EXPECT_EQ(error, "\u201Cdata.bin\u201D is too large to be opened.");
+}
+
+// A named pipe without a writer would block an ordinary open for ever; each read runs in a
+// child process that is killed at the time limit, so such a fault fails instead of hanging.
+TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
+{
+    TempDir dir;
+    fs::create_directory(dir.path / "Icons");
+    ASSERT_EQ(::mkfifo((dir.path / "pipe.qlr").c_str(), 0600), 0);
+    fs::create_symlink("pipe.qlr", dir.path / "link.qlr");
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {(dir.path / "Icons").string(), "\u201CIcons\u201D is a folder, not a regular file."},
+        {(dir.path / "Icons").string() + "/", "\u201CIcons\u201D is a folder, not a regular file."},
+        {(dir.path / "pipe.qlr").string(), "\u201Cpipe.qlr\u201D is a named pipe, not a regular file."},
+        {(dir.path / "link.qlr").string(), "\u201Clink.qlr\u201D is a named pipe, not a regular file."},
+        {"/dev/null", "\u201Cnull\u201D is a device, not a regular file."},
+        {(dir.path / "missing.qlr").string(), "\u201Cmissing.qlr\u201D could not be found."},
+        {(dir.path / "missing" / "x.qlr").string(), "\u201Cx.qlr\u201D could not be found."},
+        {"", "No file was named."},
+    };
+    for (const auto& c : cases) {
+        const bounded::Run run = bounded::run(
+            [&] {
+                std::string contents, error;
+                return readWholeFile(c.path, &contents, 1000, &error) ? std::string("read") : error;
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(run.finished) << c.path << " blocked";
+        EXPECT_EQ(run.result, c.error) << c.path;
+    }
+}

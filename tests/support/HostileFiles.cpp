@@ -1,0 +1,154 @@
+#include "HostileFiles.h"
+
+#include "files/FileFormatData.h"
+#include "files/QuillaryFile.h"
+
+namespace hostile {
+namespace {
+
+using namespace pngchunks;
+
+constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+constexpr std::uint32_t TwoGiB = 0x7FFFFFF0u; // near the largest length a chunk may declare
+
+void putLE16(Bytes& out, std::uint32_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void putLE32(Bytes& out, std::uint32_t value)
+{
+    putLE16(out, value & 0xFFFF);
+    putLE16(out, value >> 16);
+}
+
+std::string record(const char* name, std::int32_t id, const Bytes& data)
+{
+    FileFormatData block(name, id, 0);
+    block.setData(std::string(data.begin(), data.end()));
+    return block.encodeData();
+}
+
+Bytes document(const std::vector<std::pair<std::int32_t, Bytes>>& images)
+{
+    std::string out = record("string", 1, Bytes{'1', '.', '0'});
+    for (const auto& [size, png] : images)
+        out += record("image", size, png);
+    return Bytes(out.begin(), out.end());
+}
+
+// An ICO file of count directory entries of a width x width picture, all holding the same
+// image bytes.
+Bytes icoSharingOneImage(std::uint32_t width, const Bytes& image, std::uint32_t count)
+{
+    Bytes out;
+    putLE16(out, 0);
+    putLE16(out, 1);
+    putLE16(out, count);
+    const std::uint32_t offset = 6 + 16 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out.push_back(static_cast<std::uint8_t>(width));
+        out.push_back(static_cast<std::uint8_t>(width));
+        out.push_back(0);
+        out.push_back(0);
+        putLE16(out, 1);
+        putLE16(out, 32);
+        putLE32(out, static_cast<std::uint32_t>(image.size()));
+        putLE32(out, offset);
+    }
+    out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
+Bytes icnsElement(const char* code, const Bytes& data)
+{
+    Bytes out = {static_cast<std::uint8_t>(code[0]), static_cast<std::uint8_t>(code[1]),
+                 static_cast<std::uint8_t>(code[2]), static_cast<std::uint8_t>(code[3])};
+    putBE32(out, static_cast<std::uint32_t>(data.size() + 8));
+    out.insert(out.end(), data.begin(), data.end());
+    Bytes file = {'i', 'c', 'n', 's'};
+    putBE32(file, static_cast<std::uint32_t>(out.size() + 8));
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+}
+
+// A PNG whose image header is followed at once by a chunk that declares about 2 GiB.
+Bytes pngDeclaring(const char* type, std::uint32_t side)
+{
+    return join({signature(), header(side, side, 8, 2), declaring(type, TwoGiB)});
+}
+
+// A black picture of side x side RGB pixels whose compressed rows go on to give `tail` more
+// zero bytes.
+Bytes pngWithZerosAfterItsRows(std::uint32_t side, std::uint64_t tail, bool interlaced)
+{
+    return join({signature(), header(side, side, 8, 2, interlaced), chunk("IDAT", zlibZeros(tail)),
+                 chunk("IEND", {})});
+}
+
+const std::string NoPictures = "read: -; unreadable: 512 256 128 48 32 24 16";
+const std::string SomeIconsUnread = "read: -; error: Some icons in this file could not be read.";
+
+} // namespace
+
+const char* folderName(Reader reader)
+{
+    switch (reader) {
+    case Reader::Png: return "png";
+    case Reader::Document: return "document";
+    case Reader::IconFile: return "icon_reader";
+    }
+    return "";
+}
+
+std::vector<File> files()
+{
+    std::vector<File> out;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"})
+        out.push_back(
+            {std::string("png-") + type + "-declaring-2GiB.png", Reader::Png, pngDeclaring(type, 1), "refused"});
+
+    const Bytes noData = join({signature(), header(8192, 8192, 8, 6), chunk("IDAT", {}), chunk("IEND", {})});
+    out.push_back({"png-8192-square-without-image-data.png", Reader::Png, noData, "refused"});
+    const Bytes littleData = join({signature(), header(8192, 8192, 8, 6), chunk("IDAT", Bytes(16, 0)),
+                                   chunk("IEND", {})});
+    out.push_back({"png-8192-square-with-16-bytes-of-image-data.png", Reader::Png, littleData, "refused"});
+
+    // Found by fuzzing: a header whose bit depth PNG does not define passed for one that needs
+    // no image data at all.
+    const Bytes noDepth = join({signature(), header(8192, 8192, 0, 0x89), chunk("IDAT", Bytes(16, 0)),
+                                chunk("IEND", {})});
+    out.push_back({"png-8192-square-with-bit-depth-0.png", Reader::Png, noDepth, "refused"});
+    // Enough compressed data to fill 8192 x 8192 one-bit pixels, but no zlib stream at all.
+    const Bytes broken = join({signature(), header(8192, 8192, 1, 0), chunk("IDAT", Bytes(8192, 0)),
+                               chunk("IEND", {})});
+    out.push_back({"png-8192-square-with-8KiB-of-broken-image-data.png", Reader::Png, broken, "refused"});
+
+    out.push_back({"png-16-square-then-4GiB-of-zeros.png", Reader::Png, pngWithZerosAfterItsRows(16, 4 * GiB, false),
+                   "16x16"});
+    out.push_back({"png-16-square-interlaced-then-4GiB-of-zeros.png", Reader::Png,
+                   pngWithZerosAfterItsRows(16, 4 * GiB, true), "16x16"});
+
+    std::vector<std::pair<std::int32_t, Bytes>> declaring, huge;
+    // A 1-bit picture of 8192 x 8192 pixels packs into 8 KB.
+    const Bytes bilevel = join({signature(), header(8192, 8192, 1, 0),
+                                chunk("IDAT", zlibZeros(8192ull * (1 + 8192 / 8))), chunk("IEND", {})});
+    for (std::int32_t size : QuillaryFile::ImageSizes) {
+        declaring.emplace_back(size, pngDeclaring("tEXt", static_cast<std::uint32_t>(size)));
+        huge.emplace_back(size, bilevel);
+    }
+    out.push_back(
+        {"document-pictures-with-tEXt-declaring-2GiB.qlr", Reader::Document, document(declaring), NoPictures});
+    out.push_back({"document-seven-8192-square-1-bit-pictures.qlr", Reader::Document, document(huge), NoPictures});
+
+    out.push_back({"ico-png-entry-with-tEXt-declaring-2GiB.ico", Reader::IconFile,
+                   icoSharingOneImage(16, pngDeclaring("tEXt", 16), 1), SomeIconsUnread});
+    out.push_back({"ico-64-entries-sharing-a-png-then-256MiB-of-zeros.ico", Reader::IconFile,
+                   icoSharingOneImage(16, pngWithZerosAfterItsRows(16, GiB / 4, false), 64), "read: 16"});
+    out.push_back({"icns-png-element-with-tEXt-declaring-2GiB.icns", Reader::IconFile,
+                   icnsElement("ic08", pngDeclaring("tEXt", 256)), SomeIconsUnread});
+    return out;
+}
+
+} // namespace hostile
