@@ -7,6 +7,7 @@
 #include "model/UndoStack.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
+#include "shell/MaskMenuItems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class IconCanvas;
+class QAction;
 class QuillaryFile;
 class QCheckBox;
 class QComboBox;
@@ -299,11 +301,6 @@ private:
     void storeIncomingPicture(const PicturePtr& picture);
     bool currentIconHasPicture() const;
 
-    // The editing commands (picture input, undo, copies): bound to their menu items, and
-    // enabled while they can act.
-    void addEditMenuHandlers();
-    void enableEditMenuItems(gui::MenuBar& bar);
-
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
 public:
     bool _CopyImageandMask_Action();
@@ -364,9 +361,6 @@ private:
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     void saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
 
-    void addFileMenuHandlers();
-    void enableFileMenuItems(gui::MenuBar& bar);
-
     // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
 public:
     Color getFlashColor() const { return flashColor; }
@@ -410,11 +404,30 @@ private:
 
     // ==== Menu commands and enabling (MaskWindowMenus.cpp) ===================================
 public:
-    // Menu command handlers answer true: handled.
+    // One accessor for each item of the menu bar, named like the item: the item of that name
+    // in the window's menu bar. Throws std::logic_error for a window without a menu bar.
+#define QUILLARY_MENU_ITEM_ACCESSOR(name) QAction* name() const;
+    QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
+#undef QUILLARY_MENU_ITEM_ACCESSOR
+
+    // Every command handler answers true (handled), also when the user cancels.
     bool _FileClose_Action();
 
+    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
+    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
+    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
+    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
+    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
+    void Event_EnableMenuItems();
+    // The canvas's rule: Open.
+    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
+    // The window's part of every enabling pass: its rules, then its canvas's.
     void enableMenuItems(gui::MenuBar& bar) override;
 
 private:
+    // Binds the nineteen document commands to their handlers by item name.
     void AddMenuHandlers();
+    QAction* menuItem(const QString& name) const;
+
+    gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
 };

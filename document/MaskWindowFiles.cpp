@@ -11,7 +11,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Thumbnail.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/MenuBar.h"
 #include "shell/AuxDialogs.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
@@ -70,12 +69,37 @@ void showWriteError(const QString& path)
     AuxDialogs::showError(WriteFailed, QFileInfo(path).fileName());
 }
 
-// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it.
-void exportIconFile(const QString& title, const QString& typeName, const std::function<bool(const std::string&)>& write)
+bool fileIsThere(const QString& path)
 {
-    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
-    if (!path.isEmpty() && !write(localPath(path)))
-        showWriteError(path);
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+// The save dialog again, in the folder of path with its name, where it asks whether to replace
+// that file: the file to write, or "" when the user cancelled.
+QString askAgainAbout(gui::FileRequest request, const QString& path)
+{
+    const QFileInfo file(path);
+    request.directory = file.absolutePath();
+    request.defaultName = file.fileName();
+    return gui::dialogs().saveFile(request);
+}
+
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it to
+// the file savedPath gives for the chosen one. When that is another file, and one of its name
+// is there, the dialog asks again about that file, so that no file is replaced unasked.
+void exportIconFile(const QString& title, const QString& typeName, const std::function<QString(const QString&)>& savedPath,
+                    const std::function<bool(const std::string&)>& write)
+{
+    const gui::FileRequest request = saveRequest(title, typeName, QStringLiteral("untitled.") + typeName);
+    QString path = gui::dialogs().saveFile(request);
+    while (!path.isEmpty() && savedPath(path) != path && fileIsThere(savedPath(path)))
+        path = askAgainAbout(request, savedPath(path));
+    if (path.isEmpty())
+        return;
+    const QString target = savedPath(path);
+    if (target.isEmpty() || !write(localPath(target)))
+        showWriteError(target.isEmpty() ? path : target);
 }
 
 } // namespace
@@ -223,7 +247,9 @@ QString MaskWindow::createImageFileName(const ImageItem& item, const QString& pr
 
 bool MaskWindow::_ExportICNS_Action()
 {
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path) {
+    // The ICNS file is written under the very name chosen.
+    const auto savedPath = [](const QString& path) { return path; };
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), savedPath, [this](const std::string& path) {
         ICNSFile file;
         Exports::addICNSImages(file, images, *this);
         return file.saveIcon(path);
@@ -233,7 +259,11 @@ bool MaskWindow::_ExportICNS_Action()
 
 bool MaskWindow::_ExportICO_Action()
 {
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path) {
+    // A name chosen without the ".ico" ending gets it.
+    const auto savedPath = [](const QString& path) {
+        return QFile::decodeName(iconObject::savedPath(localPath(path), iconObject::FormatICO).c_str());
+    };
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), savedPath, [this](const std::string& path) {
         iconObject icon;
         Exports::setICOImages(icon, images, *this);
         return icon.SaveAsIcon(path);
@@ -293,40 +323,11 @@ void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
     }
     // A file of that name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
-    const QFileInfo existing(path);
-    if (existing.exists() || existing.isSymLink()) {
-        gui::FileRequest request = pngRequest(QStringLiteral("Export Image"), name);
-        request.directory = folder;
-        path = gui::dialogs().saveFile(request);
+    if (fileIsThere(path)) {
+        path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
         if (path.isEmpty())
             return;
     }
     if (!saveImage(path, item))
         showWriteError(path);
-}
-
-// ---- Menu commands ------------------------------------------------------------------------
-
-void MaskWindow::addFileMenuHandlers()
-{
-    addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
-    addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
-    addMenuHandler(QStringLiteral("FileRevertToSaved"), [this] { return _FileRevertToSaved_Action(); });
-    addMenuHandler(QStringLiteral("ExportICNS"), [this] { return _ExportICNS_Action(); });
-    addMenuHandler(QStringLiteral("ExportICO"), [this] { return _ExportICO_Action(); });
-    addMenuHandler(QStringLiteral("ExportImage"), [this] { return _ExportImage_Action(); });
-    addMenuHandler(QStringLiteral("ExportAllImages"), [this] { return _ExportAllImages_Action(); });
-}
-
-void MaskWindow::enableFileMenuItems(gui::MenuBar& bar)
-{
-    if (!fi.isEmpty() && ContentsChanged())
-        bar.enable(QStringLiteral("FileRevertToSaved"));
-    if (hasIcons()) {
-        bar.enable(QStringLiteral("ExportICNS"));
-        bar.enable(QStringLiteral("ExportICO"));
-        bar.enable(QStringLiteral("ExportAllImages"));
-    }
-    if (const ImageItem* item = getCurrentIcon(); item && item->hasData())
-        bar.enable(QStringLiteral("ExportImage"));
 }

@@ -580,6 +580,60 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_FALSE(window->ContentsChanged());
 }
 
+TEST_F(MaskWindowFiles, AnIconExportAsksAboutTheFileItWrites)
+{
+    Window window({}, host);
+    edit(*window.w);
+    const QByteArray old("old bytes");
+    struct Case {
+        const char* how;
+        const char* command;
+        QStringList answers;  // the names given to the save dialog, in turn; "" cancels
+        QStringList asked;    // the names the dialog proposed, in turn
+        const char* written;  // the file holding the icons afterwards, or none
+    };
+    const Case cases[] = {
+        {"ICO under another extension, no such file", "ExportICO", {"foo.png"}, {"untitled.ico"}, "foo.png.ico"},
+        {"ICO under another extension, that file there: asked again, replaced", "ExportICO",
+         {"foo.png", "foo.png.ico"}, {"untitled.ico", "foo.png.ico"}, "foo.png.ico"},
+        {"asked again and cancelled", "ExportICO", {"foo.png", ""}, {"untitled.ico", "foo.png.ico"}, nullptr},
+        {"asked again, another name chosen", "ExportICO", {"foo.png", "bar.ico"}, {"untitled.ico", "foo.png.ico"},
+         "bar.ico"},
+        {"ICNS under another extension: written as chosen", "ExportICNS", {"foo.png"}, {"untitled.icns"}, "foo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char* name : {"foo.png", "foo.png.ico", "foo.png.icns", "bar.ico"})
+            QFile::remove(path(name));
+        if (c.answers.size() > 1)
+            writeBytes(path("foo.png.ico"), old);
+        answers->clear();
+        for (const QString& name : c.answers)
+            answers->answerSaveFile(name.isEmpty() ? QString() : path(name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+
+        QStringList asked;
+        for (const auto& q : answers->questions(DialogKind::SaveFile)) {
+            asked << q.file.defaultName;
+            if (asked.size() > 1) {
+                EXPECT_EQ(q.file.directory, dir.path());
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(errors().isEmpty());
+        if (c.written) {
+            EXPECT_FALSE(iconPictures(path(c.written)).empty());
+        }
+        // The file asked about and kept holds its old bytes; no other file was made.
+        if (c.answers.size() > 1 && (!c.written || QString(c.written) != "foo.png.ico")) {
+            EXPECT_EQ(bytesOf(path("foo.png.ico")), old);
+        }
+        const QStringList made = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString& name : made)
+            EXPECT_TRUE(name == c.written || (name == "foo.png.ico" && c.answers.size() > 1)) << name.toStdString();
+    }
+}
+
 TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
 {
     Window window({}, host);
@@ -679,37 +733,6 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::Folder).size(), 1u);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
-}
-
-TEST_F(MaskWindowFiles, RevertAndTheExportsAreOfferedWhenTheyHaveSomethingToDo)
-{
-    MaskMenuBar& bar = *MaskMenuBar::instance();
-    const auto enabled = [&bar] {
-        bar.runEnablingPass();
-        QStringList on;
-        for (const char* name : {"FileSave", "FileSaveAs", "FileRevertToSaved", "ExportICNS", "ExportICO", "ExportImage",
-                                 "ExportAllImages"})
-            if (bar.item(QString::fromLatin1(name))->isEnabled())
-                on << name;
-        return on;
-    };
-    Window window({}, host);
-    window->Show();
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs"}));
-
-    // A picture in the 512 icon only, the 16 icon shown.
-    window->images[0]->setImage(pattern(512, 1));
-    window->SizePopup()->setCurrentIndex(6);
-    window->makeDirty(true);
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs", "ExportICNS", "ExportICO", "ExportAllImages"}));
-    window->SizePopup()->setCurrentIndex(0);
-    EXPECT_TRUE(enabled().contains("ExportImage"));
-
-    // Revert: for a document with a file while it has unsaved changes.
-    saveAs(*window.w, "doc.qlr");
-    EXPECT_FALSE(enabled().contains("FileRevertToSaved"));
-    window->makeDirty(true);
-    EXPECT_TRUE(enabled().contains("FileRevertToSaved"));
 }
 
 } // namespace

@@ -498,41 +498,4 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     EXPECT_EQ(asked.actionCaption, "Reset");
 }
 
-TEST(MaskWindowInput, EditingCommandsAreOfferedWhenTheyCanActAndReachTheFrontWindow)
-{
-    MaskMenuBar& bar = *MaskMenuBar::instance();
-    const auto enabled = [&bar] {
-        bar.runEnablingPass();
-        QStringList on;
-        for (const char* name : {"FileImport", "EditUndo", "EditCut", "CopyImageandMask", "CopyImage", "CopyMask",
-                                 "EditPaste", "EditClear", "ImageAutoScale", "ImageResetImage", "ImageResetAllImages"})
-            if (bar.item(QString::fromLatin1(name))->isEnabled())
-                on << name;
-        return on;
-    };
-    Answers answers;
-    Window window;
-    window->Show();
-    QGuiApplication::clipboard()->setText("no picture");
-    EXPECT_EQ(enabled(), QStringList{"FileImport"});
-    QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(8, 8, 0x00FF00)));
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "EditPaste"}));
-
-    // A picture in the 512 icon only, the 16 icon shown.
-    QGuiApplication::clipboard()->setText("no picture");
-    window->images[0]->setImage(doctest::shapePicture(512, 512));
-    window->SizePopup()->setCurrentIndex(6);
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "ImageResetAllImages"}));
-    window->SizePopup()->setCurrentIndex(0);
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "EditCut", "CopyImageandMask", "CopyImage", "CopyMask", "EditClear",
-                                      "ImageAutoScale", "ImageResetImage", "ImageResetAllImages"}));
-
-    // Chosen from the menu bar, Clear reaches the window; then Undo is offered and brings it back.
-    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditClear")));
-    EXPECT_FALSE(window->images[0]->hasData());
-    EXPECT_TRUE(enabled().contains("EditUndo"));
-    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditUndo")));
-    EXPECT_TRUE(window->images[0]->hasData());
-}
-
 } // namespace
