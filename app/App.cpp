@@ -153,13 +153,14 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
     QString reason;
-    PicturePtr picture = openPictureFile(path, &reason);
+    PictureFileFailure failure = PictureFileFailure::None;
+    PicturePtr picture = openPictureFile(path, &reason, &failure);
     if (!picture) {
-        // A picture that cannot be read says why; anything else that is no picture only beeps.
-        if (isPictureFile(path))
-            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
-        else
+        // A file or picture that cannot be read says why; a file that is no picture only beeps.
+        if (failure == PictureFileFailure::NotPicture)
             beep();
+        else
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
         return;
     }
     MaskWindow* window = newWindowAction();
