@@ -4,6 +4,7 @@
 #include "app/WindowMenuUtilities.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
+#include "model/DocumentContent.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
@@ -301,7 +302,7 @@ void App::openQLRFile(const QString& filePath)
     {
         LoadingFlag loading(isLoading);
         std::string error;
-        const std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(key.toStdString(), &error);
+        const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(key.toStdString(), &error);
         if (!file) {
             isLoading = false;
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),

@@ -193,9 +193,10 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi));
+    std::string error;
+    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi), &error);
     if (!file) {
-        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString());
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString::fromStdString(error));
         return true;
     }
     loadData(*file);

@@ -39,7 +39,7 @@ std::unique_ptr<QuillaryFile> DocumentContent::readDocument(const std::string& p
     std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(path, error);
     if (file && !isDocument(*file)) {
         if (error)
-            *error = "The file holds no document.";
+            *error = QuillaryFile::notADocumentText(path);
         file.reset();
     }
     return file;

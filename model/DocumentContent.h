@@ -31,7 +31,8 @@ struct DocumentContent {
     // with neither (an empty file, a container of other blocks) is no document.
     static bool isDocument(const QuillaryFile& file);
 
-    // Reads the document file at path. Null and *error (a sentence for the user) when the file
-    // cannot be read, is no well-formed container or holds no document.
+    // Reads the document file at path. Null and *error (a sentence for the user that names the
+    // file by its name) when the file cannot be read, is no well-formed container or holds no
+    // document; the last two say alike that it is damaged or no Quillary document.
     static std::unique_ptr<QuillaryFile> readDocument(const std::string& path, std::string* error = nullptr);
 };

@@ -129,18 +129,32 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
 {
     QTemporaryDir dir;
     TestWindow* other = openWindow();
-    const QString damaged = dir.filePath("damaged.qlr");
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x00\x00\x00\x07garbage that is no block container", 40);
-    file.close();
-    for (const QString& path : {damaged, dir.filePath("missing.qlr")}) {
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("damaged.qlr", QByteArray("\x00\x00\x00\x07garbage that is no block container", 40));
+    // Well-formed containers without a version or a picture: no document, as Revert says too.
+    write("empty.qlr", QByteArray());
+    QuillaryFile settingsOnly;
+    settingsOnly.setSettings(DocumentSettings{1, 2, 40, true});
+    const std::string foreign = settingsOnly.encodeData();
+    write("foreign.qlr", QByteArray(foreign.data(), static_cast<qsizetype>(foreign.size())));
+    const std::pair<QString, QString> cases[] = {
+        {"damaged.qlr", "\u201Cdamaged.qlr\u201D is damaged or is not a Quillary document."},
+        {"empty.qlr", "\u201Cempty.qlr\u201D is damaged or is not a Quillary document."},
+        {"foreign.qlr", "\u201Cforeign.qlr\u201D is damaged or is not a Quillary document."},
+        {"missing.qlr", "\u201Cmissing.qlr\u201D could not be found."},
+    };
+    for (const auto& [name, explanation] : cases) {
+        SCOPED_TRACE(name.toStdString());
         answers->clear();
-        app->Event_OpenDocument(path);
+        app->Event_OpenDocument(dir.filePath(name));
         ASSERT_EQ(answers->questions().size(), 1u);
         EXPECT_EQ(answers->questions()[0].message.title, "Error");
         EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the file.");
-        EXPECT_FALSE(answers->questions()[0].message.explanation.isEmpty());
+        EXPECT_EQ(answers->questions()[0].message.explanation, explanation);
         EXPECT_EQ(documentWindowCount(), 1);
         EXPECT_EQ(gui::WindowList::instance().window(0), other);
         EXPECT_FALSE(app->isLoading);

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -421,13 +422,14 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
         const Bytes b = png::encode(*pattern(16, 1));
         return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     }();
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"a record too short", QByteArray("\0\0\0\x05", 4)},
-        {"an empty file", QByteArray()},
-        {"a PNG picture", png},
-        {"no file", QByteArray()},
+    const QString noDocument = QStringLiteral("\u201Cdoc.qlr\u201D is damaged or is not a Quillary document.");
+    const std::tuple<const char*, QByteArray, QString> cases[] = {
+        {"a record too short", QByteArray("\0\0\0\x05", 4), noDocument},
+        {"an empty file", QByteArray(), noDocument},
+        {"a PNG picture", png, noDocument},
+        {"no file", QByteArray(), QStringLiteral("\u201Cdoc.qlr\u201D could not be found.")},
     };
-    for (const auto& [what, bytes] : cases) {
+    for (const auto& [what, bytes, explanation] : cases) {
         SCOPED_TRACE(what);
         Window window({}, host);
         edit(*window.w);
@@ -441,7 +443,7 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
         answers->clear();
         answers->answerMessage(gui::MessageButton::Action);
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
-        EXPECT_EQ(errors(), QStringList{RevertFailed + "|"});
+        EXPECT_EQ(errors(), QStringList{RevertFailed + "|" + explanation});
         EXPECT_EQ(stateOf(*window.w), before);
     }
 }

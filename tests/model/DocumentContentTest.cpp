@@ -119,19 +119,26 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
     struct Case {
         const char* what;
         std::string path;
+        std::string error;
     };
+    // A well-formed container with neither a version nor a picture (an empty file, blocks of
+    // other names) is no document, as a damaged one is not.
     const Case refused[] = {
-        {"missing file", dir / "missing.qlr"},
-        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4))},
-        {"empty file", fileIn(dir, "empty.qlr", "")},
-        {"a picture", fileIn(dir, "picture.qlr", png)},
-        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData())},
-        {"a folder", dir.path.string()},
+        {"missing file", dir / "missing.qlr", "\u201Cmissing.qlr\u201D could not be found."},
+        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4)),
+         "\u201Cshort.qlr\u201D is damaged or is not a Quillary document."},
+        {"empty file", fileIn(dir, "empty.qlr", ""), "\u201Cempty.qlr\u201D is damaged or is not a Quillary document."},
+        {"a picture", fileIn(dir, "picture.qlr", png),
+         "\u201Cpicture.qlr\u201D is damaged or is not a Quillary document."},
+        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData()),
+         "\u201Csettings.qlr\u201D is damaged or is not a Quillary document."},
+        {"a folder", (dir / "folder.qlr"), "\u201Cfolder.qlr\u201D is a folder, not a regular file."},
     };
+    std::filesystem::create_directory(dir / "folder.qlr");
     for (const Case& c : refused) {
         std::string error;
         EXPECT_FALSE(DocumentContent::readDocument(c.path, &error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
     }
 
     // A version block alone makes an empty document.
