@@ -318,10 +318,12 @@ private:
     // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
 public:
     // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
+    // refreshes it and marks it unchanged. A missing picture leaves that icon empty, as does
+    // one that cannot be read; the window says so once, when loadingEnded is called.
     void loadData(const QuillaryFile& file);
     // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text.
+    // window, so that the canvas shows the document instead of its "Loading..." text. Then
+    // says, once, that some pictures of the document could not be read, when that is so.
     void loadingEnded();
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
@@ -359,6 +361,9 @@ private:
     // The window's file is now path, saved: unchanged, listed by the application, titled.
     void savedAs(const QString& path);
     void installDocIcon(const QString& path);
+    // Shows, once, which icons of the document just loaded were left empty because their
+    // pictures could not be read.
+    void reportUnreadablePictures();
     PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
@@ -366,6 +371,9 @@ private:
 
     void addFileMenuHandlers();
     void enableFileMenuItems(gui::MenuBar& bar);
+
+    // The icons the document last loaded could not fill, as a sentence; empty once reported.
+    QString m_unreadablePictures;
 
     // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
 public:

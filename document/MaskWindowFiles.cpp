@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 // The document file (load, save, save as, revert), the document's thumbnails and the exports
 // (ICNS, ICO, PNG files).
@@ -85,6 +86,7 @@ void exportIconFile(const QString& title, const QString& typeName, const std::fu
 void MaskWindow::loadData(const QuillaryFile& file)
 {
     const DocumentContent content = DocumentContent::fromFile(file);
+    m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
     setInhibitUpdates(true);
     for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
         images[i]->setImage(content.pictures[i]);
@@ -101,6 +103,15 @@ void MaskWindow::loadData(const QuillaryFile& file)
 void MaskWindow::loadingEnded()
 {
     m_imageCanvas->update();
+    reportUnreadablePictures();
+}
+
+void MaskWindow::reportUnreadablePictures()
+{
+    if (m_unreadablePictures.isEmpty())
+        return;
+    const QString explanation = std::exchange(m_unreadablePictures, QString());
+    AuxDialogs::showError(QStringLiteral("Some pictures of the document could not be read."), explanation);
 }
 
 QString MaskWindow::getPath() const
@@ -200,6 +211,7 @@ bool MaskWindow::_FileRevertToSaved_Action()
         return true;
     }
     loadData(*file);
+    reportUnreadablePictures();
     return true;
 }
 

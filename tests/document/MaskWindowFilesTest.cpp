@@ -448,6 +448,26 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
     }
 }
 
+TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
+{
+    QuillaryFile document;
+    document.setVersion("1.0");
+    document.setImage(pattern(33, 1), 16); // over twice the icon's side
+    document.setImage(pattern(48, 2), 48);
+    ASSERT_TRUE(document.writeFile(path("doc.qlr").toStdString()));
+    Window window(path("doc.qlr"), host);
+    window->images[6]->setImage(pattern(16, 3));
+    window->makeDirty(true);
+    answers->clear();
+    answers->answerMessage(gui::MessageButton::Action);
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
+    EXPECT_EQ(errors(), QStringList{"Some pictures of the document could not be read.|"
+                                    "The 16 pixel icon is left empty."});
+    EXPECT_TRUE(window->images[3]->hasData());
+    EXPECT_FALSE(window->images[6]->hasData());
+    EXPECT_FALSE(window->ContentsChanged());
+}
+
 TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
 {
     Window window({}, host);

@@ -107,6 +107,39 @@ TEST(DocumentContent, SettingsOutOfRangeAreBroughtIntoRangeAndMissingOnesReadZer
         EXPECT_EQ(picture, nullptr);
 }
 
+// A picture the document holds but that cannot be read (damaged, or larger than twice its
+// icon's size) leaves its icon empty and is marked; an empty block is no picture and no fault.
+TEST(DocumentContent, PicturesThatCannotBeReadLeaveTheirIconsEmptyAndAreNamed)
+{
+    QuillaryFile file;
+    file.setVersion("1.0");
+    auto damaged = std::make_shared<FileFormatData>(std::string(QuillaryFile::ImageName), 512, 0);
+    damaged->setData("\x89PNG\r\n\x1a\n but no more");
+    file.addDataBlock(damaged);
+    file.setImage(pattern(256, 1), 256);
+    file.setImage(pattern(96, 2), 48);  // twice the icon's side: still read
+    file.setImage(pattern(97, 3), 32);  // larger
+    file.setImage(nullptr, 16);
+    const DocumentContent read = DocumentContent::fromFile(file);
+    const std::array<bool, IconCount> unreadable{true, false, false, false, true, false, false};
+    EXPECT_EQ(read.unreadable, unreadable);
+    EXPECT_EQ(read.pictures[0], nullptr);
+    ASSERT_NE(read.pictures[1], nullptr);
+    ASSERT_NE(read.pictures[3], nullptr);
+    EXPECT_EQ(read.pictures[3]->width(), 96);
+    EXPECT_EQ(read.pictures[4], nullptr);
+    EXPECT_EQ(read.unreadablePicturesText(), "The 512 and 32 pixel icons are left empty.");
+
+    DocumentContent content;
+    EXPECT_EQ(content.unreadablePicturesText(), "");
+    content.unreadable[6] = true;
+    EXPECT_EQ(content.unreadablePicturesText(), "The 16 pixel icon is left empty.");
+    content.unreadable[0] = content.unreadable[3] = true;
+    EXPECT_EQ(content.unreadablePicturesText(), "The 512, 48 and 16 pixel icons are left empty.");
+    // A document that is read whole marks nothing.
+    EXPECT_EQ(DocumentContent::fromFile(someContent().toFile("1.0")).unreadable, (std::array<bool, IconCount>{}));
+}
+
 TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
 {
     const icontest::TempDir dir;
