@@ -131,12 +131,17 @@ void App::_ApplicationAddMenuHandlers()
 void App::Event_Open()
 {
     m_documents.clear();
+    // The store's own sentence says which file failed and why, so that the user can mend it.
+    QString failure;
     try {
         initPreferences(m_userDefaults);
+    } catch (const PreferenceStoreError& error) {
+        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."),
-                              QStringLiteral("Only one Quillary application may be open at any "
-                                             "single time."));
+        failure = QStringLiteral("The preferences could not be read.");
+    }
+    if (!failure.isEmpty()) {
+        AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."), failure);
         requestQuit(1);
     }
     // The help book needs no registration here.
