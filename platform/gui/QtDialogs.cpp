@@ -4,8 +4,11 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace gui {
 namespace {
@@ -30,6 +33,22 @@ QString filterText(const FileRequest& request)
     return request.nameFilters.join(QStringLiteral(";;"));
 }
 
+// Explanations are whole sentences that name a file, at times with its folder: the column of
+// the texts is made wide enough for lines of about sixty characters, so that they do not wrap
+// word by word in the narrow column Qt gives a short text.
+void widenTextColumn(QMessageBox& box)
+{
+    constexpr int Characters = 60;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int index = grid && text ? grid->indexOf(text) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    grid->addItem(new QSpacerItem(box.fontMetrics().averageCharWidth() * Characters, 0), grid->rowCount(), column);
+}
+
 } // namespace
 
 MessageButton QtDialogs::message(const MessageRequest& request)
@@ -49,6 +68,7 @@ MessageButton QtDialogs::message(const MessageRequest& request)
         box.setEscapeButton(action);
     }
     box.setDefaultButton(action);
+    widenTextColumn(box);
     if (request.beep)
         QApplication::beep();
     box.exec();
