@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IconCanvas;
@@ -347,8 +348,8 @@ public:
     bool _ExportAllImages_Action();
 
     // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture).
-    bool saveImage(const QString& path, ImageItem& item);
+    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
+    bool saveImage(const QString& path, ImageItem& item, std::string* error = nullptr);
     // The export picture of the icon at index (null for an empty icon).
     PicturePtr addICO(std::int32_t index);
 

@@ -9,6 +9,7 @@
 #include "model/DocumentIcon.h"
 #include "model/Exports.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
 #include "platform/core/Thumbnail.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/MenuBar.h"
@@ -65,10 +66,11 @@ gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
     return request;
 }
 
-// A file that could not be written, named.
-void showWriteError(const QString& path)
+// A file that could not be written, named, with the reason when the writer gave one.
+void showWriteError(const QString& path, const std::string& reason = {})
 {
-    AuxDialogs::showError(WriteFailed, QFileInfo(path).fileName());
+    const std::string explanation = reason.empty() ? saveFailedText(localPath(path)) : reason;
+    AuxDialogs::showError(WriteFailed, QString::fromStdString(explanation));
 }
 
 // Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it.
@@ -160,8 +162,9 @@ bool MaskWindow::saveFile(const QString& path)
     content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
                         m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
     const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
-    if (!file.writeFile(localPath(path))) {
-        AuxDialogs::showError(WriteFailed, QString());
+    std::string error;
+    if (!file.writeFile(localPath(path), &error)) {
+        showWriteError(path, error);
         return false;
     }
     installDocIcon(path);
@@ -254,10 +257,10 @@ bool MaskWindow::_ExportICO_Action()
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, ImageItem& item)
+bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
 {
     const Bytes bytes = item.getPNGData(*this);
-    return !bytes.empty() && writeFileAtomically(localPath(path), bytes);
+    return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 
 bool MaskWindow::_ExportImage_Action()
@@ -269,8 +272,9 @@ bool MaskWindow::_ExportImage_Action()
         pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
     if (path.isEmpty())
         return true;
-    if (!saveImage(path, *item))
-        showWriteError(path);
+    std::string error;
+    if (!saveImage(path, *item, &error))
+        showWriteError(path, error);
     return true;
 }
 
@@ -314,8 +318,9 @@ void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
         if (path.isEmpty())
             return;
     }
-    if (!saveImage(path, item))
-        showWriteError(path);
+    std::string error;
+    if (!saveImage(path, item, &error))
+        showWriteError(path, error);
 }
 
 // ---- Menu commands ------------------------------------------------------------------------

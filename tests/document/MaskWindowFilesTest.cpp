@@ -319,6 +319,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
     struct Case {
         const char* what;
         std::function<void(MaskWindow&)> save;
+        QString explanation; // the sentence of the file's writer
     };
     const QString blocked = path("folder.qlr"); // a folder with a file in it: not replaced
     ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
@@ -327,22 +328,26 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
          [](MaskWindow& w) {
              const DescriptorLimit noMoreFiles;
              w.handleMenuCommand(QStringLiteral("FileSave"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: too many open files."},
         {"the write cut short by a file-size limit",
          [](MaskWindow& w) {
              const FileSizeLimit limit(64);
              w.handleMenuCommand(QStringLiteral("FileSave"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: the file is too large."},
         {"Save As onto a folder: the replacing fails",
          [&](MaskWindow& w) {
              answers->answerSaveFile(blocked);
              w.handleMenuCommand(QStringLiteral("FileSaveAs"));
-         }},
+         },
+         "\u201Cfolder.qlr\u201D is a folder, not a regular file."},
         {"Save As into a folder that does not exist",
          [&](MaskWindow& w) {
              answers->answerSaveFile(path("missing/doc.qlr"));
              w.handleMenuCommand(QStringLiteral("FileSaveAs"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,7 +361,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         answers->clear();
 
         c.save(*window.w);
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|"});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + c.explanation});
         EXPECT_EQ(bytesOf(path("doc.qlr")), old);
         EXPECT_EQ(stateOf(*window.w), before);
         EXPECT_EQ(host.referenced.size(), listed);
@@ -608,9 +613,13 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
     edit(*window.w);
     window->SizePopup()->setCurrentIndex(1);
     const QByteArray old("old bytes");
-    const std::pair<const char*, const char*> exports[] = {
-        {"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}};
-    for (const auto& [command, name] : exports) {
+    // The explanation names the file, with the writer's reason where it gives one.
+    const std::tuple<const char*, QString, QString, QString> exports[] = {
+        {"ExportICNS", "a.icns", "\u201Ca.icns\u201D could not be saved.", "\u201Ca.icns\u201D could not be saved."},
+        {"ExportICO", "a.ico", "\u201Ca.ico\u201D could not be saved.", "\u201Ca.ico\u201D could not be saved."},
+        {"ExportImage", "a.png", "\u201Ca.png\u201D could not be saved: the file is too large.",
+         "\u201Ca.png\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."}};
+    for (const auto& [command, name, tooLarge, noFolder] : exports) {
         SCOPED_TRACE(command);
         writeBytes(path(name), old);
         answers->clear();
@@ -619,13 +628,13 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
         }
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + tooLarge});
         EXPECT_EQ(bytesOf(path(name)), old);
 
         answers->clear();
         answers->answerSaveFile(path("missing/") + name);
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + noFolder});
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
 }
