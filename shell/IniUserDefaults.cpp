@@ -42,12 +42,13 @@ QString settingsFailure(const QString& path, QSettings::Status status)
     return name + QStringLiteral(" could not be read.");
 }
 
-// The reason, then where the file is, so that the user can mend it.
+// The reason, then where the file is, so that the user can mend it: the path on a line of its
+// own, where it is not broken.
 PreferenceStoreError unreadableFile(const QString& reason, const QString& path)
 {
-    return PreferenceStoreError(
-        reason + QStringLiteral(" Quillary reads its preferences from \u201C%1\u201D and leaves that file as it is.")
-                     .arg(QDir::toNativeSeparators(path)));
+    return PreferenceStoreError(reason +
+                                QStringLiteral(" Quillary reads its preferences from this file and leaves it as it is:\n") +
+                                QDir::toNativeSeparators(path));
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST_F(StartupRun, APreferencesFileThatCannotBeReadIsNamedWithItsPathAndTheReaso
     EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the preferences file.");
     EXPECT_EQ(answers->questions()[0].message.explanation,
               "\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its preferences from "
-              "\u201C" + file + "\u201D and leaves that file as it is.");
+              "this file and leaves it as it is:\n" + file);
     EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }
 

@@ -300,8 +300,7 @@ TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIsAndTheErrorSaysWhyAndWhe
             std::chrono::seconds(10));
         ASSERT_TRUE(run.finished) << "blocked";
         EXPECT_EQ(QString::fromStdString(run.result),
-                  c.reason + " Quillary reads its preferences from \u201C" + home.file() +
-                      "\u201D and leaves that file as it is.");
+                  c.reason + " Quillary reads its preferences from this file and leaves it as it is:\n" + home.file());
         const QFileInfo after(home.file());
         EXPECT_EQ(after.isFile(), before.isFile());
         EXPECT_EQ(after.lastModified(), before.lastModified());

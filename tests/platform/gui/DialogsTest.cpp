@@ -173,16 +173,16 @@ TEST(QtDialogs, AMessageBoxShowsItsTextsIconAndButtons)
     EXPECT_EQ(error.captions, (QStringList{"OK"})); // no cancel button unless asked for
 }
 
-// An explanation names a file, at times with its folder's path: it reads in lines, not word by
-// word in a narrow column, and a path is not broken.
+// An explanation names a file, at times with its folder's path on a line of its own: it reads
+// in lines, not word by word in a narrow column, and a path is not broken.
 TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
 {
-    const QString path = QStringLiteral("\u201C/home/someone/.config/Quillary/Quillary.conf\u201D");
+    const QString path = QStringLiteral("/home/someone.with.a.rather.long.name/.config/Quillary/Quillary.conf");
     const std::pair<QString, int> explanations[] = {
         {QStringLiteral("\u201CIcons.qlr\u201D could not be found."), 1},
         {QStringLiteral("\u201CIcons for the shop window.qlr\u201D is damaged or is not a Quillary document."), 2},
         {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
-                        "preferences from ") + path + QStringLiteral(" and leaves that file as it is."), 3},
+                        "preferences from this file and leaves it as it is:\n") + path, 4},
     };
     for (const auto& [explanation, lines] : explanations) {
         SCOPED_TRACE(explanation.toStdString());
@@ -210,7 +210,9 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         gui::QtDialogs().message(request);
         ASSERT_GT(width, 0) << "the explanation was not shown";
         EXPECT_GE(width, 60 * characterWidth);
-        EXPECT_GE(width, pathWidth);
+        if (explanation.contains(path)) {
+            EXPECT_GE(width, pathWidth);
+        }
         EXPECT_LE(shownLines, lines);
     }
 }
