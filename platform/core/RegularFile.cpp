@@ -73,11 +73,12 @@ bool readRegularFile(const std::string& path, std::string* contents, std::uint64
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(readErrorText(path, errno));
-    if (whole && static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (whole && size > maxBytes)
         return fail(tooLargeText(path));
 
     contents->clear();
-    contents->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), maxBytes)));
+    contents->reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
     char buffer[65536];
     for (;;) {
         std::size_t wanted = sizeof buffer;

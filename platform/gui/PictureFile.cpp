@@ -60,8 +60,8 @@ QByteArray formatOfSuffix(const QString& path)
     return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-// Reads a picture from a file's bytes. Without a side above png::MaxDecodeSide, whose size is
-// refused before the pixels are read.
+// Reads a picture from a file's bytes. A side above png::MaxDecodeSide is refused, by the size
+// the header gives before the pixels are read.
 PicturePtr readPicture(QIODevice& data, const QByteArray& format, QString* reason, PictureFileFailure* failure)
 {
     auto refuse = [&](PictureFileFailure kind, const QString& why) {
