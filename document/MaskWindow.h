@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IconCanvas;
@@ -315,10 +316,12 @@ private:
     // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
 public:
     // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
+    // refreshes it and marks it unchanged. A missing picture leaves that icon empty, as does
+    // one that cannot be read; the window says so once, when loadingEnded is called.
     void loadData(const QuillaryFile& file);
     // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text.
+    // window, so that the canvas shows the document instead of its "Loading..." text. Then
+    // says, once, that some pictures of the document could not be read, when that is so.
     void loadingEnded();
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
@@ -342,8 +345,8 @@ public:
     bool _ExportAllImages_Action();
 
     // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture).
-    bool saveImage(const QString& path, ImageItem& item);
+    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
+    bool saveImage(const QString& path, ImageItem& item, std::string* error = nullptr);
     // The export picture of the icon at index (null for an empty icon).
     PicturePtr addICO(std::int32_t index);
 
@@ -356,10 +359,16 @@ private:
     // The window's file is now path, saved: unchanged, listed by the application, titled.
     void savedAs(const QString& path);
     void installDocIcon(const QString& path);
+    // Shows, once, which icons of the document just loaded were left empty because their
+    // pictures could not be read.
+    void reportUnreadablePictures();
     PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     void saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
+
+    // The icons the document last loaded could not fill, as a sentence; empty once reported.
+    QString m_unreadablePictures;
 
     // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
 public:

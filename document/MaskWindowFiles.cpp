@@ -9,6 +9,7 @@
 #include "model/DocumentIcon.h"
 #include "model/Exports.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
 #include "platform/core/Thumbnail.h"
 #include "platform/gui/Dialogs.h"
 #include "shell/AuxDialogs.h"
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 // The document file (load, save, save as, revert), the document's thumbnails and the exports
 // (ICNS, ICO, PNG files).
@@ -63,10 +65,11 @@ gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
     return request;
 }
 
-// A file that could not be written, named.
-void showWriteError(const QString& path)
+// A file that could not be written, named, with the reason when the writer gave one.
+void showWriteError(const QString& path, const std::string& reason = {})
 {
-    AuxDialogs::showError(WriteFailed, QFileInfo(path).fileName());
+    const std::string explanation = reason.empty() ? saveFailedText(localPath(path)) : reason;
+    AuxDialogs::showError(WriteFailed, QString::fromStdString(explanation));
 }
 
 bool fileIsThere(const QString& path)
@@ -109,6 +112,7 @@ void exportIconFile(const QString& title, const QString& typeName, const std::fu
 void MaskWindow::loadData(const QuillaryFile& file)
 {
     const DocumentContent content = DocumentContent::fromFile(file);
+    m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
     setInhibitUpdates(true);
     for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
         images[i]->setImage(content.pictures[i]);
@@ -125,6 +129,15 @@ void MaskWindow::loadData(const QuillaryFile& file)
 void MaskWindow::loadingEnded()
 {
     m_imageCanvas->update();
+    reportUnreadablePictures();
+}
+
+void MaskWindow::reportUnreadablePictures()
+{
+    if (m_unreadablePictures.isEmpty())
+        return;
+    const QString explanation = std::exchange(m_unreadablePictures, QString());
+    AuxDialogs::showError(QStringLiteral("Some pictures of the document could not be read."), explanation);
 }
 
 QString MaskWindow::getPath() const
@@ -173,8 +186,9 @@ bool MaskWindow::saveFile(const QString& path)
     content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
                         m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
     const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
-    if (!file.writeFile(localPath(path))) {
-        AuxDialogs::showError(WriteFailed, QString());
+    std::string error;
+    if (!file.writeFile(localPath(path), &error)) {
+        showWriteError(path, error);
         return false;
     }
     installDocIcon(path);
@@ -217,12 +231,14 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi));
+    std::string error;
+    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi), &error);
     if (!file) {
-        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString());
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString::fromStdString(error));
         return true;
     }
     loadData(*file);
+    reportUnreadablePictures();
     return true;
 }
 
@@ -271,10 +287,10 @@ bool MaskWindow::_ExportICO_Action()
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, ImageItem& item)
+bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
 {
     const Bytes bytes = item.getPNGData(*this);
-    return !bytes.empty() && writeFileAtomically(localPath(path), bytes);
+    return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 
 bool MaskWindow::_ExportImage_Action()
@@ -286,8 +302,9 @@ bool MaskWindow::_ExportImage_Action()
         pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
     if (path.isEmpty())
         return true;
-    if (!saveImage(path, *item))
-        showWriteError(path);
+    std::string error;
+    if (!saveImage(path, *item, &error))
+        showWriteError(path, error);
     return true;
 }
 
@@ -328,6 +345,7 @@ void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
         if (path.isEmpty())
             return;
     }
-    if (!saveImage(path, item))
-        showWriteError(path);
+    std::string error;
+    if (!saveImage(path, item, &error))
+        showWriteError(path, error);
 }

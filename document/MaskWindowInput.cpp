@@ -137,9 +137,10 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
     } else if (item && item->hasUrls() && item->urls().first().isLocalFile()) {
         const QString path = item->urls().first().toLocalFile();
         QString reason;
-        picture = openPictureFile(path, &reason);
-        // A picture that cannot be read says why; anything else that is no picture only beeps.
-        if (!picture && isPictureFile(path)) {
+        PictureFileFailure failure = PictureFileFailure::None;
+        picture = openPictureFile(path, &reason, &failure);
+        // A file or picture that cannot be read says why; a file that is no picture only beeps.
+        if (!picture && failure != PictureFileFailure::NotPicture) {
             gui::WaitCursor::reset();
             AuxDialogs::showError(UnableToOpen, reason);
             return;
