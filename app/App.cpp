@@ -4,6 +4,7 @@
 #include "app/WindowMenuUtilities.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
+#include "model/DocumentContent.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
@@ -130,12 +131,17 @@ void App::_ApplicationAddMenuHandlers()
 void App::Event_Open()
 {
     m_documents.clear();
+    // The store's own sentence says which file failed and why, so that the user can mend it.
+    QString failure;
     try {
         initPreferences(m_userDefaults);
+    } catch (const PreferenceStoreError& error) {
+        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."),
-                              QStringLiteral("Only one Quillary application may be open at any "
-                                             "single time."));
+        failure = QStringLiteral("The preferences could not be read.");
+    }
+    if (!failure.isEmpty()) {
+        AuxDialogs::showError(QStringLiteral("Unable to open the preferences file."), failure);
         requestQuit(1);
     }
     // The help book needs no registration here.
@@ -153,13 +159,14 @@ void App::Event_OpenDocument(const QString& path)
         return;
     }
     QString reason;
-    PicturePtr picture = openPictureFile(path, &reason);
+    PictureFileFailure failure = PictureFileFailure::None;
+    PicturePtr picture = openPictureFile(path, &reason, &failure);
     if (!picture) {
-        // A picture that cannot be read says why; anything else that is no picture only beeps.
-        if (isPictureFile(path))
-            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
-        else
+        // A file or picture that cannot be read says why; a file that is no picture only beeps.
+        if (failure == PictureFileFailure::NotPicture)
             beep();
+        else
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
         return;
     }
     MaskWindow* window = newWindowAction();
@@ -300,7 +307,7 @@ void App::openQLRFile(const QString& filePath)
     {
         LoadingFlag loading(isLoading);
         std::string error;
-        const std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(key.toStdString(), &error);
+        const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(key.toStdString(), &error);
         if (!file) {
             isLoading = false;
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),

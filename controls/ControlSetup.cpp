@@ -1,5 +1,7 @@
 #include "controls/ControlSetup.h"
 
+#include "imaging/MaskSettings.h"
+
 #include <QComboBox>
 #include <QFont>
 #include <QScrollBar>
@@ -47,6 +49,29 @@ void fillPopup(QComboBox* popup, const QStringList& rows)
 QString percentText(int value)
 {
     return QString::number(value) + QLatin1Char('%');
+}
+
+namespace {
+
+template <std::size_t N>
+void addRows(QComboBox* popup, const std::array<const char*, N>& rows)
+{
+    QStringList texts;
+    for (const char* row : rows)
+        texts << QString::fromUtf8(row);
+    popup->addItems(texts);
+}
+
+} // namespace
+
+void addConverterRows(QComboBox* popup)
+{
+    addRows(popup, MaskSettings::ConverterRows);
+}
+
+void addEdgeDepthRows(QComboBox* popup)
+{
+    addRows(popup, MaskSettings::EdgeDepthRows);
 }
 
 } // namespace ControlSetup

@@ -38,6 +38,11 @@ void setupScrollBar(QScrollBar* bar, Qt::Orientation orientation);
 // Replaces a pop-up menu's rows without raising a change; no row is chosen afterwards.
 void fillPopup(QComboBox* popup, const QStringList& rows);
 
+// Appends the rows of the converter pop-up or of the edge-depth pop-up (MaskSettings), as
+// QComboBox::addItems does.
+void addConverterRows(QComboBox* popup);
+void addEdgeDepthRows(QComboBox* popup);
+
 // A percentage as its label shows it: "50%".
 QString percentText(int value);
 

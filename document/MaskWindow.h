@@ -7,6 +7,7 @@
 #include "model/UndoStack.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
+#include "shell/MaskMenuItems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -15,9 +16,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IconCanvas;
+class QAction;
 class QuillaryFile;
 class QCheckBox;
 class QComboBox;
@@ -299,11 +302,6 @@ private:
     void storeIncomingPicture(const PicturePtr& picture);
     bool currentIconHasPicture() const;
 
-    // The editing commands (picture input, undo, copies): bound to their menu items, and
-    // enabled while they can act.
-    void addEditMenuHandlers();
-    void enableEditMenuItems(gui::MenuBar& bar);
-
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
 public:
     bool _CopyImageandMask_Action();
@@ -318,10 +316,12 @@ private:
     // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
 public:
     // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty.
+    // refreshes it and marks it unchanged. A missing picture leaves that icon empty, as does
+    // one that cannot be read; the window says so once, when loadingEnded is called.
     void loadData(const QuillaryFile& file);
     // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text.
+    // window, so that the canvas shows the document instead of its "Loading..." text. Then
+    // says, once, that some pictures of the document could not be read, when that is so.
     void loadingEnded();
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
@@ -345,8 +345,8 @@ public:
     bool _ExportAllImages_Action();
 
     // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture).
-    bool saveImage(const QString& path, ImageItem& item);
+    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
+    bool saveImage(const QString& path, ImageItem& item, std::string* error = nullptr);
     // The export picture of the icon at index (null for an empty icon).
     PicturePtr addICO(std::int32_t index);
 
@@ -359,13 +359,16 @@ private:
     // The window's file is now path, saved: unchanged, listed by the application, titled.
     void savedAs(const QString& path);
     void installDocIcon(const QString& path);
+    // Shows, once, which icons of the document just loaded were left empty because their
+    // pictures could not be read.
+    void reportUnreadablePictures();
     PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     void saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
 
-    void addFileMenuHandlers();
-    void enableFileMenuItems(gui::MenuBar& bar);
+    // The icons the document last loaded could not fill, as a sentence; empty once reported.
+    QString m_unreadablePictures;
 
     // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
 public:
@@ -410,11 +413,30 @@ private:
 
     // ==== Menu commands and enabling (MaskWindowMenus.cpp) ===================================
 public:
-    // Menu command handlers answer true: handled.
+    // One accessor for each item of the menu bar, named like the item: the item of that name
+    // in the window's menu bar. Throws std::logic_error for a window without a menu bar.
+#define QUILLARY_MENU_ITEM_ACCESSOR(name) QAction* name() const;
+    QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
+#undef QUILLARY_MENU_ITEM_ACCESSOR
+
+    // Every command handler answers true (handled), also when the user cancels.
     bool _FileClose_Action();
 
+    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
+    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
+    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
+    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
+    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
+    void Event_EnableMenuItems();
+    // The canvas's rule: Open.
+    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
+    // The window's part of every enabling pass: its rules, then its canvas's.
     void enableMenuItems(gui::MenuBar& bar) override;
 
 private:
+    // Binds the nineteen document commands to their handlers by item name.
     void AddMenuHandlers();
+    QAction* menuItem(const QString& name) const;
+
+    gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
 };

@@ -10,11 +10,13 @@
 
 void MaskWindow::copyPictureToClipboard()
 {
-    const ImageItem* icon = getCurrentIcon();
+    ImageItem* icon = getCurrentIcon();
     if (!icon || !icon->hasData())
         return;
-    if (const PicturePtr& preview = icon->preview())
-        QGuiApplication::clipboard()->setImage(gui::toQImage(*preview));
+    // The icon's export picture: its preview brought up to date with the current settings, so
+    // a copy right after a settings change carries the new mask.
+    if (const PicturePtr picture = combinePictureAndMask(*icon))
+        QGuiApplication::clipboard()->setImage(gui::toQImage(*picture));
 }
 
 bool MaskWindow::_CopyImageandMask_Action()

@@ -9,9 +9,9 @@
 #include "model/DocumentIcon.h"
 #include "model/Exports.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
 #include "platform/core/Thumbnail.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/MenuBar.h"
 #include "shell/AuxDialogs.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 // The document file (load, save, save as, revert), the document's thumbnails and the exports
 // (ICNS, ICO, PNG files).
@@ -64,18 +65,44 @@ gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
     return request;
 }
 
-// A file that could not be written, named.
-void showWriteError(const QString& path)
+// A file that could not be written, named, with the reason when the writer gave one.
+void showWriteError(const QString& path, const std::string& reason = {})
 {
-    AuxDialogs::showError(WriteFailed, QFileInfo(path).fileName());
+    const std::string explanation = reason.empty() ? saveFailedText(localPath(path)) : reason;
+    AuxDialogs::showError(WriteFailed, QString::fromStdString(explanation));
 }
 
-// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it.
-void exportIconFile(const QString& title, const QString& typeName, const std::function<bool(const std::string&)>& write)
+bool fileIsThere(const QString& path)
 {
-    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
-    if (!path.isEmpty() && !write(localPath(path)))
-        showWriteError(path);
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+// The save dialog again, in the folder of path with its name, where it asks whether to replace
+// that file: the file to write, or "" when the user cancelled.
+QString askAgainAbout(gui::FileRequest request, const QString& path)
+{
+    const QFileInfo file(path);
+    request.directory = file.absolutePath();
+    request.defaultName = file.fileName();
+    return gui::dialogs().saveFile(request);
+}
+
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it to
+// the file savedPath gives for the chosen one. When that is another file, and one of its name
+// is there, the dialog asks again about that file, so that no file is replaced unasked.
+void exportIconFile(const QString& title, const QString& typeName, const std::function<QString(const QString&)>& savedPath,
+                    const std::function<bool(const std::string&)>& write)
+{
+    const gui::FileRequest request = saveRequest(title, typeName, QStringLiteral("untitled.") + typeName);
+    QString path = gui::dialogs().saveFile(request);
+    while (!path.isEmpty() && savedPath(path) != path && fileIsThere(savedPath(path)))
+        path = askAgainAbout(request, savedPath(path));
+    if (path.isEmpty())
+        return;
+    const QString target = savedPath(path);
+    if (target.isEmpty() || !write(localPath(target)))
+        showWriteError(target.isEmpty() ? path : target);
 }
 
 } // namespace
@@ -85,6 +112,7 @@ void exportIconFile(const QString& title, const QString& typeName, const std::fu
 void MaskWindow::loadData(const QuillaryFile& file)
 {
     const DocumentContent content = DocumentContent::fromFile(file);
+    m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
     setInhibitUpdates(true);
     for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
         images[i]->setImage(content.pictures[i]);
@@ -101,6 +129,15 @@ void MaskWindow::loadData(const QuillaryFile& file)
 void MaskWindow::loadingEnded()
 {
     m_imageCanvas->update();
+    reportUnreadablePictures();
+}
+
+void MaskWindow::reportUnreadablePictures()
+{
+    if (m_unreadablePictures.isEmpty())
+        return;
+    const QString explanation = std::exchange(m_unreadablePictures, QString());
+    AuxDialogs::showError(QStringLiteral("Some pictures of the document could not be read."), explanation);
 }
 
 QString MaskWindow::getPath() const
@@ -149,8 +186,9 @@ bool MaskWindow::saveFile(const QString& path)
     content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
                         m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
     const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
-    if (!file.writeFile(localPath(path))) {
-        AuxDialogs::showError(WriteFailed, QString());
+    std::string error;
+    if (!file.writeFile(localPath(path), &error)) {
+        showWriteError(path, error);
         return false;
     }
     installDocIcon(path);
@@ -193,12 +231,14 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi));
+    std::string error;
+    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi), &error);
     if (!file) {
-        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString());
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString::fromStdString(error));
         return true;
     }
     loadData(*file);
+    reportUnreadablePictures();
     return true;
 }
 
@@ -223,7 +263,9 @@ QString MaskWindow::createImageFileName(const ImageItem& item, const QString& pr
 
 bool MaskWindow::_ExportICNS_Action()
 {
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path) {
+    // The ICNS file is written under the very name chosen.
+    const auto savedPath = [](const QString& path) { return path; };
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), savedPath, [this](const std::string& path) {
         ICNSFile file;
         Exports::addICNSImages(file, images, *this);
         return file.saveIcon(path);
@@ -233,7 +275,11 @@ bool MaskWindow::_ExportICNS_Action()
 
 bool MaskWindow::_ExportICO_Action()
 {
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path) {
+    // A name chosen without the ".ico" ending gets it.
+    const auto savedPath = [](const QString& path) {
+        return QFile::decodeName(iconObject::savedPath(localPath(path), iconObject::FormatICO).c_str());
+    };
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), savedPath, [this](const std::string& path) {
         iconObject icon;
         Exports::setICOImages(icon, images, *this);
         return icon.SaveAsIcon(path);
@@ -241,10 +287,10 @@ bool MaskWindow::_ExportICO_Action()
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, ImageItem& item)
+bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
 {
     const Bytes bytes = item.getPNGData(*this);
-    return !bytes.empty() && writeFileAtomically(localPath(path), bytes);
+    return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 
 bool MaskWindow::_ExportImage_Action()
@@ -256,8 +302,9 @@ bool MaskWindow::_ExportImage_Action()
         pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
     if (path.isEmpty())
         return true;
-    if (!saveImage(path, *item))
-        showWriteError(path);
+    std::string error;
+    if (!saveImage(path, *item, &error))
+        showWriteError(path, error);
     return true;
 }
 
@@ -293,40 +340,12 @@ void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
     }
     // A file of that name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
-    const QFileInfo existing(path);
-    if (existing.exists() || existing.isSymLink()) {
-        gui::FileRequest request = pngRequest(QStringLiteral("Export Image"), name);
-        request.directory = folder;
-        path = gui::dialogs().saveFile(request);
+    if (fileIsThere(path)) {
+        path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
         if (path.isEmpty())
             return;
     }
-    if (!saveImage(path, item))
-        showWriteError(path);
-}
-
-// ---- Menu commands ------------------------------------------------------------------------
-
-void MaskWindow::addFileMenuHandlers()
-{
-    addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
-    addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
-    addMenuHandler(QStringLiteral("FileRevertToSaved"), [this] { return _FileRevertToSaved_Action(); });
-    addMenuHandler(QStringLiteral("ExportICNS"), [this] { return _ExportICNS_Action(); });
-    addMenuHandler(QStringLiteral("ExportICO"), [this] { return _ExportICO_Action(); });
-    addMenuHandler(QStringLiteral("ExportImage"), [this] { return _ExportImage_Action(); });
-    addMenuHandler(QStringLiteral("ExportAllImages"), [this] { return _ExportAllImages_Action(); });
-}
-
-void MaskWindow::enableFileMenuItems(gui::MenuBar& bar)
-{
-    if (!fi.isEmpty() && ContentsChanged())
-        bar.enable(QStringLiteral("FileRevertToSaved"));
-    if (hasIcons()) {
-        bar.enable(QStringLiteral("ExportICNS"));
-        bar.enable(QStringLiteral("ExportICO"));
-        bar.enable(QStringLiteral("ExportAllImages"));
-    }
-    if (const ImageItem* item = getCurrentIcon(); item && item->hasData())
-        bar.enable(QStringLiteral("ExportImage"));
+    std::string error;
+    if (!saveImage(path, item, &error))
+        showWriteError(path, error);
 }

@@ -4,7 +4,6 @@
 #include "imaging/IconCanvas.h"
 #include "model/PictureFitting.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/MenuBar.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/WaitCursor.h"
 #include "shell/ApplicationPreferences.h"
@@ -138,9 +137,10 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
     } else if (item && item->hasUrls() && item->urls().first().isLocalFile()) {
         const QString path = item->urls().first().toLocalFile();
         QString reason;
-        picture = openPictureFile(path, &reason);
-        // A picture that cannot be read says why; anything else that is no picture only beeps.
-        if (!picture && isPictureFile(path)) {
+        PictureFileFailure failure = PictureFileFailure::None;
+        picture = openPictureFile(path, &reason, &failure);
+        // A file or picture that cannot be read says why; a file that is no picture only beeps.
+        if (!picture && failure != PictureFileFailure::NotPicture) {
             gui::WaitCursor::reset();
             AuxDialogs::showError(UnableToOpen, reason);
             return;
@@ -257,45 +257,4 @@ bool MaskWindow::_ImageResetAllImages_Action()
     update();
     makeDirty(true);
     return true;
-}
-
-// ---- The editing commands in the menu bar ----------------------------------------------------
-
-void MaskWindow::addEditMenuHandlers()
-{
-    addMenuHandler(QStringLiteral("EditPaste"), [this] { return _EditPaste_Action(); });
-    addMenuHandler(QStringLiteral("CopyImageandMask"), [this] { return _CopyImageandMask_Action(); });
-    addMenuHandler(QStringLiteral("ImageAutoScale"), [this] { return _ImageAutoScale_Action(); });
-    addMenuHandler(QStringLiteral("FileImport"), [this] { return _FileImport_Action(); });
-    addMenuHandler(QStringLiteral("EditCut"), [this] { return _EditCut_Action(); });
-    addMenuHandler(QStringLiteral("EditClear"), [this] { return _EditClear_Action(); });
-    addMenuHandler(QStringLiteral("EditUndo"), [this] { return _EditUndo_Action(); });
-    addMenuHandler(QStringLiteral("ImageResetImage"), [this] { return _ImageResetImage_Action(); });
-    addMenuHandler(QStringLiteral("ImageResetAllImages"), [this] { return _ImageResetAllImages_Action(); });
-    addMenuHandler(QStringLiteral("CopyMask"), [this] { return _CopyMask_Action(); });
-    addMenuHandler(QStringLiteral("CopyImage"), [this] { return _CopyImage_Action(); });
-}
-
-void MaskWindow::enableEditMenuItems(gui::MenuBar& bar)
-{
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    if (clipboard && clipboard->hasImage() && m_imageCanvas->pasteEnabled())
-        bar.enable(QStringLiteral("EditPaste"));
-    if (currentIconHasPicture()) {
-        bar.enable(QStringLiteral("CopyImageandMask"));
-        bar.enable(QStringLiteral("CopyImage"));
-        bar.enable(QStringLiteral("CopyMask"));
-        if (m_imageCanvas->pasteEnabled()) {
-            bar.enable(QStringLiteral("EditCut"));
-            bar.enable(QStringLiteral("EditClear"));
-        }
-    }
-    if (iconUndoList.isUndoAvailable())
-        bar.enable(QStringLiteral("EditUndo"));
-    if (hasIcons())
-        bar.enable(QStringLiteral("ImageResetAllImages"));
-    if (currentIconHasPicture()) {
-        bar.enable(QStringLiteral("ImageAutoScale"));
-        bar.enable(QStringLiteral("ImageResetImage"));
-    }
 }

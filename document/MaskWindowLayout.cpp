@@ -27,8 +27,9 @@ using namespace ControlSetup;
 
 void MaskWindow::Layout()
 {
-    if (MaskMenuBar* bar = MaskMenuBar::instance())
-        bar->installInto(this);
+    m_menuBar = MaskMenuBar::instance();
+    if (m_menuBar)
+        m_menuBar->installInto(this);
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -79,7 +80,7 @@ void MaskWindow::_CreateControls0()
     connect(transparencySlider, &QSlider::valueChanged, this, [this] { TransparencySlider_ValueChanged(); });
 
     m_edgeDepthPopup = place<QComboBox>(c, m_settingsGroupbox, "EdgeDepthPopup", {640, 92, 80, 20});
-    m_edgeDepthPopup->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    addEdgeDepthRows(m_edgeDepthPopup);
     m_edgeDepthPopup->setCurrentIndex(0);
     setTextSize12(m_edgeDepthPopup);
     connect(m_edgeDepthPopup, &QComboBox::currentIndexChanged, this, [this] { EdgeDepthPopup_Change(); });
@@ -90,8 +91,7 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_converterLabel);
 
     m_converterPopup = place<QComboBox>(c, m_settingsGroupbox, "ConverterPopup", {630, 61, 314, 20});
-    m_converterPopup->addItems({QStringLiteral("Flat Mask"), QStringLiteral("Edge Blend"),
-                                QStringLiteral("Grayscale Edge Blend")});
+    addConverterRows(m_converterPopup);
     m_converterPopup->setCurrentIndex(0);
     setTextSize12(m_converterPopup);
     connect(m_converterPopup, &QComboBox::currentIndexChanged, this, [this] { ConverterPopup_Change(); });

@@ -1,19 +1,87 @@
 #include "document/MaskWindow.h"
 
-// The document commands of the menu bar, bound by item name, and which of them are enabled.
+#include "imaging/IconCanvas.h"
+#include "platform/gui/MenuBar.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <stdexcept>
+
+// The document commands of the menu bar: bound by item name, enabled while they can act, and
+// the window's accessors of the bar's items.
 
 void MaskWindow::AddMenuHandlers()
 {
-    // The other document commands are bound as they come to work.
     addMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
-    addFileMenuHandlers();
-    addEditMenuHandlers();
+    addMenuHandler(QStringLiteral("EditPaste"), [this] { return _EditPaste_Action(); });
+    addMenuHandler(QStringLiteral("CopyImageandMask"), [this] { return _CopyImageandMask_Action(); });
+    addMenuHandler(QStringLiteral("ImageAutoScale"), [this] { return _ImageAutoScale_Action(); });
+    addMenuHandler(QStringLiteral("ExportImage"), [this] { return _ExportImage_Action(); });
+    addMenuHandler(QStringLiteral("ExportAllImages"), [this] { return _ExportAllImages_Action(); });
+    addMenuHandler(QStringLiteral("FileImport"), [this] { return _FileImport_Action(); });
+    addMenuHandler(QStringLiteral("EditCut"), [this] { return _EditCut_Action(); });
+    addMenuHandler(QStringLiteral("EditClear"), [this] { return _EditClear_Action(); });
+    addMenuHandler(QStringLiteral("EditUndo"), [this] { return _EditUndo_Action(); });
+    addMenuHandler(QStringLiteral("FileSave"), [this] { return _FileSave_Action(); });
+    addMenuHandler(QStringLiteral("FileSaveAs"), [this] { return _FileSaveAs_Action(); });
+    addMenuHandler(QStringLiteral("ExportICNS"), [this] { return _ExportICNS_Action(); });
+    addMenuHandler(QStringLiteral("FileRevertToSaved"), [this] { return _FileRevertToSaved_Action(); });
+    addMenuHandler(QStringLiteral("ExportICO"), [this] { return _ExportICO_Action(); });
+    addMenuHandler(QStringLiteral("ImageResetImage"), [this] { return _ImageResetImage_Action(); });
+    addMenuHandler(QStringLiteral("ImageResetAllImages"), [this] { return _ImageResetAllImages_Action(); });
+    addMenuHandler(QStringLiteral("CopyMask"), [this] { return _CopyMask_Action(); });
+    addMenuHandler(QStringLiteral("CopyImage"), [this] { return _CopyImage_Action(); });
 }
 
-void MaskWindow::enableMenuItems(gui::MenuBar& bar)
+void MaskWindow::enableMenuItems(gui::MenuBar& /*bar*/)
 {
-    enableFileMenuItems(bar);
-    enableEditMenuItems(bar);
+    Event_EnableMenuItems();
+    ImageCanvas_EnableMenuItems(*m_imageCanvas);
+}
+
+void MaskWindow::Event_EnableMenuItems()
+{
+    const bool anyIcon = hasIcons();
+    // The current icon and the clipboard as they are now: nothing is kept between passes.
+    const bool currentIcon = currentIconHasPicture();
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+
+    if (!fi.isEmpty() && ContentsChanged())
+        FileRevertToSaved()->setEnabled(true);
+    if (clipboard && clipboard->hasImage() && m_imageCanvas->pasteEnabled())
+        EditPaste()->setEnabled(true);
+    if (currentIcon) {
+        CopyImageandMask()->setEnabled(true);
+        CopyImage()->setEnabled(true);
+        CopyMask()->setEnabled(true);
+        if (m_imageCanvas->pasteEnabled()) {
+            EditCut()->setEnabled(true);
+            EditClear()->setEnabled(true);
+        }
+    }
+    if (iconUndoList.isUndoAvailable())
+        EditUndo()->setEnabled(true);
+    if (anyIcon) {
+        ExportICNS()->setEnabled(true);
+        ExportICO()->setEnabled(true);
+        ExportAllImages()->setEnabled(true);
+    }
+    if (currentIcon)
+        ExportImage()->setEnabled(true);
+    if (anyIcon)
+        ImageResetAllImages()->setEnabled(true);
+    if (currentIcon) {
+        ImageAutoScale()->setEnabled(true);
+        ImageResetImage()->setEnabled(true);
+    }
+}
+
+void MaskWindow::ImageCanvas_EnableMenuItems(IconCanvas& /*canvas*/)
+{
+    FileOpen()->setEnabled(true);
 }
 
 bool MaskWindow::_FileClose_Action()
@@ -21,3 +89,17 @@ bool MaskWindow::_FileClose_Action()
     close();
     return true;
 }
+
+// ---- Menu item accessors -------------------------------------------------------------------
+
+QAction* MaskWindow::menuItem(const QString& name) const
+{
+    if (!m_menuBar)
+        throw std::logic_error("the window has no menu bar");
+    return m_menuBar->item(name);
+}
+
+#define QUILLARY_MENU_ITEM_ACCESSOR(name)                                                                              \
+    QAction* MaskWindow::name() const { return menuItem(QStringLiteral(#name)); }
+QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
+#undef QUILLARY_MENU_ITEM_ACCESSOR

@@ -46,9 +46,14 @@ std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, st
         return std::make_unique<QuillaryFile>(bytes);
     } catch (const InvalidDocumentError&) {
         if (error)
-            *error = quotedFileName(path) + " is damaged or is not a Quillary document.";
+            *error = notADocumentText(path);
         return nullptr;
     }
+}
+
+std::string QuillaryFile::notADocumentText(const std::string& path)
+{
+    return quotedFileName(path) + " is damaged or is not a Quillary document.";
 }
 
 bool QuillaryFile::writeFile(const std::string& path, std::string* error) const

@@ -68,6 +68,9 @@ public:
     // user that names the file by its name) when the file cannot be read (missing, no regular
     // file, too large) or is not a valid document.
     static std::unique_ptr<QuillaryFile> readFile(const std::string& path, std::string* error = nullptr);
+    // The sentence for a file that is no document: "“Icons.qlr” is damaged or is not a
+    // Quillary document."
+    static std::string notADocumentText(const std::string& path);
     // Writes the encoding as the whole file, atomically: a failure leaves an existing file
     // untouched. Returns false and sets *error when anything fails.
     bool writeFile(const std::string& path, std::string* error = nullptr) const;

@@ -25,17 +25,6 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
                       });
 }
 
-// The file to write: the given one, or one beside it with the extension added. Empty when the
-// path names no file.
-std::string destinationFor(const std::string& path, const std::string& extension)
-{
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return {};
-    return endsWithIgnoringCase(name, extension) ? path : path + extension;
-}
-
 bool fitsICO(const PicturePtr& picture) noexcept
 {
     return picture && picture->width() >= 1 && picture->width() <= 256 && picture->height() >= 1 &&
@@ -43,6 +32,18 @@ bool fitsICO(const PicturePtr& picture) noexcept
 }
 
 } // namespace
+
+std::string iconObject::savedPath(const std::string& path, std::int32_t format)
+{
+    if (format != FormatICNS && format != FormatICO)
+        return {};
+    const std::string extension = format == FormatICNS ? ".icns" : ".ico";
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return {};
+    return endsWithIgnoringCase(name, extension) ? path : path + extension;
+}
 
 iconObject::iconObject(const std::string& path)
 {
@@ -69,7 +70,7 @@ bool iconObject::SaveAsIcon(const std::string& path)
         fail(UnknownFormatMessage);
         return false;
     }
-    const std::string destination = destinationFor(path, FileFormat == FormatICNS ? ".icns" : ".ico");
+    const std::string destination = savedPath(path, FileFormat);
     if (destination.empty()) {
         fail(NoStreamMessage);
         return false;

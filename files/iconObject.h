@@ -53,11 +53,14 @@ public:
     // ErrorMessage. A size the file does not hold keeps its picture.
     virtual void OpenAsIcon(const std::string& path);
 
-    // Writes the pictures in the format FileFormat selects to the file named by path, with
-    // ".icns" or ".ico" added when the name does not already end so (in any letter case).
-    // The file is replaced only once every byte is written. Error and ErrorMessage are reset
+    // Writes the pictures in the format FileFormat selects to the file savedPath names. The
+    // file is replaced only once every byte is written. Error and ErrorMessage are reset
     // first and describe a failure; returns whether the file was written.
     virtual bool SaveAsIcon(const std::string& path);
+    // The file SaveAsIcon writes for path in format (FormatICNS or FormatICO): path itself
+    // when its name ends in ".icns" or ".ico" (in any letter case), otherwise path with that
+    // added. Empty when path names no file or format is neither.
+    static std::string savedPath(const std::string& path, std::int32_t format);
 
     // OpenAsIcon on bytes already in memory (the file's whole content).
     void readIconData(std::span<const std::uint8_t> data);

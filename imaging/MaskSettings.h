@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 // One set of the four mask settings of a document, as the document window holds them:
@@ -39,6 +40,13 @@ inline constexpr Range ConverterRange{0, 2, 2};
 // The rows "1" to "4"; "1" by default.
 inline constexpr Range EdgeDepthRange{0, 3, 0};
 inline constexpr Range TransparencyRange{0, 100, 50};
+
+// The rows of the converter and edge-depth pop-ups, in list-index order: the pop-ups of the
+// document window and of the Preferences window show these.
+inline constexpr std::array<const char*, 3> ConverterRows{"Flat Mask", "Edge Blend", "Grayscale Edge Blend"};
+inline constexpr std::array<const char*, 4> EdgeDepthRows{"1", "2", "3", "4"};
+static_assert(ConverterRows.size() == ConverterRange.last - ConverterRange.first + 1);
+static_assert(EdgeDepthRows.size() == EdgeDepthRange.last - EdgeDepthRange.first + 1);
 inline constexpr bool DefaultFill = true;
 
 constexpr SettingsState defaults()

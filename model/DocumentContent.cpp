@@ -1,5 +1,7 @@
 #include "model/DocumentContent.h"
 
+#include <vector>
+
 QuillaryFile DocumentContent::toFile(std::string_view version) const
 {
     QuillaryFile file;
@@ -14,13 +16,29 @@ DocumentContent DocumentContent::fromFile(const QuillaryFile& file)
 {
     DocumentContent content;
     for (std::size_t i = 0; i < IconSizes.size(); ++i)
-        content.pictures[i] = file.getImage(IconSizes[i]);
+        content.pictures[i] = file.readImage(IconSizes[i], &content.unreadable[i]);
     const DocumentSettings settings = file.getSettings();
     content.settings.converter = settings.converter;
     content.settings.depth = settings.edgeDepth;
     content.settings.transparency = settings.transparency;
     content.settings.fill = settings.fill;
     return content;
+}
+
+std::string DocumentContent::unreadablePicturesText() const
+{
+    std::vector<std::string> sizes;
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        if (unreadable[i])
+            sizes.push_back(std::to_string(IconSizes[i]));
+    if (sizes.empty())
+        return {};
+    if (sizes.size() == 1)
+        return "The " + sizes.front() + " pixel icon is left empty.";
+    std::string list = sizes.front();
+    for (std::size_t i = 1; i + 1 < sizes.size(); ++i)
+        list += ", " + sizes[i];
+    return "The " + list + " and " + sizes.back() + " pixel icons are left empty.";
 }
 
 bool DocumentContent::isDocument(const QuillaryFile& file)
@@ -39,7 +57,7 @@ std::unique_ptr<QuillaryFile> DocumentContent::readDocument(const std::string& p
     std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(path, error);
     if (file && !isDocument(*file)) {
         if (error)
-            *error = "The file holds no document.";
+            *error = QuillaryFile::notADocumentText(path);
         file.reset();
     }
     return file;

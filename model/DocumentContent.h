@@ -15,6 +15,9 @@
 struct DocumentContent {
     std::array<PicturePtr, IconCount> pictures;
     SettingsState settings;
+    // Set by fromFile for each icon whose picture the document holds but that could not be
+    // read (damaged, no PNG, or larger than twice the icon's size): that icon is empty.
+    std::array<bool, IconCount> unreadable{};
 
     // The document file of this content, in the order every document is written: the version
     // block, one "image" block per icon size in IconSizes order (an empty icon's block holds
@@ -27,11 +30,16 @@ struct DocumentContent {
     // reading rule (QuillaryFile::getSettings), and missing settings read as zeros and false.
     static DocumentContent fromFile(const QuillaryFile& file);
 
+    // The sentence that names the icons left empty because their pictures could not be read,
+    // largest first: "The 512 and 48 pixel icons are left empty."; empty when there are none.
+    std::string unreadablePicturesText() const;
+
     // True when the file holds a version block or an "image" block: a well-formed container
     // with neither (an empty file, a container of other blocks) is no document.
     static bool isDocument(const QuillaryFile& file);
 
-    // Reads the document file at path. Null and *error (a sentence for the user) when the file
-    // cannot be read, is no well-formed container or holds no document.
+    // Reads the document file at path. Null and *error (a sentence for the user that names the
+    // file by its name) when the file cannot be read, is no well-formed container or holds no
+    // document; the last two say alike that it is damaged or no Quillary document.
     static std::unique_ptr<QuillaryFile> readDocument(const std::string& path, std::string* error = nullptr);
 };

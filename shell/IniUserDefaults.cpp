@@ -1,18 +1,56 @@
 #include "shell/IniUserDefaults.h"
 
+#include "platform/core/FileMessages.h"
+#include "platform/core/RegularFile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
+#include <string>
 #include <utility>
 
 namespace {
-PreferenceStoreError unreadableFile(const QString& path)
+
+// Why the file at path cannot be read, as a sentence that names it; empty when it can be or
+// is not there yet (the first start). What the path names is looked at before anything opens
+// it, so that a named pipe (which QSettings would wait on for good) or a device is refused.
+QString fileFailure(const QString& path)
 {
-    return PreferenceStoreError(
-        QStringLiteral("The preferences file \"%1\" cannot be read; it is left as it is.")
-            .arg(QDir::toNativeSeparators(path)));
+    if (!QFileInfo::exists(path))
+        return {};
+    std::string start;
+    std::string error;
+    return readFileStart(QFile::encodeName(path).toStdString(), &start, 1, &error) ? QString()
+                                                                                     : QString::fromStdString(error);
 }
+
+// Why QSettings could not read the file, as a sentence that names it; empty when it could.
+QString settingsFailure(const QString& path, QSettings::Status status)
+{
+    const QString name = QString::fromStdString(quotedFileName(QFile::encodeName(path).toStdString()));
+    switch (status) {
+    case QSettings::NoError:
+        return {};
+    case QSettings::FormatError:
+        return name + QStringLiteral(" is damaged or is not a preferences file.");
+    case QSettings::AccessError:
+        break;
+    }
+    return name + QStringLiteral(" could not be read.");
+}
+
+// The reason, then where the file is, so that the user can mend it: the path on a line of its
+// own, where it is not broken.
+PreferenceStoreError unreadableFile(const QString& reason, const QString& path)
+{
+    return PreferenceStoreError(reason +
+                                QStringLiteral(" Quillary reads its preferences from this file and leaves it as it is:\n") +
+                                QDir::toNativeSeparators(path));
+}
+
 } // namespace
 
 IniUserDefaults::IniUserDefaults(QString filePath)
@@ -37,14 +75,11 @@ void IniUserDefaults::synchronize()
 {
     if (m_pending.isEmpty())
         return;
-    if (m_unreadable)
-        throw unreadableFile(m_filePath);
+    if (!m_unreadable.isEmpty())
+        throw unreadableFile(m_unreadable, m_filePath);
 
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        m_unreadable = true;
-        throw unreadableFile(m_filePath);
-    }
+    const std::unique_ptr<QSettings> stored = readSettings();
+    QSettings& settings = *stored;
     for (auto group = m_pending.cbegin(); group != m_pending.cend(); ++group) {
         settings.beginGroup(group.key());
         settings.remove(QString());
@@ -61,14 +96,23 @@ void IniUserDefaults::synchronize()
     m_pending.clear();
 }
 
+std::unique_ptr<QSettings> IniUserDefaults::readSettings()
+{
+    std::unique_ptr<QSettings> settings;
+    m_unreadable = fileFailure(m_filePath);
+    if (m_unreadable.isEmpty()) {
+        settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+        m_unreadable = settingsFailure(m_filePath, settings->status());
+    }
+    if (!m_unreadable.isEmpty())
+        throw unreadableFile(m_unreadable, m_filePath);
+    return settings;
+}
+
 std::optional<PreferenceDictionary> IniUserDefaults::dictionaryForKey(const QString& key)
 {
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        m_unreadable = true;
-        throw unreadableFile(m_filePath);
-    }
-    m_unreadable = false;
+    const std::unique_ptr<QSettings> stored = readSettings();
+    QSettings& settings = *stored;
     settings.beginGroup(key);
     const QStringList keys = settings.allKeys();
     if (keys.isEmpty())

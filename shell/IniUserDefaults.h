@@ -1,6 +1,10 @@
 #pragma once
 #include "shell/UserDefaults.h"
 
+#include <memory>
+
+class QSettings;
+
 // User defaults in an INI file: each dictionary is the group named by its key, one line per
 // pair ("Converter=3"). Groups and keys that are not written here stay in the file. Writes go
 // through QSettings, which replaces the file only when the new one is complete.
@@ -19,8 +23,13 @@ public:
     std::optional<PreferenceDictionary> dictionaryForKey(const QString& key) override;
 
 private:
+    // The file's settings, read afresh. Throws PreferenceStoreError, naming the file's path
+    // and the reason, when the file is there but cannot be read, and remembers the reason.
+    std::unique_ptr<QSettings> readSettings();
+
     QString m_filePath;
     QMap<QString, PreferenceDictionary> m_pending;
-    // A file that could not be read is never written over: what it holds would be lost.
-    bool m_unreadable = false;
+    // Why the file could not be read when it could not, empty otherwise. Such a file is never
+    // written over: what it holds would be lost.
+    QString m_unreadable;
 };

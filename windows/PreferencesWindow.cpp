@@ -88,8 +88,7 @@ void PreferencesWindow::_CreateControls0()
     setTextSize12(m_fillCheckbox);
 
     m_converterPopup = onPage<QComboBox>(settings, "ConverterPopup", {108, 56, 272, 20});
-    m_converterPopup->addItems({QStringLiteral("Flat Mask"), QStringLiteral("Edge Blend"),
-                                QStringLiteral("Grayscale Edge Blend")});
+    addConverterRows(m_converterPopup);
     m_converterPopup->setCurrentIndex(0);
     setTextSize12(m_converterPopup);
 
@@ -99,7 +98,7 @@ void PreferencesWindow::_CreateControls0()
     setTextSize12(m_converterLabel);
 
     m_edgeDepthPopup = onPage<QComboBox>(settings, "EdgeDepthPopup", {117, 87, 80, 20});
-    m_edgeDepthPopup->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    addEdgeDepthRows(m_edgeDepthPopup);
     m_edgeDepthPopup->setCurrentIndex(0);
     setTextSize12(m_edgeDepthPopup);
 

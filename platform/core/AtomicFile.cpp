@@ -106,7 +106,7 @@ std::string saveFailureText(const std::string& path, const std::string& folder, 
     default:
         why = systemReason(error);
     }
-    return quotedFileName(path) + " could not be saved: " + why + ".";
+    return saveFailedText(path, why);
 }
 
 // Flushes the folder's list of names, so that the rename reaches the disk; returns the errno
@@ -140,7 +140,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     std::string target;
     int linkError = 0;
     if (!followLinks(path, &target, &linkError))
-        return fail(quotedFileName(path) + " could not be saved: " + systemReason(linkError) + ".");
+        return fail(saveFailedText(path, systemReason(linkError)));
     const std::string folder = folderOf(target);
     if (target.back() == '/')
         return fail(notRegularFileText(path, S_IFDIR));

@@ -36,6 +36,14 @@ std::string notRegularFileText(std::string_view path, unsigned mode)
     return quotedFileName(path) + " is " + kind + ", not a regular file.";
 }
 
+std::string saveFailedText(std::string_view path, std::string_view reason)
+{
+    std::string text = quotedFileName(path) + " could not be saved";
+    if (!reason.empty())
+        text += ": " + std::string(reason);
+    return text + ".";
+}
+
 std::string systemReason(int error)
 {
     std::string text = std::strerror(error);

@@ -2,6 +2,7 @@
 
 #include "FileMessages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,9 +43,10 @@ struct Descriptor {
     }
 };
 
-} // namespace
-
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+// Reads a regular file up to maxBytes; a longer file is an error when whole is set, and is
+// cut at maxBytes otherwise.
+bool readRegularFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, bool whole,
+                     std::string* error)
 {
     auto fail = [&](std::string text) {
         if (error)
@@ -71,14 +73,21 @@ bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(readErrorText(path, errno));
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (whole && size > maxBytes)
         return fail(tooLargeText(path));
 
     contents->clear();
-    contents->reserve(static_cast<std::size_t>(st.st_size));
+    contents->reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        std::size_t wanted = sizeof buffer;
+        if (!whole) {
+            if (contents->size() == maxBytes)
+                return true;
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents->size()));
+        }
+        const ssize_t n = ::read(file.fd, buffer, wanted);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -91,4 +100,16 @@ bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t
             return fail(tooLargeText(path));
         contents->append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+{
+    return readRegularFile(path, contents, maxBytes, true, error);
+}
+
+bool readFileStart(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+{
+    return readRegularFile(path, contents, maxBytes, false, error);
 }

@@ -9,3 +9,8 @@
 // name) when the file cannot be read or is larger than maxBytes.
 bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes,
                    std::string* error = nullptr);
+
+// Reads the start of a regular file: its first maxBytes bytes, or all of a shorter file. The
+// file is checked and opened as readWholeFile does it, with the same errors.
+bool readFileStart(const std::string& path, std::string* contents, std::uint64_t maxBytes,
+                   std::string* error = nullptr);

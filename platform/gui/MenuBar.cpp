@@ -85,7 +85,7 @@ QAction* MenuBar::addItem(const QString& parentName, const QString& name, const 
     parent->addAction(action);
     if (!keys.isEmpty())
         m_shortcutKeys.insert(keys[0].toCombined());
-    connect(action, &QAction::triggered, this, [this, name] { guard([&] { dispatch(name); }); });
+    connect(action, &QAction::triggered, this, [this, name] { guard([&] { choose(name); }); });
     registerName(name, Entry{action, nullptr, parent, autoEnable});
     return action;
 }
@@ -179,17 +179,21 @@ bool MenuBar::dispatch(const QString& name)
     return false;
 }
 
+bool MenuBar::choose(const QString& name)
+{
+    QAction* action = item(name);
+    runEnablingPass();
+    return action->isEnabled() && dispatch(name);
+}
+
 bool MenuBar::enableSubmenus(QMenu* menu)
 {
     bool any = false;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
-        if (QMenu* sub = action->menu(); sub && m_entries.contains(sub->objectName())) {
-            const bool inner = enableSubmenus(sub);
-            if (inner && !action->isEnabled())
-                action->setEnabled(true);
-        }
+        if (QMenu* sub = action->menu(); sub && m_entries.contains(sub->objectName()))
+            action->setEnabled(enableSubmenus(sub));
         any = any || action->isEnabled();
     }
     return any;

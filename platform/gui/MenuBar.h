@@ -21,19 +21,20 @@ class MenuTarget;
 // the bar, so every window shows the same menus, and enabling or checking an item shows in
 // all of them at once. Captions keep "&" before their access key.
 //
-// Commands. Choosing an item (by menu or shortcut) runs dispatch(name): the frontmost visible
-// window that is a MenuTarget (see WindowList) gets the command first; when it has no handler
+// Commands. Choosing an item (by menu or shortcut) runs choose(name): an enabling pass, then,
+// only when the pass left the item enabled, dispatch(name). dispatch gives the command to the
+// frontmost visible window that is a MenuTarget (see WindowList) first; when it has no handler
 // for the name or its handler returns false, the application target gets it; when that also
 // declines, the default handler of the item, if any (such as quitting for "FileQuit"). Every
 // handler runs inside the exception guard.
 //
-// Enabling. runEnablingPass() runs before any of its menus opens and before a key press that
-// matches one of its shortcuts is matched (Qt's ShortcutOverride). In each pass every item
-// whose AutoEnable flag is on is enabled and every other item is disabled; then the
-// application target's enableMenuItems and the front window's enableMenuItems run; last, a
-// submenu whose own item is still disabled is enabled when any item inside it is, so enabled
-// items stay reachable. Checked states and the entries of dynamic menus (the Window menu) are
-// left to the enablers.
+// Enabling. runEnablingPass() runs before any of its menus opens, before a key press that
+// matches one of its shortcuts is matched (Qt's ShortcutOverride) and before a chosen command
+// runs. In each pass every item whose AutoEnable flag is on is enabled and every other item is
+// disabled; then the application target's enableMenuItems and the front window's
+// enableMenuItems run, which only enable; last, each submenu's own item is enabled exactly
+// when an item inside it is. Checked states and the entries of dynamic menus (the Window menu)
+// are left to the enablers.
 class MenuBar : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +87,9 @@ public:
 
     // Runs the command as described above. Returns true when a handler handled it.
     bool dispatch(const QString& name);
+    // What choosing the item does: an enabling pass, then dispatch(name) when the pass left
+    // the item enabled. False, with nothing run, for a disabled item.
+    bool choose(const QString& name);
     // The enabling pass described above.
     void runEnablingPass();
 

@@ -4,8 +4,14 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace gui {
 namespace {
@@ -30,6 +36,28 @@ QString filterText(const FileRequest& request)
     return request.nameFilters.join(QStringLiteral(";;"));
 }
 
+// Explanations are whole sentences that name a file, at times with its folder's path: the
+// column of the texts is made wide enough for lines of about sixty characters, so that they do
+// not wrap word by word in the narrow column Qt gives a short text, and for the explanation's
+// longest word (a path), up to twice that.
+void widenTextColumn(QMessageBox& box, const QString& explanation)
+{
+    constexpr int Characters = 60;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int index = grid && text ? grid->indexOf(text) : -1;
+    if (index < 0)
+        return;
+    const QFontMetrics metrics = text->fontMetrics();
+    const int line = metrics.averageCharWidth() * Characters;
+    int width = line;
+    for (const QString& word : explanation.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        width = std::max(width, std::min(metrics.horizontalAdvance(word), 2 * line));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), column);
+}
+
 } // namespace
 
 MessageButton QtDialogs::message(const MessageRequest& request)
@@ -49,6 +77,7 @@ MessageButton QtDialogs::message(const MessageRequest& request)
         box.setEscapeButton(action);
     }
     box.setDefaultButton(action);
+    widenTextColumn(box, request.explanation);
     if (request.beep)
         QApplication::beep();
     box.exec();

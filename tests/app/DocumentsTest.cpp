@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -129,23 +130,93 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
 {
     QTemporaryDir dir;
     TestWindow* other = openWindow();
-    const QString damaged = dir.filePath("damaged.qlr");
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x00\x00\x00\x07garbage that is no block container", 40);
-    file.close();
-    for (const QString& path : {damaged, dir.filePath("missing.qlr")}) {
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("damaged.qlr", QByteArray("\x00\x00\x00\x07garbage that is no block container", 40));
+    // Well-formed containers without a version or a picture: no document, as Revert says too.
+    write("empty.qlr", QByteArray());
+    QuillaryFile settingsOnly;
+    settingsOnly.setSettings(DocumentSettings{1, 2, 40, true});
+    const std::string foreign = settingsOnly.encodeData();
+    write("foreign.qlr", QByteArray(foreign.data(), static_cast<qsizetype>(foreign.size())));
+    const std::pair<QString, QString> cases[] = {
+        {"damaged.qlr", "\u201Cdamaged.qlr\u201D is damaged or is not a Quillary document."},
+        {"empty.qlr", "\u201Cempty.qlr\u201D is damaged or is not a Quillary document."},
+        {"foreign.qlr", "\u201Cforeign.qlr\u201D is damaged or is not a Quillary document."},
+        {"missing.qlr", "\u201Cmissing.qlr\u201D could not be found."},
+    };
+    for (const auto& [name, explanation] : cases) {
+        SCOPED_TRACE(name.toStdString());
         answers->clear();
-        app->Event_OpenDocument(path);
+        app->Event_OpenDocument(dir.filePath(name));
         ASSERT_EQ(answers->questions().size(), 1u);
         EXPECT_EQ(answers->questions()[0].message.title, "Error");
         EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the file.");
-        EXPECT_FALSE(answers->questions()[0].message.explanation.isEmpty());
+        EXPECT_EQ(answers->questions()[0].message.explanation, explanation);
         EXPECT_EQ(documentWindowCount(), 1);
         EXPECT_EQ(gui::WindowList::instance().window(0), other);
         EXPECT_FALSE(app->isLoading);
         EXPECT_FALSE(app->isQuitting());
     }
+}
+
+namespace {
+
+// Answers as AnsweringDialogs does, noting whether a document was still being loaded and how
+// many document windows there were when each message came.
+struct WatchingDialogs : gui::AnsweringDialogs {
+    std::function<QString()> state;
+    QStringList states;
+    gui::MessageButton message(const gui::MessageRequest& request) override
+    {
+        states << state();
+        return gui::AnsweringDialogs::message(request);
+    }
+};
+
+} // namespace
+
+// A document whose pictures cannot all be read opens with the others, and the window says
+// once, after it has opened, which icons were left empty.
+TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSaysSoOnce)
+{
+    QTemporaryDir dir;
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    document.setImage(Picture::create(1025, 1025, 0x0000FF), 512); // over twice the icon's side
+    document.setImage(Picture::create(256, 256, 0x00FF00), 256);
+    auto damaged = std::make_shared<FileFormatData>(std::string(QuillaryFile::ImageName), 48, 0);
+    damaged->setData("\x89PNG\r\n\x1a\n and nothing after");
+    document.addDataBlock(damaged);
+    document.setImage(Picture::create(16, 16, 0xFF0000), 16);
+    const QString path = dir.filePath("Icons.qlr");
+    ASSERT_TRUE(document.writeFile(path.toStdString()));
+
+    auto watching = std::make_shared<WatchingDialogs>();
+    watching->state = [this] {
+        return QStringLiteral("loading %1, windows %2").arg(app->isLoading).arg(documentWindowCount());
+    };
+    const gui::ScopedDialogs scoped(watching);
+    app->Event_OpenDocument(path);
+    MaskWindow* window = app->documentWindow(path);
+    ASSERT_NE(window, nullptr);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(window->images[i]->hasData(), i == 1 || i == 6) << i;
+    EXPECT_FALSE(window->ContentsChanged());
+    const auto messages = watching->questions(gui::DialogKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message.message, "Some pictures of the document could not be read.");
+    EXPECT_EQ(messages[0].message.explanation, "The 512 and 48 pixel icons are left empty.");
+    EXPECT_EQ(watching->states, QStringList{"loading 0, windows 1"});
+
+    // Opened again, the window only comes to the front; a document read whole says nothing.
+    app->openQLRFile(path);
+    EXPECT_EQ(watching->questions(gui::DialogKind::Message).size(), 1u);
+    app->openQLRFile(writeDocument(dir, "whole.qlr"));
+    EXPECT_EQ(watching->questions(gui::DialogKind::Message).size(), 1u);
 }
 
 TEST_F(ShellTest, APictureHandedOverOpensAnUntitledWindowAndANonPictureOnlyBeeps)

@@ -2,6 +2,7 @@
 
 #include "document/ImportWindow.h"
 #include "imaging/IconCanvas.h"
+#include "support/WatchedPipe.h"
 
 #include <QFile>
 #include <QImage>
@@ -61,6 +62,47 @@ TEST_F(ShellTest, APictureThatCannotBeReadIsAnError)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
     EXPECT_EQ(messages[0].message.explanation, "The picture's data is damaged or incomplete.");
+}
+
+// Files handed over that are no regular files, or missing, say what they are at once: a named
+// pipe is never opened, so it cannot block the program. A readable file that is no picture
+// only beeps.
+TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const WatchedPipe document(dir.filePath("Icons.qlr").toStdString());
+    const WatchedPipe picture(dir.filePath("picture.png").toStdString());
+    const WatchedPipe icon(dir.filePath("icon.ico").toStdString());
+    ASSERT_TRUE(document.made() && picture.made() && icon.made());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Pictures.png"));
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain words");
+    text.close();
+    const std::pair<QString, QString> cases[] = {
+        {"Icons.qlr", "\u201CIcons.qlr\u201D is a named pipe, not a regular file."},
+        {"picture.png", "\u201Cpicture.png\u201D is a named pipe, not a regular file."},
+        {"icon.ico", "\u201Cicon.ico\u201D is a named pipe, not a regular file."},
+        {"Pictures.png", "\u201CPictures.png\u201D is a folder, not a regular file."},
+        {"gone.png", "\u201Cgone.png\u201D could not be found."},
+        {"gone.qlr", "\u201Cgone.qlr\u201D could not be found."},
+        {"notes.txt", ""},
+    };
+    for (const auto& [name, explanation] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        answers->clear();
+        app->Event_OpenDocument(dir.filePath(name));
+        EXPECT_EQ(documentWindowCount(), 0);
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        EXPECT_EQ(messages.size(), explanation.isEmpty() ? 0u : 1u);
+        if (!explanation.isEmpty() && messages.size() == 1) {
+            EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
+            EXPECT_EQ(messages[0].message.explanation, explanation);
+        }
+    }
+    EXPECT_FALSE(document.blockedAReader());
+    EXPECT_FALSE(picture.blockedAReader());
+    EXPECT_FALSE(icon.blockedAReader());
 }
 
 } // namespace

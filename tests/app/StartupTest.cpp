@@ -4,6 +4,8 @@
 #include "shell/FileTypes.h"
 #include "shell/Resources.h"
 #include "ShellFixture.h"
+#include "support/QtTestSupport.h"
+#include "support/WatchedPipe.h"
 
 #include <QAction>
 #include <QMenu>
@@ -106,8 +108,33 @@ TEST_F(StartupRun, AFailedPreferenceLoadIsReportedOnceAndQuitsWithANonZeroStatus
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 1);
     ASSERT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the preferences file.");
+    // The store's own reason, not a guess at one.
+    EXPECT_EQ(answers->questions()[0].message.explanation, "The disk is full.");
+}
+
+// A preferences file that is a named pipe: the start-up neither blocks on it nor writes over
+// it, and the error names the file's path and what it is.
+TEST_F(StartupRun, APreferencesFileThatCannotBeReadIsNamedWithItsPathAndTheReason)
+{
+    QTemporaryDir config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ASSERT_TRUE(QDir(config.path()).mkpath("Quillary"));
+    const QString file = config.filePath("Quillary/Quillary.conf");
+    const WatchedPipe pipe(QFile::encodeName(file).toStdString());
+    ASSERT_TRUE(pipe.made());
+    app.setShowsSplash(false);
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(99); });
+    const int status = runQuillary(app, {}, testPluginFolder());
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(pipe.blockedAReader());
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the preferences file.");
     EXPECT_EQ(answers->questions()[0].message.explanation,
-              "Only one Quillary application may be open at any single time.");
+              "\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its preferences from "
+              "this file and leaves it as it is:\n" + file);
+    EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }
 
 TEST_F(ShellTest, AnEscapedExceptionShowsTheFatalErrorAndQuitsWithANonZeroStatus)

@@ -1,6 +1,7 @@
 #include "DocumentTestHost.h"
 #include "EditTestSupport.h"
 
+#include "imaging/IconCanvas.h"
 #include "support/PngReadBack.h"
 
 #include <QClipboard>
@@ -69,6 +70,21 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     EXPECT_EQ(icon.image()->pixel(0, 0), White);
     EXPECT_EQ(icon.image()->pixel(100, 100), White);
     EXPECT_EQ(icon.image()->pixel(256, 256), 0xFF0000u);
+}
+
+TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasRecomputed)
+{
+    Window window;
+    bool autoScale = false;
+    window->setIconImage(doctest::shapePicture(512, 512, 0x0000FF), autoScale, true);
+    ImageItem& icon = *window->getCurrentIcon();
+    // The settings change, but nothing has recomputed the icon yet: its preview is stale.
+    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    icon.makeDirty();
+    window->_CopyImage_Action();
+    // The exported PNG is made from the icon recomputed with the new settings.
+    std::uint32_t w = 0, h = 0;
+    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(*window.w), &w, &h));
 }
 
 } // namespace

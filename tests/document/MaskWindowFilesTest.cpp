@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -318,6 +319,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
     struct Case {
         const char* what;
         std::function<void(MaskWindow&)> save;
+        QString explanation; // the sentence of the file's writer
     };
     const QString blocked = path("folder.qlr"); // a folder with a file in it: not replaced
     ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
@@ -326,22 +328,26 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
          [](MaskWindow& w) {
              const DescriptorLimit noMoreFiles;
              w.handleMenuCommand(QStringLiteral("FileSave"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: too many open files."},
         {"the write cut short by a file-size limit",
          [](MaskWindow& w) {
              const FileSizeLimit limit(64);
              w.handleMenuCommand(QStringLiteral("FileSave"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: the file is too large."},
         {"Save As onto a folder: the replacing fails",
          [&](MaskWindow& w) {
              answers->answerSaveFile(blocked);
              w.handleMenuCommand(QStringLiteral("FileSaveAs"));
-         }},
+         },
+         "\u201Cfolder.qlr\u201D is a folder, not a regular file."},
         {"Save As into a folder that does not exist",
          [&](MaskWindow& w) {
              answers->answerSaveFile(path("missing/doc.qlr"));
              w.handleMenuCommand(QStringLiteral("FileSaveAs"));
-         }},
+         },
+         "\u201Cdoc.qlr\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,7 +361,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         answers->clear();
 
         c.save(*window.w);
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|"});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + c.explanation});
         EXPECT_EQ(bytesOf(path("doc.qlr")), old);
         EXPECT_EQ(stateOf(*window.w), before);
         EXPECT_EQ(host.referenced.size(), listed);
@@ -421,13 +427,14 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
         const Bytes b = png::encode(*pattern(16, 1));
         return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     }();
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"a record too short", QByteArray("\0\0\0\x05", 4)},
-        {"an empty file", QByteArray()},
-        {"a PNG picture", png},
-        {"no file", QByteArray()},
+    const QString noDocument = QStringLiteral("\u201Cdoc.qlr\u201D is damaged or is not a Quillary document.");
+    const std::tuple<const char*, QByteArray, QString> cases[] = {
+        {"a record too short", QByteArray("\0\0\0\x05", 4), noDocument},
+        {"an empty file", QByteArray(), noDocument},
+        {"a PNG picture", png, noDocument},
+        {"no file", QByteArray(), QStringLiteral("\u201Cdoc.qlr\u201D could not be found.")},
     };
-    for (const auto& [what, bytes] : cases) {
+    for (const auto& [what, bytes, explanation] : cases) {
         SCOPED_TRACE(what);
         Window window({}, host);
         edit(*window.w);
@@ -441,9 +448,29 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
         answers->clear();
         answers->answerMessage(gui::MessageButton::Action);
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
-        EXPECT_EQ(errors(), QStringList{RevertFailed + "|"});
+        EXPECT_EQ(errors(), QStringList{RevertFailed + "|" + explanation});
         EXPECT_EQ(stateOf(*window.w), before);
     }
+}
+
+TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
+{
+    QuillaryFile document;
+    document.setVersion("1.0");
+    document.setImage(pattern(33, 1), 16); // over twice the icon's side
+    document.setImage(pattern(48, 2), 48);
+    ASSERT_TRUE(document.writeFile(path("doc.qlr").toStdString()));
+    Window window(path("doc.qlr"), host);
+    window->images[6]->setImage(pattern(16, 3));
+    window->makeDirty(true);
+    answers->clear();
+    answers->answerMessage(gui::MessageButton::Action);
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
+    EXPECT_EQ(errors(), QStringList{"Some pictures of the document could not be read.|"
+                                    "The 16 pixel icon is left empty."});
+    EXPECT_TRUE(window->images[3]->hasData());
+    EXPECT_FALSE(window->images[6]->hasData());
+    EXPECT_FALSE(window->ContentsChanged());
 }
 
 TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
@@ -580,15 +607,73 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_FALSE(window->ContentsChanged());
 }
 
+TEST_F(MaskWindowFiles, AnIconExportAsksAboutTheFileItWrites)
+{
+    Window window({}, host);
+    edit(*window.w);
+    const QByteArray old("old bytes");
+    struct Case {
+        const char* how;
+        const char* command;
+        QStringList answers;  // the names given to the save dialog, in turn; "" cancels
+        QStringList asked;    // the names the dialog proposed, in turn
+        const char* written;  // the file holding the icons afterwards, or none
+    };
+    const Case cases[] = {
+        {"ICO under another extension, no such file", "ExportICO", {"foo.png"}, {"untitled.ico"}, "foo.png.ico"},
+        {"ICO under another extension, that file there: asked again, replaced", "ExportICO",
+         {"foo.png", "foo.png.ico"}, {"untitled.ico", "foo.png.ico"}, "foo.png.ico"},
+        {"asked again and cancelled", "ExportICO", {"foo.png", ""}, {"untitled.ico", "foo.png.ico"}, nullptr},
+        {"asked again, another name chosen", "ExportICO", {"foo.png", "bar.ico"}, {"untitled.ico", "foo.png.ico"},
+         "bar.ico"},
+        {"ICNS under another extension: written as chosen", "ExportICNS", {"foo.png"}, {"untitled.icns"}, "foo.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const char* name : {"foo.png", "foo.png.ico", "foo.png.icns", "bar.ico"})
+            QFile::remove(path(name));
+        if (c.answers.size() > 1)
+            writeBytes(path("foo.png.ico"), old);
+        answers->clear();
+        for (const QString& name : c.answers)
+            answers->answerSaveFile(name.isEmpty() ? QString() : path(name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+
+        QStringList asked;
+        for (const auto& q : answers->questions(DialogKind::SaveFile)) {
+            asked << q.file.defaultName;
+            if (asked.size() > 1) {
+                EXPECT_EQ(q.file.directory, dir.path());
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(errors().isEmpty());
+        if (c.written) {
+            EXPECT_FALSE(iconPictures(path(c.written)).empty());
+        }
+        // The file asked about and kept holds its old bytes; no other file was made.
+        if (c.answers.size() > 1 && (!c.written || QString(c.written) != "foo.png.ico")) {
+            EXPECT_EQ(bytesOf(path("foo.png.ico")), old);
+        }
+        const QStringList made = QDir(dir.path()).entryList(QDir::Files);
+        for (const QString& name : made)
+            EXPECT_TRUE(name == c.written || (name == "foo.png.ico" && c.answers.size() > 1)) << name.toStdString();
+    }
+}
+
 TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
 {
     Window window({}, host);
     edit(*window.w);
     window->SizePopup()->setCurrentIndex(1);
     const QByteArray old("old bytes");
-    const std::pair<const char*, const char*> exports[] = {
-        {"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}};
-    for (const auto& [command, name] : exports) {
+    // The explanation names the file, with the writer's reason where it gives one.
+    const std::tuple<const char*, QString, QString, QString> exports[] = {
+        {"ExportICNS", "a.icns", "\u201Ca.icns\u201D could not be saved.", "\u201Ca.icns\u201D could not be saved."},
+        {"ExportICO", "a.ico", "\u201Ca.ico\u201D could not be saved.", "\u201Ca.ico\u201D could not be saved."},
+        {"ExportImage", "a.png", "\u201Ca.png\u201D could not be saved: the file is too large.",
+         "\u201Ca.png\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."}};
+    for (const auto& [command, name, tooLarge, noFolder] : exports) {
         SCOPED_TRACE(command);
         writeBytes(path(name), old);
         answers->clear();
@@ -597,13 +682,13 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
         }
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + tooLarge});
         EXPECT_EQ(bytesOf(path(name)), old);
 
         answers->clear();
         answers->answerSaveFile(path("missing/") + name);
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + name});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + noFolder});
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
 }
@@ -679,37 +764,6 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::Folder).size(), 1u);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
-}
-
-TEST_F(MaskWindowFiles, RevertAndTheExportsAreOfferedWhenTheyHaveSomethingToDo)
-{
-    MaskMenuBar& bar = *MaskMenuBar::instance();
-    const auto enabled = [&bar] {
-        bar.runEnablingPass();
-        QStringList on;
-        for (const char* name : {"FileSave", "FileSaveAs", "FileRevertToSaved", "ExportICNS", "ExportICO", "ExportImage",
-                                 "ExportAllImages"})
-            if (bar.item(QString::fromLatin1(name))->isEnabled())
-                on << name;
-        return on;
-    };
-    Window window({}, host);
-    window->Show();
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs"}));
-
-    // A picture in the 512 icon only, the 16 icon shown.
-    window->images[0]->setImage(pattern(512, 1));
-    window->SizePopup()->setCurrentIndex(6);
-    window->makeDirty(true);
-    EXPECT_EQ(enabled(), (QStringList{"FileSave", "FileSaveAs", "ExportICNS", "ExportICO", "ExportAllImages"}));
-    window->SizePopup()->setCurrentIndex(0);
-    EXPECT_TRUE(enabled().contains("ExportImage"));
-
-    // Revert: for a document with a file while it has unsaved changes.
-    saveAs(*window.w, "doc.qlr");
-    EXPECT_FALSE(enabled().contains("FileRevertToSaved"));
-    window->makeDirty(true);
-    EXPECT_TRUE(enabled().contains("FileRevertToSaved"));
 }
 
 } // namespace

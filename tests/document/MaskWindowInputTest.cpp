@@ -7,12 +7,14 @@
 #include "platform/gui/PictureImage.h"
 #include "shell/MaskMenuBar.h"
 #include "support/PixelArt.h"
+#include "support/WatchedPipe.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -331,6 +333,8 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
     const QString text = writeFile(dir, "notes.txt", "plain words");
     const QString damaged = writeFile(dir, "damaged.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x'));
     const QString picture = writePicture(dir, "good.png", 512, 512, 0xFF00FF00);
+    const WatchedPipe pipe(dir.filePath("pipe.png").toStdString());
+    ASSERT_TRUE(pipe.made());
     struct Case {
         const char* what;
         std::function<std::unique_ptr<QMimeData>()> data;
@@ -340,7 +344,10 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
     const Case cases[] = {
         {"a file that is no picture", [&] { return fileData({text}); }, 1, {}},
         {"a file that is no picture, before a picture", [&] { return fileData({text, picture}); }, 1, {}},
-        {"a missing file", [&] { return fileData({dir.filePath("missing.png")}); }, 1, {}},
+        {"a missing file", [&] { return fileData({dir.filePath("missing.png")}); }, 0,
+         QStringLiteral("\u201Cmissing.png\u201D could not be found.")},
+        {"a named pipe", [&] { return fileData({dir.filePath("pipe.png")}); }, 0,
+         QStringLiteral("\u201Cpipe.png\u201D is a named pipe, not a regular file.")},
         {"a damaged picture file", [&] { return fileData({damaged}); }, 0,
          QStringLiteral("The picture's data is damaged or incomplete.")},
         // The canvas does not even take the drag.
@@ -375,6 +382,7 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
         EXPECT_FALSE(window->ContentsChanged());
         EXPECT_FALSE(gui::WaitCursor::isSet());
     }
+    EXPECT_FALSE(pipe.blockedAReader());
 
     // The canvas's own icon dragged out and dropped back.
     Answers answers;
@@ -394,17 +402,29 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
 TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
 {
     QTemporaryDir dir;
-    Answers answers;
-    Window window;
-    answers->answerOpenFile(writeFile(dir, "notes.txt", "plain words"));
-    EXPECT_TRUE(window->_FileImport_Action());
-    const auto messages = answers->questions(gui::DialogKind::Message);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message.title, "Error");
-    EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
-    EXPECT_EQ(messages[0].message.explanation, "The file is not a picture.");
-    EXPECT_FALSE(window->hasIcons());
-    EXPECT_FALSE(window->ContentsChanged());
+    const WatchedPipe pipe(dir.filePath("icon.ico").toStdString());
+    ASSERT_TRUE(pipe.made());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Pictures"));
+    const std::pair<QString, QString> cases[] = {
+        {writeFile(dir, "notes.txt", "plain words"), "The file is not a picture."},
+        {pipe.path().c_str(), "\u201Cicon.ico\u201D is a named pipe, not a regular file."},
+        {dir.filePath("Pictures"), "\u201CPictures\u201D is a folder, not a regular file."},
+    };
+    for (const auto& [file, explanation] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        Answers answers;
+        Window window;
+        answers->answerOpenFile(file);
+        EXPECT_TRUE(window->_FileImport_Action());
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message.title, "Error");
+        EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
+        EXPECT_EQ(messages[0].message.explanation, explanation);
+        EXPECT_FALSE(window->hasIcons());
+        EXPECT_FALSE(window->ContentsChanged());
+    }
+    EXPECT_FALSE(pipe.blockedAReader());
 }
 
 TEST(MaskWindowInput, CommandsOnTheCurrentIconDoNothingWithoutAPicture)
@@ -496,43 +516,6 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     const gui::MessageRequest& asked = answers->questions(gui::DialogKind::Message)[0].message;
     EXPECT_EQ(asked.message, "Are you sure want to reset the image?");
     EXPECT_EQ(asked.actionCaption, "Reset");
-}
-
-TEST(MaskWindowInput, EditingCommandsAreOfferedWhenTheyCanActAndReachTheFrontWindow)
-{
-    MaskMenuBar& bar = *MaskMenuBar::instance();
-    const auto enabled = [&bar] {
-        bar.runEnablingPass();
-        QStringList on;
-        for (const char* name : {"FileImport", "EditUndo", "EditCut", "CopyImageandMask", "CopyImage", "CopyMask",
-                                 "EditPaste", "EditClear", "ImageAutoScale", "ImageResetImage", "ImageResetAllImages"})
-            if (bar.item(QString::fromLatin1(name))->isEnabled())
-                on << name;
-        return on;
-    };
-    Answers answers;
-    Window window;
-    window->Show();
-    QGuiApplication::clipboard()->setText("no picture");
-    EXPECT_EQ(enabled(), QStringList{"FileImport"});
-    QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(8, 8, 0x00FF00)));
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "EditPaste"}));
-
-    // A picture in the 512 icon only, the 16 icon shown.
-    QGuiApplication::clipboard()->setText("no picture");
-    window->images[0]->setImage(doctest::shapePicture(512, 512));
-    window->SizePopup()->setCurrentIndex(6);
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "ImageResetAllImages"}));
-    window->SizePopup()->setCurrentIndex(0);
-    EXPECT_EQ(enabled(), (QStringList{"FileImport", "EditCut", "CopyImageandMask", "CopyImage", "CopyMask", "EditClear",
-                                      "ImageAutoScale", "ImageResetImage", "ImageResetAllImages"}));
-
-    // Chosen from the menu bar, Clear reaches the window; then Undo is offered and brings it back.
-    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditClear")));
-    EXPECT_FALSE(window->images[0]->hasData());
-    EXPECT_TRUE(enabled().contains("EditUndo"));
-    EXPECT_TRUE(bar.dispatch(QStringLiteral("EditUndo")));
-    EXPECT_TRUE(window->images[0]->hasData());
 }
 
 } // namespace

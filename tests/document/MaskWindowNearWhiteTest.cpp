@@ -8,8 +8,10 @@
 #include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/Timer.h"
+#include "shell/MaskMenuBar.h"
 #include "support/PixelArt.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -211,13 +213,59 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
     EXPECT_EQ(icon().mask()->pixel(1, 1), White);
     EXPECT_EQ(icon().mask()->pixel(6, 3), Black);
 
-    // The picture given before is left as it was, and so is the kept original: resetting the
-    // icon brings the near-white pixels back. The other icon is untouched.
+    // The picture given before is left as it was, and so is the kept original: Reset Image
+    // brings the near-white pixels back. The other icon is untouched.
     EXPECT_EQ(pixelart::art(*before), Source);
     EXPECT_EQ(pixelart::art(*icon().original()), Source);
-    icon().reset();
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    answers->answerMessage(gui::MessageButton::Action);
+    EXPECT_TRUE(window->_ImageResetImage_Action());
+    EXPECT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(pixelart::art(*icon().image()), Source);
     EXPECT_EQ(pixelart::art(*window->images[5]->image()), Source);
+}
+
+TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
+{
+    MaskMenuBar& bar = *MaskMenuBar::instance();
+    window->Show();
+    const auto undoOffered = [&] {
+        bar.runEnablingPass();
+        return window->EditUndo()->isEnabled();
+    };
+    const auto convert = [&] {
+        window->ThresholdSlider()->setValue(240);
+        window->ConvertButton()->click();
+    };
+    const Art whitened = {".....", ".....", "....."};
+    const auto corner = [&] {
+        const Art all = pixelart::art(*icon().image());
+        Art out;
+        for (int y = 0; y < 3; ++y)
+            out.push_back(all[static_cast<std::size_t>(y)].substr(0, 5));
+        return out;
+    };
+
+    // Without a snapshot there is nothing to undo, before or after the conversion.
+    convert();
+    EXPECT_EQ(corner(), whitened);
+    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_FALSE(undoOffered());
+
+    // A snapshot taken by a settings change: Undo restores it, and the conversion made after
+    // it goes with it; a second Undo brings the change and the conversion back.
+    icon().setImage(pixelart::picture(Source));
+    window->EdgeDepthPopup()->setCurrentIndex(2);
+    ASSERT_TRUE(undoOffered());
+    convert();
+    EXPECT_EQ(window->getUndoList().count(), 1);
+    ASSERT_TRUE(bar.choose("EditUndo"));
+    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
+    EXPECT_EQ(pixelart::art(*icon().image()), Source);
+    ASSERT_TRUE(bar.choose("EditUndo"));
+    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 2);
+    EXPECT_EQ(corner(), whitened);
 }
 
 TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)

@@ -5,8 +5,12 @@
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
 #include "imaging/IconCanvas.h"
+#include "platform/gui/AnsweringDialogs.h"
+#include "platform/gui/PictureImage.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -195,7 +199,7 @@ TEST(MaskWindowBackground, EachChoiceReadsItsFileAfreshAndAnUnreadableOneGivesTh
     EXPECT_FALSE(window->ContentsChanged());
 }
 
-TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingAndDocumentChanges)
+TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPasteAndUndo)
 {
     QTemporaryDir dir;
     TestDocumentHost host;
@@ -240,6 +244,22 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingAndDocumentCh
         expectKept();
         EXPECT_EQ(shown(*window.w, 20, 20), Blue);
     }
+    auto answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped(answers);
+    QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(48, 48, Yellow)));
+    window->_EditPaste_Action();
+    {
+        SCOPED_TRACE("a picture pasted");
+        expectKept();
+        EXPECT_EQ(shown(*window.w, 20, 20), Yellow);
+    }
+    window->_EditUndo_Action();
+    {
+        SCOPED_TRACE("the paste undone");
+        expectKept();
+        EXPECT_EQ(shown(*window.w, 20, 20), Blue);
+    }
+    EXPECT_TRUE(answers->questions().empty());
 }
 
 } // namespace

@@ -15,8 +15,11 @@
 namespace {
 
 // Each file takes milliseconds here; the bounds leave room for a slow machine and the
-// sanitizers while still catching a decoder that inflates gigabytes or allocates for them.
-constexpr std::chrono::seconds TimeLimit{3};
+// sanitizers while still catching a decoder that inflates gigabytes or allocates for them. The
+// processor time is bounded; the clock only ends a child that blocks, and is generous because
+// a busy machine may keep the child waiting for a core.
+constexpr std::chrono::seconds TimeLimit{60};
+constexpr double CpuLimit = 2.0;
 constexpr std::uint64_t MemoryLimit = 64ull << 20;
 
 std::string sizesText(const std::vector<std::int32_t>& sizes)
@@ -74,6 +77,7 @@ TEST(HostileFiles, EachIsRefusedOrReadQuicklyInLittleMemory)
     for (const hostile::File& file : hostile::files()) {
         const bounded::Run run = bounded::run([&] { return summary(file); }, TimeLimit);
         ASSERT_TRUE(run.finished) << file.name << " took longer than " << TimeLimit.count() << " s";
+        EXPECT_LT(run.cpuSeconds, CpuLimit) << file.name << " used " << run.cpuSeconds << " s of processor time";
         EXPECT_EQ(run.result, file.expected) << file.name;
         EXPECT_LT(run.peakBytes, MemoryLimit) << file.name << " took " << (run.peakBytes >> 20) << " MiB";
     }

@@ -107,6 +107,39 @@ TEST(DocumentContent, SettingsOutOfRangeAreBroughtIntoRangeAndMissingOnesReadZer
         EXPECT_EQ(picture, nullptr);
 }
 
+// A picture the document holds but that cannot be read (damaged, or larger than twice its
+// icon's size) leaves its icon empty and is marked; an empty block is no picture and no fault.
+TEST(DocumentContent, PicturesThatCannotBeReadLeaveTheirIconsEmptyAndAreNamed)
+{
+    QuillaryFile file;
+    file.setVersion("1.0");
+    auto damaged = std::make_shared<FileFormatData>(std::string(QuillaryFile::ImageName), 512, 0);
+    damaged->setData("\x89PNG\r\n\x1a\n but no more");
+    file.addDataBlock(damaged);
+    file.setImage(pattern(256, 1), 256);
+    file.setImage(pattern(96, 2), 48);  // twice the icon's side: still read
+    file.setImage(pattern(97, 3), 32);  // larger
+    file.setImage(nullptr, 16);
+    const DocumentContent read = DocumentContent::fromFile(file);
+    const std::array<bool, IconCount> unreadable{true, false, false, false, true, false, false};
+    EXPECT_EQ(read.unreadable, unreadable);
+    EXPECT_EQ(read.pictures[0], nullptr);
+    ASSERT_NE(read.pictures[1], nullptr);
+    ASSERT_NE(read.pictures[3], nullptr);
+    EXPECT_EQ(read.pictures[3]->width(), 96);
+    EXPECT_EQ(read.pictures[4], nullptr);
+    EXPECT_EQ(read.unreadablePicturesText(), "The 512 and 32 pixel icons are left empty.");
+
+    DocumentContent content;
+    EXPECT_EQ(content.unreadablePicturesText(), "");
+    content.unreadable[6] = true;
+    EXPECT_EQ(content.unreadablePicturesText(), "The 16 pixel icon is left empty.");
+    content.unreadable[0] = content.unreadable[3] = true;
+    EXPECT_EQ(content.unreadablePicturesText(), "The 512, 48 and 16 pixel icons are left empty.");
+    // A document that is read whole marks nothing.
+    EXPECT_EQ(DocumentContent::fromFile(someContent().toFile("1.0")).unreadable, (std::array<bool, IconCount>{}));
+}
+
 TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
 {
     const icontest::TempDir dir;
@@ -119,19 +152,26 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
     struct Case {
         const char* what;
         std::string path;
+        std::string error;
     };
+    // A well-formed container with neither a version nor a picture (an empty file, blocks of
+    // other names) is no document, as a damaged one is not.
     const Case refused[] = {
-        {"missing file", dir / "missing.qlr"},
-        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4))},
-        {"empty file", fileIn(dir, "empty.qlr", "")},
-        {"a picture", fileIn(dir, "picture.qlr", png)},
-        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData())},
-        {"a folder", dir.path.string()},
+        {"missing file", dir / "missing.qlr", "\u201Cmissing.qlr\u201D could not be found."},
+        {"a record too short", fileIn(dir, "short.qlr", std::string("\0\0\0\x05", 4)),
+         "\u201Cshort.qlr\u201D is damaged or is not a Quillary document."},
+        {"empty file", fileIn(dir, "empty.qlr", ""), "\u201Cempty.qlr\u201D is damaged or is not a Quillary document."},
+        {"a picture", fileIn(dir, "picture.qlr", png),
+         "\u201Cpicture.qlr\u201D is damaged or is not a Quillary document."},
+        {"settings alone", fileIn(dir, "settings.qlr", settingsOnly.encodeData()),
+         "\u201Csettings.qlr\u201D is damaged or is not a Quillary document."},
+        {"a folder", (dir / "folder.qlr"), "\u201Cfolder.qlr\u201D is a folder, not a regular file."},
     };
+    std::filesystem::create_directory(dir / "folder.qlr");
     for (const Case& c : refused) {
         std::string error;
         EXPECT_FALSE(DocumentContent::readDocument(c.path, &error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
     }
 
     // A version block alone makes an empty document.

@@ -1,6 +1,8 @@
 #include "shell/ApplicationPreferences.h"
 #include "shell/IniUserDefaults.h"
+#include "support/BoundedRun.h"
 #include "support/MemoryUserDefaults.h"
+#include "support/QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 #include <memory>
 #include <optional>
 
@@ -257,19 +261,53 @@ TEST(UserDefaultsFile, AnUnwritableFolderIsAnError)
     EXPECT_TRUE(prefs.getPreferences()->isDirty());
 }
 
-TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIs)
+// A preferences file that cannot be read is an error that says why and where the file is, so
+// that the user can mend it; the file is left as it is. A named pipe is never opened.
+TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIsAndTheErrorSaysWhyAndWhere)
 {
-    ConfigHome home;
     const QByteArray damaged = "[Quillary\nConverter=2\n\x01garbage that matters to the user\n";
-    home.write(damaged);
-    ApplicationPreferences prefs;
-    try {
-        prefs.initPreferences();
-        ADD_FAILURE() << "a damaged file was written over";
-    } catch (const PreferenceStoreError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(home.file())) << e.what();
+    const struct {
+        const char* what;
+        std::function<void(const ConfigHome&)> make;
+        QString reason;
+    } cases[] = {
+        {"damaged", [&](const ConfigHome& home) { home.write(damaged); },
+         "\u201CQuillary.conf\u201D is damaged or is not a preferences file."},
+        {"a folder", [](const ConfigHome& home) { ASSERT_TRUE(QDir().mkpath(home.file())); },
+         "\u201CQuillary.conf\u201D is a folder, not a regular file."},
+        {"a named pipe",
+         [](const ConfigHome& home) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(home.file()).path()));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(home.file()).constData(), 0600), 0);
+         },
+         "\u201CQuillary.conf\u201D is a named pipe, not a regular file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigHome home;
+        c.make(home);
+        const QFileInfo before(home.file());
+        const bounded::Run run = bounded::run(
+            [] {
+                ApplicationPreferences prefs;
+                try {
+                    prefs.initPreferences();
+                } catch (const PreferenceStoreError& e) {
+                    return std::string(e.what());
+                }
+                return std::string("written over");
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(run.finished) << "blocked";
+        EXPECT_EQ(QString::fromStdString(run.result),
+                  c.reason + " Quillary reads its preferences from this file and leaves it as it is:\n" + home.file());
+        const QFileInfo after(home.file());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        if (before.isFile()) {
+            EXPECT_EQ(home.contents(), damaged);
+        }
     }
-    EXPECT_EQ(home.contents(), damaged);
 }
 
 TEST(ApplicationPreferences, MaskSettingsForTheControlsAreListIndexesInRangeOrTheDefault)

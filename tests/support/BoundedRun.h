@@ -1,7 +1,9 @@
 #pragma once
-// Runs a piece of work in a child process and measures it: how long it took and how far its
-// resident memory grew at most. A child that outlives its time limit is killed, so a call that
-// blocks or runs away fails the test instead of hanging it. Works with and without the
+// Runs a piece of work in a child process and measures it: how long it took, how much processor
+// time it used and how far its resident memory grew at most. A child that outlives its time
+// limit is killed, so a call that blocks or runs away fails the test instead of hanging it. The
+// processor time is the figure to bound: unlike the time on the clock, it hardly grows when a
+// busy machine shares its cores with other work. Works with and without the
 // sanitizers (resident memory counts what was touched, whichever allocator touched it).
 #include <cerrno>
 #include <chrono>
@@ -13,13 +15,15 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace bounded {
 
 struct Run {
     bool finished = false;     // false: killed at the time limit, or crashed
-    double seconds = 0;        // the work alone
+    double seconds = 0;        // the work alone, on the clock
+    double cpuSeconds = 0;     // the work alone, processor time
     std::uint64_t peakBytes = 0; // growth of the peak resident size during the work
     std::string result;        // what the work returned
 };
@@ -41,6 +45,13 @@ inline std::uint64_t statusBytes(const char* key)
     return kb * 1024;
 }
 
+inline double processSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 inline Run run(const std::function<std::string()>& work, std::chrono::milliseconds limit)
 {
     int pipeFds[2];
@@ -52,10 +63,12 @@ inline Run run(const std::function<std::string()>& work, std::chrono::millisecon
         // A forked child starts with its parent's pages resident, and its peak at that size.
         const std::uint64_t before = statusBytes("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
         const std::string result = work();
+        const double cpu = processSeconds() - cpuStart;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         const std::uint64_t peak = statusBytes("VmHWM:");
-        const std::string report = std::to_string(took.count()) + "\n" +
+        const std::string report = std::to_string(took.count()) + "\n" + std::to_string(cpu) + "\n" +
                                    std::to_string(peak > before ? peak - before : 0) + "\n" + result;
         for (std::size_t done = 0; done < report.size();) {
             const ssize_t n = ::write(pipeFds[1], report.data() + done, report.size() - done);
@@ -93,11 +106,13 @@ inline Run run(const std::function<std::string()>& work, std::chrono::millisecon
     if (out.finished) {
         const auto first = report.find('\n');
         const auto second = report.find('\n', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
+        const auto third = report.find('\n', second + 1);
+        if (first == std::string::npos || second == std::string::npos || third == std::string::npos)
             return Run{};
         out.seconds = std::stod(report.substr(0, first));
-        out.peakBytes = std::stoull(report.substr(first + 1, second - first - 1));
-        out.result = report.substr(second + 1);
+        out.cpuSeconds = std::stod(report.substr(first + 1, second - first - 1));
+        out.peakBytes = std::stoull(report.substr(second + 1, third - second - 1));
+        out.result = report.substr(third + 1);
     }
     return out;
 }

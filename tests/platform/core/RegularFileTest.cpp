@@ -44,14 +44,28 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
         {(dir.path / "missing" / "x.qlr").string(), "\u201Cx.qlr\u201D could not be found."},
         {"", "No file was named."},
     };
-    for (const auto& c : cases) {
-        const bounded::Run run = bounded::run(
-            [&] {
-                std::string contents, error;
-                return readWholeFile(c.path, &contents, 1000, &error) ? std::string("read") : error;
-            },
-            std::chrono::seconds(5));
-        ASSERT_TRUE(run.finished) << c.path << " blocked";
-        EXPECT_EQ(run.result, c.error) << c.path;
+    for (const auto read : {readWholeFile, readFileStart})
+        for (const auto& c : cases) {
+            const bounded::Run run = bounded::run(
+                [&] {
+                    std::string contents, error;
+                    return read(c.path, &contents, 1000, &error) ? std::string("read") : error;
+                },
+                std::chrono::seconds(5));
+            ASSERT_TRUE(run.finished) << c.path << " blocked";
+            EXPECT_EQ(run.result, c.error) << c.path;
+        }
+}
+
+TEST(RegularFile, ReadsTheStartOfAFile)
+{
+    TempDir dir;
+    const auto path = (dir.path / "picture.png").string();
+    const std::string data(100000, 'x');
+    ASSERT_TRUE(writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
+    std::string contents, error;
+    for (const std::uint64_t limit : {0ull, 12ull, 65536ull, 70000ull, 100000ull, 200000ull}) {
+        ASSERT_TRUE(readFileStart(path, &contents, limit, &error)) << error;
+        EXPECT_EQ(contents.size(), std::min<std::uint64_t>(limit, data.size())) << limit;
     }
 }

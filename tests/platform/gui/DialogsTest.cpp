@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -170,6 +171,50 @@ TEST(QtDialogs, AMessageBoxShowsItsTextsIconAndButtons)
     answerBox(error, 0);
     EXPECT_EQ(qt.message(question("OK")), MessageButton::Action);
     EXPECT_EQ(error.captions, (QStringList{"OK"})); // no cancel button unless asked for
+}
+
+// An explanation names a file, at times with its folder's path on a line of its own: it reads
+// in lines, not word by word in a narrow column, and a path is not broken.
+TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
+{
+    const QString path = QStringLiteral("/home/someone.with.a.rather.long.name/.config/Quillary/Quillary.conf");
+    const std::pair<QString, int> explanations[] = {
+        {QStringLiteral("\u201CIcons.qlr\u201D could not be found."), 1},
+        {QStringLiteral("\u201CIcons for the shop window.qlr\u201D is damaged or is not a Quillary document."), 2},
+        {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
+                        "preferences from this file and leaves it as it is:\n") + path, 4},
+    };
+    for (const auto& [explanation, lines] : explanations) {
+        SCOPED_TRACE(explanation.toStdString());
+        int width = 0, shownLines = 0, characterWidth = 0, pathWidth = 0;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == explanation && label->isVisible()) {
+                    const QFontMetrics metrics = label->fontMetrics();
+                    width = label->contentsRect().width();
+                    shownLines = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, explanation).height() /
+                                 metrics.lineSpacing();
+                    characterWidth = metrics.averageCharWidth();
+                    pathWidth = metrics.horizontalAdvance(path);
+                }
+            box->buttons().at(0)->click();
+        });
+        gui::MessageRequest request;
+        request.title = "Error";
+        request.message = "Unable to open the file.";
+        request.explanation = explanation;
+        request.icon = gui::MessageIcon::Caution;
+        gui::QtDialogs().message(request);
+        ASSERT_GT(width, 0) << "the explanation was not shown";
+        EXPECT_GE(width, 60 * characterWidth);
+        if (explanation.contains(path)) {
+            EXPECT_GE(width, pathWidth);
+        }
+        EXPECT_LE(shownLines, lines);
+    }
 }
 
 TEST(QtDialogs, ASaveDialogGivesATypedNameTheDefaultSuffix)

@@ -201,7 +201,7 @@ TEST_F(MenuDispatch, ChoosingAnItemDispatchesItAndAnEscapedExceptionIsReported)
 {
     front.bind("FileNew", true);
     bar->item("FileNew")->trigger();
-    EXPECT_EQ(log, (Log{"front:FileNew"}));
+    EXPECT_EQ(log, (Log{"app:enable", "front:enable", "front:FileNew"}));
 
     QString reported;
     const auto previous = gui::setUnhandledExceptionHandler([&](std::exception_ptr e) {
@@ -226,13 +226,36 @@ TEST_F(MenuDispatch, TheEnablingPassResetsThenAsksTheApplicationAndTheFrontWindo
     EXPECT_FALSE(bar->item("ExportICO")->isEnabled());    // off and no rule enabled it
     EXPECT_TRUE(bar->item("FileRevertToSaved")->isEnabled()); // enabled by the application
     EXPECT_TRUE(bar->item("CopyImage")->isEnabled());         // enabled by the window
-    EXPECT_TRUE(bar->item("EditCopy")->isEnabled());  // off, but holds an enabled item
-    EXPECT_TRUE(bar->item("FileExport")->isEnabled()); // on
+    // A submenu's own item is enabled exactly when an item inside it is, whatever its flag.
+    EXPECT_TRUE(bar->item("EditCopy")->isEnabled());    // off, but holds an enabled item
+    EXPECT_FALSE(bar->item("FileExport")->isEnabled()); // on, but holds none
 
-    front.enableNames.clear();
+    front.enableNames = {"ExportICO"};
     bar->runEnablingPass();
     EXPECT_FALSE(bar->item("CopyImage")->isEnabled());
     EXPECT_FALSE(bar->item("EditCopy")->isEnabled());
+    EXPECT_TRUE(bar->item("FileExport")->isEnabled());
+}
+
+TEST_F(MenuDispatch, AChosenCommandRunsOnlyWhenTheFreshPassLeavesItsItemEnabled)
+{
+    front.bind("CopyImage", true);
+    front.enableNames = {"CopyImage"};
+    bar->runEnablingPass();
+    ASSERT_TRUE(bar->item("CopyImage")->isEnabled());
+
+    // The state changed since the last pass: the item is still shown enabled, but choosing it
+    // runs a pass first, which disables it, and the command does not run.
+    front.enableNames.clear();
+    log.clear();
+    EXPECT_FALSE(bar->choose("CopyImage"));
+    EXPECT_EQ(log, (Log{"app:enable", "front:enable"}));
+    EXPECT_FALSE(bar->item("CopyImage")->isEnabled());
+
+    front.enableNames = {"CopyImage"};
+    log.clear();
+    EXPECT_TRUE(bar->choose("CopyImage"));
+    EXPECT_EQ(log, (Log{"app:enable", "front:enable", "front:CopyImage"}));
 }
 
 TEST_F(MenuDispatch, TheEnablingPassRunsBeforeAMenuOpens)
@@ -257,11 +280,12 @@ TEST_F(MenuDispatch, TheEnablingPassRunsBeforeAShortcutIsMatched)
     QTest::keyClick(&front, Qt::Key_C, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_EQ(log, (Log{"app:enable", "front:enable"}));
 
-    // With the rule, the pass that the key runs enables the item before Qt matches the key.
+    // With the rule, the pass that the key runs enables the item before Qt matches the key;
+    // the chosen command runs after one more pass.
     log.clear();
     front.enableNames = {"CopyImage"};
     QTest::keyClick(&front, Qt::Key_C, Qt::ControlModifier | Qt::MetaModifier);
-    EXPECT_EQ(log, (Log{"app:enable", "front:enable", "front:CopyImage"}));
+    EXPECT_EQ(log, (Log{"app:enable", "front:enable", "app:enable", "front:enable", "front:CopyImage"}));
 
     // A key that is no shortcut of the bar runs no pass.
     log.clear();
