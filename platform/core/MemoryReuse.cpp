@@ -29,6 +29,10 @@ void keepFreedMemoryForReuse()
     // Fixed thresholds also keep glibc from moving them by itself.
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(MaxReusedBlock));
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(KeptFreeMemory));
+    // One heap for every thread: the threads that share a job's work (platform/core/Parallel.h)
+    // allocate few blocks, and in the heap kept here those are memory used before, where a heap
+    // of their own would fault in fresh pages.
+    ::mallopt(M_ARENA_MAX, 1);
 #ifdef MADV_HUGEPAGE
     // The heap grows by HugePageHeap at once, and the huge pages that lie wholly inside that
     // block are advised. Freed, the block stays as the heap's free top, which the next blocks

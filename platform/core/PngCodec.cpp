@@ -1,9 +1,14 @@
 #include "PngCodec.h"
 
+#include "ByteOrder.h"
+#include "DeflatePieces.h"
+#include "Parallel.h"
+
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -208,35 +213,43 @@ struct RowSource {
     std::uint8_t* row;   // one row of the encoded image
 };
 
-void convertRow(const RowSource& source, std::int32_t y) noexcept
+// Writes row y of the encoded image at out. The pixels are read into locals before anything
+// is written, so that the compiler may take several at once.
+void convertRowInto(const Picture& picture, const Picture* mask, std::int32_t y, std::uint8_t* out) noexcept
 {
-    const Color* p = source.picture->row(y);
-    std::uint8_t* o = source.row;
-    const std::int32_t width = source.picture->width();
-    if (source.mask) {
-        const Color* m = source.mask->row(y);
-        for (std::int32_t x = 0; x < width; ++x, o += 4) {
-            o[0] = static_cast<std::uint8_t>(colorRed(p[x]));
-            o[1] = static_cast<std::uint8_t>(colorGreen(p[x]));
-            o[2] = static_cast<std::uint8_t>(colorBlue(p[x]));
-            o[3] = maskOpacity(m[x]);
+    const Color* __restrict p = picture.row(y);
+    std::uint8_t* __restrict o = out;
+    const auto width = static_cast<std::size_t>(picture.width());
+    if (mask) {
+        const Color* __restrict m = mask->row(y);
+        for (std::size_t x = 0; x < width; ++x) {
+            const Color c = p[x];
+            // R, G, B, A in memory order, whatever the machine's byte order.
+            const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                          static_cast<std::uint8_t>(c), maskOpacity(m[x])};
+            std::memcpy(o + 4 * x, rgba, 4);
         }
     } else {
-        for (std::int32_t x = 0; x < width; ++x, o += 3) {
-            o[0] = static_cast<std::uint8_t>(colorRed(p[x]));
-            o[1] = static_cast<std::uint8_t>(colorGreen(p[x]));
-            o[2] = static_cast<std::uint8_t>(colorBlue(p[x]));
+        for (std::size_t x = 0; x < width; ++x) {
+            const Color c = p[x];
+            o[3 * x] = static_cast<std::uint8_t>(c >> 16);
+            o[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+            o[3 * x + 2] = static_cast<std::uint8_t>(c);
         }
     }
 }
 
-// True when at least a quarter of the pixels below the first row repeat the pixel above them,
-// mask and all (Strategy::ByContent).
-bool repeatsMuch(const Picture& picture, const Picture* mask) noexcept
+void convertRow(const RowSource& source, std::int32_t y) noexcept
+{
+    convertRowInto(*source.picture, source.mask, y, source.row);
+}
+
+// The pixels of rows [from, to) (from > 0) that repeat the pixel above them, mask and all.
+std::size_t repeatsInRows(const Picture& picture, const Picture* mask, std::int32_t from, std::int32_t to) noexcept
 {
     const std::int32_t width = picture.width();
     std::size_t same = 0;
-    for (std::int32_t y = 1; y < picture.height(); ++y) {
+    for (std::int32_t y = from; y < to; ++y) {
         const Color* above = picture.row(y - 1);
         const Color* p = picture.row(y);
         const Color* maskAbove = mask ? mask->row(y - 1) : p;
@@ -244,15 +257,27 @@ bool repeatsMuch(const Picture& picture, const Picture* mask) noexcept
         for (std::int32_t x = 0; x < width; ++x)
             same += static_cast<std::size_t>((p[x] == above[x]) & (m[x] == maskAbove[x]));
     }
+    return same;
+}
+
+// True when at least a quarter of the pixels below the first row repeat the pixel above them,
+// mask and all (Strategy::ByContent).
+bool repeatMuch(const Picture& picture, std::size_t same) noexcept
+{
+    const std::int32_t width = picture.width();
     const std::size_t compared = static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height() - 1);
     return compared > 0 && same * 4 >= compared;
 }
 
-int zlibStrategy(const EncodeSettings& settings, const RowSource& source) noexcept
+// The zlib strategy of settings; same counts the repeating pixels when it is known already.
+int zlibStrategy(const EncodeSettings& settings, const RowSource& source, std::size_t same = SIZE_MAX) noexcept
 {
     switch (settings.strategy) {
     case Strategy::Rle: return Z_RLE;
-    case Strategy::ByContent: return repeatsMuch(*source.picture, source.mask) ? Z_DEFAULT_STRATEGY : Z_RLE;
+    case Strategy::ByContent:
+        if (same == SIZE_MAX)
+            same = repeatsInRows(*source.picture, source.mask, 1, source.picture->height());
+        return repeatMuch(*source.picture, same) ? Z_DEFAULT_STRATEGY : Z_RLE;
     case Strategy::Default: break;
     }
     return Z_DEFAULT_STRATEGY;
@@ -295,11 +320,91 @@ bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettin
     return true;
 }
 
+// The rows [from, to) of a picture with one fixed filter (Up or none), each behind its filter
+// byte, as deflate takes them, written at out; counts the pixels that repeat the one above.
+void filterRows(const RowSource& source, std::size_t rowBytes, bool upFilter, std::int32_t from, std::int32_t to,
+                std::uint8_t* out, std::size_t* same)
+{
+    const Picture& picture = *source.picture;
+    const std::size_t stride = rowBytes + 1;
+    for (std::int32_t y = from; y < to; ++y)
+        convertRowInto(picture, source.mask, y, out + stride * static_cast<std::size_t>(y - from) + 1);
+    *same = repeatsInRows(picture, source.mask, std::max(from, 1), to);
+    if (!upFilter) {
+        for (std::int32_t y = from; y < to; ++y)
+            out[stride * static_cast<std::size_t>(y - from)] = 0;
+        return;
+    }
+    // Each row less the one above, from the last row up, so that the row above is still whole;
+    // the row above the first of the picture is zero, as the format has it.
+    for (std::int32_t y = to - 1; y > from; --y) {
+        std::uint8_t* row = out + stride * static_cast<std::size_t>(y - from);
+        const std::uint8_t* above = row - stride;
+        row[0] = 2;
+        for (std::size_t i = 1; i <= rowBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+    }
+    out[0] = 2;
+    if (from > 0) {
+        std::vector<std::uint8_t> above(rowBytes);
+        convertRowInto(picture, source.mask, from - 1, above.data());
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out[1 + i] = static_cast<std::uint8_t>(out[1 + i] - above[i]);
+    }
+}
+
+// A large picture with a fixed filter: the rows filtered and deflated in pieces side by side,
+// each piece's data in an IDAT chunk of its own.
+Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma, const EncodeSettings& settings)
+{
+    const Picture& picture = *source.picture;
+    const std::size_t stride = rowBytes + 1;
+    const std::size_t size = stride * static_cast<std::size_t>(picture.height());
+    const std::vector<std::size_t> ends = deflatepieces::pieceEnds(size, stride);
+    const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::vector<std::size_t> repeats(ends.size());
+    parallel::forEach(ends.size(), [&](std::size_t piece, unsigned) {
+        const std::size_t start = piece == 0 ? 0 : ends[piece - 1];
+        filterRows(source, rowBytes, settings.upFilter, static_cast<std::int32_t>(start / stride),
+                   static_cast<std::int32_t>(ends[piece] / stride), filtered.get() + start, &repeats[piece]);
+    });
+    std::size_t same = 0;
+    for (const std::size_t count : repeats)
+        same += count;
+    const std::vector<deflatepieces::Part> parts = deflatepieces::compress(
+        {filtered.get(), size}, ends, std::clamp(settings.compression, 0, 9), zlibStrategy(settings, source, same));
+
+    std::size_t total = 8 + 25 + 16 + 12;
+    for (const deflatepieces::Part& part : parts)
+        total += 12 + part.size;
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.reserve(total);
+    Bytes header;
+    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.width()));
+    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.height()));
+    // 8 bits a channel, RGBA or RGB, deflate, adaptive filter method, not interlaced.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(source.mask ? 6 : 2), 0, 0, 0});
+    appendChunk(out, "IHDR", header);
+    if (gamma > 0) {
+        Bytes value;
+        byteorder::putBE32(value, static_cast<std::uint32_t>(png_fixed_point(gamma * 100000 + 0.5)));
+        appendChunk(out, "gAMA", value);
+    }
+    for (const deflatepieces::Part& part : parts)
+        appendChunk(out, "IDAT", part.view());
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
 Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings)
 {
     if (picture.isEmpty())
         throw std::invalid_argument("a PNG needs at least one pixel");
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (mask ? 4 : 3);
+    const std::size_t filteredSize = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
+    if (!settings.adaptiveFilters && filteredSize >= 2 * deflatepieces::PieceBytes) {
+        return encodeInPieces(RowSource{&picture, mask, nullptr}, rowBytes, gamma, settings);
+    }
     std::vector<std::uint8_t> row(rowBytes);
     // Room for what deflate makes of pixels that do not compress (a little more than the
     // filtered rows themselves), so that the bytes are never moved while they grow; memory
@@ -316,6 +421,16 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
 }
 
 } // namespace
+
+void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> data)
+{
+    const std::size_t start = out.size();
+    byteorder::putBE32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start + 4, static_cast<uInt>(4 + data.size()));
+    byteorder::putBE32(out, static_cast<std::uint32_t>(crc));
+}
 
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
 {

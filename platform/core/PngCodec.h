@@ -45,6 +45,10 @@ struct EncodeSettings {
 // smaller than level 6 with adaptive filters and a third faster than level 1.
 inline constexpr EncodeSettings QuickEncoding{1, Strategy::ByContent, false, true};
 
+// Appends a chunk of the given four-letter type: length, type, data, and the CRC of type and
+// data. data holds less than 2 GiB.
+void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> data);
+
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 

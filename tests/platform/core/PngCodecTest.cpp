@@ -312,3 +312,55 @@ TEST(PngCodec, DecodesOnlyUpToTheLargestSideAskedFor)
     EXPECT_EQ(error, "PNG image size out of range");
     EXPECT_EQ(png::decode(png, &error, 0), nullptr);
 }
+
+// A large picture with a fixed row filter is deflated in pieces, one IDAT chunk each: every
+// reader still gets the pixels, whatever the height, with or without a mask, and the bytes
+// never change from one encode to the next.
+TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
+{
+    std::uint32_t seed = 3;
+    auto noisy = [&seed](std::int32_t w, std::int32_t h) {
+        auto pic = Picture::create(w, h);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Flat runs beside noise, so that both strategies have work to do.
+                pic->row(y)[x] = x < w / 3 ? rgb(y, 40, 90) : seed >> 8;
+            }
+        return pic;
+    };
+    const png::EncodeSettings settings[] = {png::QuickEncoding, {1, png::Strategy::Default, false, false},
+                                            {6, png::Strategy::Rle, false, true}};
+    for (const auto& [w, h] : {std::pair{512, 512}, std::pair{300, 257}, std::pair{16, 8000}}) {
+        auto pic = noisy(w, h);
+        auto masked = pic->clone();
+        auto mask = noisy(w, h);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                mask->row(y)[x] = grey(colorBlue(mask->row(y)[x]));
+        masked->setMask(mask);
+        for (const PicturePtr& p : {pic, masked})
+            for (const png::EncodeSettings& s : settings) {
+                const Bytes bytes = png::encode(*p, s);
+                std::size_t idat = 0;
+                for (const auto& c : pngchunks::split(bytes))
+                    idat += c.type == "IDAT";
+                EXPECT_GT(idat, 1u) << w << "x" << h;
+                const auto back = png::decode(bytes);
+                ASSERT_NE(back, nullptr) << w << "x" << h;
+                EXPECT_EQ(*back, *p) << w << "x" << h;
+                std::uint32_t rw = 0, rh = 0;
+                const auto rgba = readRgba(bytes, &rw, &rh);
+                EXPECT_EQ(rw, static_cast<std::uint32_t>(w));
+                EXPECT_EQ(rgba[4 * (rw * (rh - 1) + rw - 1)], colorRed(p->pixel(w - 1, h - 1)));
+                EXPECT_EQ(png::encode(*p, s), bytes);
+            }
+    }
+    // The gamma chunk, as for small pictures.
+    const auto big = noisy(400, 400);
+    const Bytes withGamma = png::encodeWithMask(*big, nullptr, 0.45455, png::QuickEncoding);
+    bool gamma = false;
+    for (const auto& c : pngchunks::split(withGamma))
+        gamma |= c.type == "gAMA" && c.data == Bytes{0, 0, 0xB1, 0x8F};
+    EXPECT_TRUE(gamma);
+}
