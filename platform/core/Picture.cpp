@@ -1,10 +1,12 @@
 #include "Picture.h"
 
 #include "FloodFill.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,9 +81,15 @@ inline Color packRounded(float r, float g, float b) noexcept
     return rgb(q(r), q(g), q(b));
 }
 
+// Pictures of at least this many pixels, source and result together, are resampled in bands
+// side by side.
+constexpr std::size_t BandedPixels = 128u << 10;
+
 // Resamples the pixels of one picture (no mask) into a new picture of width x height.
 // Horizontally first, then vertically, every sum in the order of its weights: the same
-// arithmetic for every picture, so that a picture always scales to the same pixels.
+// arithmetic for every picture, so that a picture always scales to the same pixels. A large
+// picture is done in bands of result rows at once, each band passing over the source rows its
+// own rows take from; every sum is the same either way.
 PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 {
     auto out = Picture::createForOverwrite(width, height);
@@ -95,55 +103,81 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
     const Taps yTaps = makeTaps(src.height(), height);
     const auto srcWidth = static_cast<std::size_t>(src.width());
     const auto outWidth = static_cast<std::size_t>(width);
+    Color* const result = out->data();
 
-    // Horizontal pass into a float buffer of width x src.height, three channels. Each source
-    // row is taken apart into its three channels once, as floats (exact for 0..255).
-    std::vector<float> mid(outWidth * static_cast<std::size_t>(src.height()) * 3);
-    std::vector<float> channels(srcWidth * 3);
-    float* __restrict red = channels.data();
-    float* __restrict green = red + srcWidth;
-    float* __restrict blue = green + srcWidth;
-    for (std::int32_t y = 0; y < src.height(); ++y) {
-        const Color* in = src.row(y);
-        for (std::size_t x = 0; x < srcWidth; ++x) {
-            red[x] = static_cast<float>(colorRed(in[x]));
-            green[x] = static_cast<float>(colorGreen(in[x]));
-            blue[x] = static_cast<float>(colorBlue(in[x]));
-        }
-        float* __restrict m = mid.data() + static_cast<std::size_t>(y) * outWidth * 3;
-        std::size_t x = 0;
-        for (; x < outWidth; ++x) {
-            const float* w = xTaps.weights.data() + xTaps.offset[x];
-            const auto first = static_cast<std::size_t>(xTaps.first[x]);
-            float r = 0, g = 0, b = 0;
-            for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
-                r += w[k] * red[first + static_cast<std::size_t>(k)];
-                g += w[k] * green[first + static_cast<std::size_t>(k)];
-                b += w[k] * blue[first + static_cast<std::size_t>(k)];
+    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) + outWidth * static_cast<std::size_t>(height);
+    const std::size_t bands =
+        pixels < BandedPixels ? 1 : std::min<std::size_t>(parallel::threadCount(), static_cast<std::size_t>(height));
+    // The source rows [from, to) that the result rows of a band take from.
+    struct Band {
+        std::int32_t first = 0, end = 0; // result rows
+        std::int32_t from = 0, to = 0;   // source rows
+        std::size_t mid = 0;             // offset of its rows in the horizontal pass
+    };
+    std::vector<Band> parts(bands);
+    std::size_t midFloats = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        Band& band = parts[b];
+        band.first = static_cast<std::int32_t>(static_cast<std::size_t>(height) * b / bands);
+        band.end = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (b + 1) / bands);
+        band.from = yTaps.first[static_cast<std::size_t>(band.first)];
+        for (std::int32_t y = band.first; y < band.end; ++y)
+            band.to = std::max(band.to, yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
+        band.mid = midFloats;
+        midFloats += static_cast<std::size_t>(band.to - band.from) * outWidth * 3;
+    }
+    // The horizontal pass of every band (width x its source rows, three channels), each
+    // source row taken apart into its three channels once, as floats (exact for 0..255), and
+    // the sums of a result row.
+    const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
+    const auto scratch = std::make_unique_for_overwrite<float[]>(bands * (srcWidth + outWidth) * 3);
+
+    parallel::forEach(bands, [&](std::size_t b, unsigned) {
+        const Band& band = parts[b];
+        float* const bandMid = mid.get() + band.mid;
+        float* __restrict red = scratch.get() + b * (srcWidth + outWidth) * 3;
+        float* __restrict green = red + srcWidth;
+        float* __restrict blue = green + srcWidth;
+        for (std::int32_t y = band.from; y < band.to; ++y) {
+            const Color* in = src.row(y);
+            for (std::size_t x = 0; x < srcWidth; ++x) {
+                red[x] = static_cast<float>(colorRed(in[x]));
+                green[x] = static_cast<float>(colorGreen(in[x]));
+                blue[x] = static_cast<float>(colorBlue(in[x]));
             }
-            m[x * 3] = r;
-            m[x * 3 + 1] = g;
-            m[x * 3 + 2] = b;
+            float* __restrict m = bandMid + static_cast<std::size_t>(y - band.from) * outWidth * 3;
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                const float* w = xTaps.weights.data() + xTaps.offset[x];
+                const auto first = static_cast<std::size_t>(xTaps.first[x]);
+                float r = 0, g = 0, b = 0;
+                for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
+                    r += w[k] * red[first + static_cast<std::size_t>(k)];
+                    g += w[k] * green[first + static_cast<std::size_t>(k)];
+                    b += w[k] * blue[first + static_cast<std::size_t>(k)];
+                }
+                m[x * 3] = r;
+                m[x * 3 + 1] = g;
+                m[x * 3 + 2] = b;
+            }
         }
-    }
-    // Vertical pass, row by row of the output.
-    std::vector<float> sums(outWidth * 3);
-    float* __restrict acc = sums.data();
-    for (std::int32_t y = 0; y < height; ++y) {
-        const auto yi = static_cast<std::size_t>(y);
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        const float* w = yTaps.weights.data() + yTaps.offset[yi];
-        for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
-            const float* __restrict m =
-                mid.data() + static_cast<std::size_t>(yTaps.first[yi] + k) * outWidth * 3;
-            const float wk = w[k];
-            for (std::size_t i = 0; i < outWidth * 3; ++i)
-                acc[i] += wk * m[i];
+        // Vertical pass, row by row of the result.
+        float* __restrict acc = blue + srcWidth;
+        for (std::int32_t y = band.first; y < band.end; ++y) {
+            const auto yi = static_cast<std::size_t>(y);
+            std::fill(acc, acc + outWidth * 3, 0.0f);
+            const float* w = yTaps.weights.data() + yTaps.offset[yi];
+            for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
+                const float* __restrict m =
+                    bandMid + static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
+                const float wk = w[k];
+                for (std::size_t i = 0; i < outWidth * 3; ++i)
+                    acc[i] += wk * m[i];
+            }
+            Color* o = result + yi * outWidth;
+            for (std::size_t x = 0; x < outWidth; ++x)
+                o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
         }
-        Color* o = out->row(y);
-        for (std::size_t x = 0; x < outWidth; ++x)
-            o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
-    }
+    });
     return out;
 }
 

@@ -202,3 +202,24 @@ TEST(Rounding, HalvesAwayFromZeroAndClamped)
     EXPECT_EQ(lightness(0xFF0000), 128); // (255 + 0) / 2
     EXPECT_EQ(lightness(0x646464), 100);
 }
+
+// A large picture is scaled in bands of rows side by side; each result row is the same sums
+// as when the rows it takes from are scaled on their own.
+TEST(Picture, ScalingInBandsGivesTheSamePixelsAsScalingTheRowsAlone)
+{
+    auto big = Picture::create(600, 600);
+    std::uint32_t seed = 9;
+    for (std::int32_t y = 0; y < 600; ++y)
+        for (std::int32_t x = 0; x < 600; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            big->row(y)[x] = seed >> 8;
+        }
+    const PicturePtr whole = scaled(*big, 200, 200); // a third: each result row takes three
+    for (const std::int32_t first : {0, 297, 597}) {
+        auto strip = Picture::create(600, 3);
+        for (std::int32_t y = 0; y < 3; ++y)
+            std::copy(big->row(first + y), big->row(first + y) + 600, strip->row(y));
+        const PicturePtr alone = scaled(*strip, 200, 1);
+        EXPECT_TRUE(std::equal(alone->row(0), alone->row(0) + 200, whole->row(first / 3))) << first;
+    }
+}
