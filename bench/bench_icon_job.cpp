@@ -149,12 +149,9 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     check(thumbnail::modificationTime(document, &mtime), "reading the document's time");
     const std::string uri = "file://" + document;
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(document);
-    for (const thumbnail::Size& size : thumbnail::Sizes) {
-        const PicturePtr small = documentIcon.thumbnail(size.side);
-        const std::string path = folder + "/thumbnails/" + std::string(size.folder) + "/job.png";
-        check(small && thumbnail::write(path, *small, uri, mtime), "writing a thumbnail");
-        written += fs::file_size(path);
-    }
+    check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, mtime), "writing the thumbnails");
+    for (const thumbnail::Size& size : thumbnail::Sizes)
+        written += fs::file_size(folder + "/thumbnails/" + std::string(size.folder) + "/job.png");
     return written;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,9 @@ public:
     // Appends an "image" block with id = size holding the PNG bytes of the picture. A null or
     // empty picture stores empty data, which reads back as no picture.
     virtual void setImage(const PicturePtr& picture, std::int32_t size);
+    // setImage for every picture with the size beside it, in order, the pictures encoded side
+    // by side. Throws std::invalid_argument when the lists differ in length.
+    void setImages(std::span<const PicturePtr> pictures, std::span<const std::int32_t> sizes);
     // Appends a "customImage" block for a picture; nothing for a null or empty one.
     virtual void setCustomImage(const PicturePtr& picture);
     // The picture of the first "image" block with id = size (any tag). Null when there is no

@@ -6,6 +6,8 @@
 #include "imaging/IconSizes.h"
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/PngCodec.h"
+#include "platform/core/RegularFile.h"
 #include "support/PixelArt.h"
 #include "support/TempDir.h"
 
@@ -223,4 +225,21 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
     const DocumentIcon small(icons({48, 16}), settings);
     EXPECT_EQ(small.thumbnail(128)->width(), 48);
     EXPECT_EQ(DocumentIcon(icons({24}), settings).thumbnail(128), nullptr);
+}
+
+TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
+{
+    const FixedSettings settings;
+    TempDir dir;
+    const std::string folder = (dir.path / "thumbnails").string();
+    const DocumentIcon icon(icons({512, 256, 128, 48, 32, 24, 16}), settings);
+    ASSERT_TRUE(icon.writeThumbnails(folder, "icon.png", "file:///home/u/Icon.qlr", 1234));
+    for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
+        std::string bytes;
+        ASSERT_TRUE(readWholeFile(folder + "/" + name + "/icon.png", &bytes, 1u << 24)) << name;
+        const auto thumb = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        ASSERT_TRUE(thumb) << name;
+        EXPECT_EQ(thumb->width(), side);
+    }
+    EXPECT_FALSE(DocumentIcon(icons({}), settings).writeThumbnails(folder, "none.png", "file:///n.qlr", 1));
 }
