@@ -56,8 +56,9 @@ run_pipeline() {
   png2icns "$out/job.icns" "$out"/{16,32,48,128,256,512}.png >/dev/null
 }
 
-# Microseconds since the epoch.
-now() { local t=$EPOCHREALTIME; echo "${t/./}"; }
+# Microseconds since the epoch, in the variable named by $1: read in this shell, since a
+# command substitution would time the fork of a subshell too.
+now() { local t=$EPOCHREALTIME; printf -v "$1" '%s' "${t/./}"; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -77,13 +78,13 @@ for kind in shapes photo; do
     for which in $order; do
       [ "$which" = pipeline ] && [ -z "$pipeline" ] && continue
       out=$(mktemp -d "$work/out.XXXXXX")
-      start=$(now)
+      now start
       if [ "$which" = job ]; then
         line=$("$job" --once="$kind" --input="$input" --folder="$out")
       else
         run_pipeline "$input" "$out"
       fi
-      end=$(now)
+      now end
       rm -rf "$out"
       if [ "$which" = job ]; then a=$((end - start)); else b=$((end - start)); fi
     done
