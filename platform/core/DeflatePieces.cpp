@@ -15,6 +15,8 @@ namespace {
 
 // The deflate window: the most data before a piece that a match can reach back into.
 constexpr std::size_t WindowBytes = 32u << 10;
+// The longest match deflate makes.
+constexpr std::size_t MaxMatch = 258;
 
 // Room for one deflate state at the default memory level (zlib takes a little over 256 KiB),
 // given by the calling thread so that the workers allocate nothing of their own: the state of
@@ -99,7 +101,10 @@ bool deflatePiece(Deflater& deflater, std::span<const std::uint8_t> data, std::s
     const std::size_t end = ends[piece];
     const bool last = piece + 1 == ends.size();
     if (start > 0) {
-        const std::size_t dictionary = std::min(WindowBytes, start);
+        // Run-length coding reaches back one byte, Huffman coding alone not at all: neither
+        // needs more than the longest match's worth of what came before.
+        const std::size_t reach = strategy == Z_RLE || strategy == Z_HUFFMAN_ONLY ? MaxMatch : WindowBytes;
+        const std::size_t dictionary = std::min(reach, start);
         deflateSetDictionary(&stream, data.data() + start - dictionary, static_cast<uInt>(dictionary));
     }
     const std::size_t header = piece == 0 ? 2 : 0;
