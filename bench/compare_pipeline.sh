@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the whole icon job of bench_icon_job, once in a fresh process, against the pipeline a
+# Times the whole icon job of icon_job, once in a fresh process, against the pipeline a
 # Linux user would script for the same picture with ImageMagick (the white that reaches the
 # border flood-filled transparent, -resize to the seven sizes), icoutils (icotool -c makes the
 # ICO) and icnsutils (png2icns makes the ICNS). The two run in alternation, the job first in
@@ -7,9 +7,9 @@
 # one's median wall time, the job's median fresh pages, and the median of the ratios
 # pipeline / job of the pairs.
 #
-#   bench/compare_pipeline.sh [BENCH_ICON_JOB] [ROUNDS]
+#   bench/compare_pipeline.sh [ICON_JOB] [ROUNDS]
 #
-# BENCH_ICON_JOB: the benchmark program (build-release/bench/bench_icon_job by default; build
+# ICON_JOB: the program that runs the job once (build-release/bench/icon_job by default; build
 # it Release). ROUNDS: pairs per kind (11). Files go to a new folder in TMPDIR (/tmp by
 # default): the job flushes its files to disk as the program does, so a folder on tmpfs
 # (TMPDIR=/dev/shm) times the work without the disk. CONVERT names ImageMagick's convert
@@ -18,7 +18,7 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-job=${1:-$top/build-release/bench/bench_icon_job}
+job=${1:-$top/build-release/bench/icon_job}
 rounds=${2:-11}
 [ -x "$job" ] || { echo "No benchmark program at $job: build it first (cmake --build build-release)." >&2; exit 2; }
 
