@@ -93,15 +93,15 @@ void IcoSave(benchmark::State& state)
 }
 
 // The icon family at a PNG compression level (first argument) with adaptive row filters (0),
-// the Up filter (1), or unfiltered rows (2) (second argument), and the default (0) or
-// run-length (1) zlib strategy (third argument).
+// the Up filter (1), or unfiltered rows (2) (second argument), and the default (0),
+// run-length (1) or by-content (2) zlib strategy (third argument).
 void IcnsBytes(benchmark::State& state)
 {
     png::EncodeSettings encoding;
     encoding.compression = static_cast<int>(state.range(0));
     encoding.adaptiveFilters = state.range(1) == 0;
     encoding.upFilter = state.range(1) == 1;
-    encoding.strategy = state.range(2) ? png::Strategy::Rle : png::Strategy::Default;
+    encoding.strategy = static_cast<png::Strategy>(state.range(2));
     std::size_t bytes = 0;
     for (auto _ : state) {
         IconFamily family(encoding);
@@ -132,7 +132,7 @@ void IcnsSave(benchmark::State& state)
 
 BENCHMARK(IcoBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(IcoSave)->Unit(benchmark::kMicrosecond);
-BENCHMARK(IcnsBytes)->ArgsProduct({{0, 1, 2, 3, 6, 9}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(IcnsBytes)->ArgsProduct({{0, 1, 2, 3, 6, 9}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(IcnsSave)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

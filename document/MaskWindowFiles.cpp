@@ -217,9 +217,7 @@ void MaskWindow::installDocIcon(const QString& path)
         return;
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
-    for (const thumbnail::Size& size : thumbnail::Sizes)
-        if (const PicturePtr picture = icon.thumbnail(size.side))
-            thumbnail::write(folder + "/" + std::string(size.folder) + "/" + name, *picture, uri.toStdString(), mtime);
+    icon.writeThumbnails(folder, name, uri.toStdString(), mtime);
 }
 
 // ---- Revert -------------------------------------------------------------------------------

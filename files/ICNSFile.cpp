@@ -4,8 +4,9 @@
 
 Bytes ICNSFile::Event_CreateIcon()
 {
-    IconFamily family;
     for (const PicturePtr& picture : images)
-        family.setIconImage(*picture, picture->ensureMask().get());
+        picture->ensureMask();
+    IconFamily family;
+    family.setIconImages(images);
     return family.Data();
 }

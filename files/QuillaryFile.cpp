@@ -4,9 +4,12 @@
 #include "imaging/MaskSettings.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileMessages.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/RegularFile.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 #include <span>
 
 namespace {
@@ -74,6 +77,19 @@ void QuillaryFile::setImage(const PicturePtr& picture, std::int32_t size)
     auto block = std::make_shared<FileFormatData>(std::string(ImageName), size, 0);
     block->setData(pngData(picture));
     addDataBlock(std::move(block));
+}
+
+void QuillaryFile::setImages(std::span<const PicturePtr> pictures, std::span<const std::int32_t> sizes)
+{
+    if (pictures.size() != sizes.size())
+        throw std::invalid_argument("one size for every picture");
+    std::vector<std::string> data(pictures.size());
+    parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) { data[i] = pngData(pictures[i]); });
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        auto block = std::make_shared<FileFormatData>(std::string(ImageName), sizes[i], 0);
+        block->setData(std::move(data[i]));
+        addDataBlock(std::move(block));
+    }
 }
 
 void QuillaryFile::setCustomImage(const PicturePtr& picture)

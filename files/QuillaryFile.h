@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,12 @@ public:
     // Largest document file readFile accepts.
     static constexpr std::uint64_t MaxFileBytes = 256ull * 1024 * 1024;
 
-    // How the stored pictures are compressed. Adaptive row filters with run-length-only zlib
-    // make files a few per cent larger than zlib's default strategy at level 6 and save about
-    // four times faster (bench/bench_document.cpp).
-    static constexpr png::EncodeSettings ImageEncoding{png::DefaultCompression, png::Strategy::Rle, true};
+    // How the stored pictures are compressed: as every picture the program writes on a save or
+    // an export (png::QuickEncoding). Against adaptive row filters with run-length zlib at
+    // level 6, the document of bench/bench_document.cpp is 15% larger and saved in half the
+    // time; of the pictures of bench/bench_icon_job.cpp, shapes on white make a document 35%
+    // smaller in a third of the time, a photo-like one 4% larger in half the time.
+    static constexpr png::EncodeSettings ImageEncoding = png::QuickEncoding;
 
     // An empty document: encodes to zero bytes.
     QuillaryFile() = default;
@@ -76,6 +79,9 @@ public:
     // Appends an "image" block with id = size holding the PNG bytes of the picture. A null or
     // empty picture stores empty data, which reads back as no picture.
     virtual void setImage(const PicturePtr& picture, std::int32_t size);
+    // setImage for every picture with the size beside it, in order, the pictures encoded side
+    // by side. Throws std::invalid_argument when the lists differ in length.
+    void setImages(std::span<const PicturePtr> pictures, std::span<const std::int32_t> sizes);
     // Appends a "customImage" block for a picture; nothing for a null or empty one.
     virtual void setCustomImage(const PicturePtr& picture);
     // The picture of the first "image" block with id = size (any tag). Null when there is no

@@ -134,6 +134,7 @@ Bytes iconObject::icoData()
     for (Picture* p : pictures) {
         const std::int32_t w = p->width(), h = p->height();
         const Picture& mask = *p->ensureMask();
+        const Picture& picture = *p; // read in place: nothing here writes a pixel
         const std::int32_t maskBytes = calculate1BitMaskSize(*p);
         byteorder::putLE32(out, 40);
         byteorder::putLE32(out, static_cast<std::uint32_t>(w));
@@ -149,7 +150,7 @@ Bytes iconObject::icoData()
         out.resize(start + static_cast<std::size_t>(w * h * 4 + maskBytes), 0);
         std::uint8_t* o = out.data() + start;
         for (std::int32_t y = h - 1; y >= 0; --y) {
-            const Color* c = p->row(y);
+            const Color* c = picture.row(y);
             const Color* m = mask.row(y);
             for (std::int32_t x = 0; x < w; ++x, o += 4) {
                 o[0] = static_cast<std::uint8_t>(colorBlue(c[x]));
@@ -226,12 +227,13 @@ void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
     const std::size_t lengthField = out.size();
     byteorder::putBE32(out, 0);
     const std::int32_t w = picture.width(), h = picture.height();
+    const Picture& source = picture; // read in place
     if (kind == 0) {
         if (w == 128)
             byteorder::putBE32(out, 0);
         for (int shift : {16, 8, 0})
             for (std::int32_t y = 0; y < h; ++y) {
-                const Color* c = picture.row(y);
+                const Color* c = source.row(y);
                 for (std::int32_t x = 0; x < w; x += 128) {
                     const std::int32_t n = std::min(128, w - x);
                     out.push_back(static_cast<std::uint8_t>(n - 1));
@@ -242,7 +244,7 @@ void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
     } else {
         const Picture& mask = *picture.ensureMask();
         for (std::int32_t y = 0; y < h; ++y) {
-            const Color* c = picture.row(y);
+            const Color* c = source.row(y);
             const Color* m = mask.row(y);
             for (std::int32_t x = 0; x < w; ++x) {
                 out.push_back(maskOpacity(m[x]));

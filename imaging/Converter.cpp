@@ -189,7 +189,7 @@ std::int32_t Converter::adjustBrightness(std::int32_t value, std::int32_t delta)
 // The fill map tells white from not white: flat needs no more of the source.
 PicturePtr Converter::flatConvert(const Picture& /*picture*/, bool fill) const
 {
-    auto mask = Picture::create(mapWidth, mapHeight);
+    auto mask = Picture::createForOverwrite(mapWidth, mapHeight);
     const std::size_t n = fillMask.size();
     const std::uint8_t* __restrict cell = fillMask.data();
     Color* __restrict o = mask->data();
@@ -205,7 +205,7 @@ PicturePtr Converter::blendConvert(const Picture& picture, bool fill, EdgeGrey e
 {
     const std::uint8_t* edge = isEdgePixel(fill);
     const std::uint8_t* cell = fillMask.data();
-    auto mask = Picture::create(mapWidth, mapHeight);
+    auto mask = Picture::createForOverwrite(mapWidth, mapHeight);
     for (std::int32_t y = 0; y < mapHeight; ++y) {
         const Color* s = picture.row(y);
         Color* o = mask->row(y);

@@ -106,8 +106,20 @@ void ImageItem::drawPreview()
 {
     if (!mImage)
         return;
+    if (m_mask && mImage->width() == m_width && mImage->height() == m_height) {
+        // The working picture covers the item's area exactly: the preview is the picture over
+        // its mask, so it shares their pixels instead of drawing them.
+        if (!m_preview) {
+            m_preview = mImage->clone();
+            m_preview->setMask(m_mask->clone());
+        } else {
+            m_preview->sharePixelsOf(*mImage);
+            m_preview->ensureMask()->sharePixelsOf(*m_mask);
+        }
+        return;
+    }
     if (!m_preview)
-        m_preview = Picture::create(m_width, m_height);
+        m_preview = Picture::createForOverwrite(m_width, m_height);
     // Cleared first (white, fully transparent), so that nothing of an earlier picture survives
     // where the working picture does not reach.
     m_preview->fill(White);

@@ -16,7 +16,10 @@ class MaskSettingsSource;
 // only marks the item dirty; drawMasks recomputes mask and preview when somebody needs them.
 //
 // Pictures are shared: image() is the very picture that was assigned. The item never draws
-// into its working picture or into original().
+// into its working picture or into original(). Its other pictures are clones that share pixels
+// until one side writes: original() and the flash picture share the working picture's, and
+// the preview of a working picture of the item's size shares the working picture's and the
+// mask's.
 class ImageItem {
 public:
     // Which of the item's pictures a viewer wants.
@@ -39,7 +42,7 @@ public:
     std::int32_t index() const noexcept { return m_index; }
     void setIndex(std::int32_t index) noexcept { m_index = index; }
     bool hasData() const noexcept { return m_hasData; }
-    // A copy of the first picture received since the item was made or last emptied.
+    // A clone of the first picture received since the item was made or last emptied.
     const PicturePtr& original() const noexcept { return m_original; }
     // The export picture, made at the item's size by the first drawMasks.
     const PicturePtr& preview() const noexcept { return m_preview; }

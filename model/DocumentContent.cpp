@@ -6,8 +6,7 @@ QuillaryFile DocumentContent::toFile(std::string_view version) const
 {
     QuillaryFile file;
     file.setVersion(version);
-    for (std::size_t i = 0; i < IconSizes.size(); ++i)
-        file.setImage(pictures[i], IconSizes[i]);
+    file.setImages(pictures, IconSizes);
     file.setSettings({settings.converter, settings.depth, settings.transparency, settings.fill});
     return file;
 }

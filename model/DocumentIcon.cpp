@@ -1,6 +1,10 @@
 #include "model/DocumentIcon.h"
 
 #include "platform/core/IconFamily.h"
+#include "platform/core/Parallel.h"
+#include "platform/core/Thumbnail.h"
+
+#include <atomic>
 
 DocumentIcon::DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings)
 {
@@ -12,8 +16,7 @@ DocumentIcon::DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource
 Bytes DocumentIcon::icnsData() const
 {
     IconFamily family;
-    for (const PicturePtr& picture : m_pictures)
-        family.setIconImage(*picture, picture->mask().get());
+    family.setIconImages(m_pictures);
     return family.Data();
 }
 
@@ -25,4 +28,19 @@ PicturePtr DocumentIcon::thumbnail(std::int32_t side) const
     if (largest.width() <= side && largest.height() <= side)
         return largest.clone();
     return scaled(largest, side, side);
+}
+
+bool DocumentIcon::writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,
+                                   std::int64_t mtime) const
+{
+    if (isEmpty())
+        return false;
+    std::atomic<bool> written{true};
+    parallel::forEach(thumbnail::Sizes.size(), [&](std::size_t i, unsigned) {
+        const thumbnail::Size& size = thumbnail::Sizes[i];
+        const PicturePtr picture = thumbnail(size.side);
+        if (!picture || !thumbnail::write(folder + "/" + std::string(size.folder) + "/" + name, *picture, uri, mtime))
+            written = false;
+    });
+    return written;
 }

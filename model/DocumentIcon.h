@@ -4,6 +4,8 @@
 #include "platform/core/PngCodec.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class MaskSettingsSource;
@@ -28,6 +30,12 @@ public:
     // it is larger, or as it is otherwise (a thumbnail is never larger than its source).
     // Transparency is kept. Null when the icon holds no picture.
     PicturePtr thumbnail(std::int32_t side) const;
+
+    // Writes a thumbnail of every size (thumbnail::Sizes) as folder/<size's folder>/name,
+    // marked with the document's uri and mtime, side by side. False when the icon is empty or
+    // any of them could not be written.
+    bool writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,
+                         std::int64_t mtime) const;
 
 private:
     std::vector<PicturePtr> m_pictures;

@@ -1,9 +1,11 @@
 #include "IconFamily.h"
 
 #include "platform/core/ByteOrder.h"
+#include "platform/core/Parallel.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -92,23 +94,45 @@ bool IconFamily::isSupportedSize(std::int32_t size) noexcept
     return slotOf(size) >= 0;
 }
 
-bool IconFamily::setIconImage(const Picture& picture, const Picture* mask)
+// The elements of picture in its slot: the slot's index, or -1 for a picture of no slot.
+int IconFamily::makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const
 {
     const int index = slotOf(picture.width());
     if (index < 0 || picture.height() != picture.width())
-        return false;
+        return -1;
     if (mask && (mask->width() != picture.width() || mask->height() != picture.height()))
-        return false;
+        return -1;
     const SlotKind& kind = Kinds[static_cast<std::size_t>(index)];
-    Slot slot;
     if (kind.mask[0] == '\0') {
-        slot.image = pngElement(picture, mask, kind.image, m_pngEncoding);
+        slot->image = pngElement(picture, mask, kind.image, m_pngEncoding);
     } else {
-        slot.image = runLengthImage(picture, kind.image, kind.size == 128);
-        slot.mask = maskElement(mask, kind.size, kind.mask);
+        slot->image = runLengthImage(picture, kind.image, kind.size == 128);
+        slot->mask = maskElement(mask, kind.size, kind.mask);
     }
+    return index;
+}
+
+bool IconFamily::setIconImage(const Picture& picture, const Picture* mask)
+{
+    Slot slot;
+    const int index = makeSlot(picture, mask, &slot);
+    if (index < 0)
+        return false;
     m_slots[static_cast<std::size_t>(index)] = std::move(slot);
     return true;
+}
+
+void IconFamily::setIconImages(std::span<const PicturePtr> pictures)
+{
+    std::vector<Slot> slots(pictures.size());
+    std::vector<int> indexes(pictures.size(), -1);
+    parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) {
+        if (pictures[i])
+            indexes[i] = makeSlot(*pictures[i], pictures[i]->mask().get(), &slots[i]);
+    });
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        if (indexes[i] >= 0)
+            m_slots[static_cast<std::size_t>(indexes[i])] = std::move(slots[i]);
 }
 
 Bytes IconFamily::Data() const

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // An ICNS icon family: one picture with its mask per icon size, encoded as a whole ICNS file.
 // Sizes and the elements they become:
@@ -12,10 +13,9 @@
 //   (run-length colour planes and an 8-bit mask), 256 "ic08" and 512 "ic09" (PNG with alpha).
 class IconFamily {
 public:
-    // The PNG elements are written with zlib level 1 and the Up row filter: on icon pictures
-    // that comes within about 15% of the size of the default level with adaptive filters, in
-    // a seventh of the time (see bench/bench_icon_files.cpp).
-    static constexpr png::EncodeSettings DefaultPngEncoding{1, png::Strategy::Default, false, true};
+    // The PNG elements are written with the settings of every picture written on a save or an
+    // export.
+    static constexpr png::EncodeSettings DefaultPngEncoding = png::QuickEncoding;
 
     explicit IconFamily(const png::EncodeSettings& pngEncoding = DefaultPngEncoding);
 
@@ -24,6 +24,9 @@ public:
     // Returns false and keeps nothing for a picture that is not square or of another size,
     // or whose mask has another size.
     bool setIconImage(const Picture& picture, const Picture* mask);
+    // setIconImage for every picture with its own mask, in order (a later picture of a size
+    // replaces an earlier one), the elements made side by side. Null pictures are skipped.
+    void setIconImages(std::span<const PicturePtr> pictures);
 
     // The complete ICNS file of every picture set: "icns", the file's length, then the
     // elements from the smallest size up. Only the header when nothing is set.
@@ -36,6 +39,8 @@ private:
         Bytes image; // the image element, header included; empty when the slot is unset
         Bytes mask;  // the mask element, header included; empty for the PNG sizes
     };
+    int makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const;
+
     png::EncodeSettings m_pngEncoding;
     std::array<Slot, 6> m_slots;
 };

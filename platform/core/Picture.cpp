@@ -1,11 +1,15 @@
 #include "Picture.h"
 
 #include "FloodFill.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,44 +20,56 @@ void checkSize(std::int32_t width, std::int32_t height)
                                     std::to_string(height));
 }
 
-// One destination sample of a 1-D resampling: a run of source indexes with their weights.
-struct Tap {
-    std::int32_t first = 0;
+// The weights of a 1-D resampling, one run of source samples per destination sample:
+// destination d takes count[d] source samples from first[d] on, weighted by the weights from
+// offset[d] on. Kept in four flat arrays so that the passes walk them without a pointer chase.
+struct Taps {
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> count;
+    std::vector<std::size_t> offset;
     std::vector<float> weights;
+
+    void add(std::int32_t from, std::initializer_list<float> run)
+    {
+        first.push_back(from);
+        count.push_back(static_cast<std::int32_t>(run.size()));
+        offset.push_back(weights.size());
+        weights.insert(weights.end(), run);
+    }
 };
 
 // Weights for resampling `from` samples to `to` samples: area average when shrinking,
 // bilinear (pixel centres aligned, edges clamped) when growing.
-std::vector<Tap> makeTaps(std::int32_t from, std::int32_t to)
+Taps makeTaps(std::int32_t from, std::int32_t to)
 {
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
+    Taps taps;
+    taps.first.reserve(static_cast<std::size_t>(to));
+    taps.count.reserve(static_cast<std::size_t>(to));
+    taps.offset.reserve(static_cast<std::size_t>(to));
     const double ratio = static_cast<double>(from) / to;
     for (std::int32_t d = 0; d < to; ++d) {
-        Tap& tap = taps[static_cast<std::size_t>(d)];
         if (from > to) {
             const double lo = d * ratio;
             const double hi = (d + 1) * ratio;
             const auto first = static_cast<std::int32_t>(std::floor(lo));
             const auto last = std::min(from - 1, static_cast<std::int32_t>(std::ceil(hi)) - 1);
-            tap.first = first;
+            taps.first.push_back(first);
+            taps.count.push_back(last - first + 1);
+            taps.offset.push_back(taps.weights.size());
             for (std::int32_t s = first; s <= last; ++s) {
                 const double cover = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
-                tap.weights.push_back(static_cast<float>(cover / ratio));
+                taps.weights.push_back(static_cast<float>(cover / ratio));
             }
         } else {
             const double centre = (d + 0.5) * ratio - 0.5;
             auto i0 = static_cast<std::int32_t>(std::floor(centre));
             const double f = centre - i0;
-            if (i0 < 0) {
-                tap.first = 0;
-                tap.weights = {1.0f};
-            } else if (i0 >= from - 1) {
-                tap.first = from - 1;
-                tap.weights = {1.0f};
-            } else {
-                tap.first = i0;
-                tap.weights = {static_cast<float>(1.0 - f), static_cast<float>(f)};
-            }
+            if (i0 < 0)
+                taps.add(0, {1.0f});
+            else if (i0 >= from - 1)
+                taps.add(from - 1, {1.0f});
+            else
+                taps.add(i0, {static_cast<float>(1.0 - f), static_cast<float>(f)});
         }
     }
     return taps;
@@ -65,51 +81,103 @@ inline Color packRounded(float r, float g, float b) noexcept
     return rgb(q(r), q(g), q(b));
 }
 
+// Pictures of at least this many pixels, source and result together, are resampled in bands
+// side by side.
+constexpr std::size_t BandedPixels = 128u << 10;
+
 // Resamples the pixels of one picture (no mask) into a new picture of width x height.
+// Horizontally first, then vertically, every sum in the order of its weights: the same
+// arithmetic for every picture, so that a picture always scales to the same pixels. A large
+// picture is done in bands of result rows at once, each band passing over the source rows its
+// own rows take from; every sum is the same either way.
 PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 {
-    auto out = Picture::create(width, height);
-    if (src.isEmpty() || out->isEmpty())
+    auto out = Picture::createForOverwrite(width, height);
+    if (out->isEmpty())
         return out;
-    const auto xTaps = makeTaps(src.width(), width);
-    const auto yTaps = makeTaps(src.height(), height);
+    if (src.isEmpty()) {
+        out->fill(White);
+        return out;
+    }
+    const Taps xTaps = makeTaps(src.width(), width);
+    const Taps yTaps = makeTaps(src.height(), height);
+    const auto srcWidth = static_cast<std::size_t>(src.width());
+    const auto outWidth = static_cast<std::size_t>(width);
+    Color* const result = out->data();
 
-    // Horizontal pass into a float buffer of width x src.height, three channels.
-    std::vector<float> mid(static_cast<std::size_t>(width) * src.height() * 3);
-    for (std::int32_t y = 0; y < src.height(); ++y) {
-        const Color* in = src.row(y);
-        float* m = mid.data() + static_cast<std::size_t>(y) * width * 3;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const Tap& tap = xTaps[static_cast<std::size_t>(x)];
-            float r = 0, g = 0, b = 0;
-            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const Color c = in[tap.first + static_cast<std::int32_t>(k)];
-                const float w = tap.weights[k];
-                r += w * colorRed(c);
-                g += w * colorGreen(c);
-                b += w * colorBlue(c);
+    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) + outWidth * static_cast<std::size_t>(height);
+    const std::size_t bands =
+        pixels < BandedPixels ? 1 : std::min<std::size_t>(parallel::threadCount(), static_cast<std::size_t>(height));
+    // The source rows [from, to) that the result rows of a band take from.
+    struct Band {
+        std::int32_t first = 0, end = 0; // result rows
+        std::int32_t from = 0, to = 0;   // source rows
+        std::size_t mid = 0;             // offset of its rows in the horizontal pass
+    };
+    std::vector<Band> parts(bands);
+    std::size_t midFloats = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        Band& band = parts[b];
+        band.first = static_cast<std::int32_t>(static_cast<std::size_t>(height) * b / bands);
+        band.end = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (b + 1) / bands);
+        band.from = yTaps.first[static_cast<std::size_t>(band.first)];
+        for (std::int32_t y = band.first; y < band.end; ++y)
+            band.to = std::max(band.to, yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
+        band.mid = midFloats;
+        midFloats += static_cast<std::size_t>(band.to - band.from) * outWidth * 3;
+    }
+    // The horizontal pass of every band (width x its source rows, three channels), each
+    // source row taken apart into its three channels once, as floats (exact for 0..255), and
+    // the sums of a result row.
+    const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
+    const auto scratch = std::make_unique_for_overwrite<float[]>(bands * (srcWidth + outWidth) * 3);
+
+    parallel::forEach(bands, [&](std::size_t b, unsigned) {
+        const Band& band = parts[b];
+        float* const bandMid = mid.get() + band.mid;
+        float* __restrict red = scratch.get() + b * (srcWidth + outWidth) * 3;
+        float* __restrict green = red + srcWidth;
+        float* __restrict blue = green + srcWidth;
+        for (std::int32_t y = band.from; y < band.to; ++y) {
+            const Color* in = src.row(y);
+            for (std::size_t x = 0; x < srcWidth; ++x) {
+                red[x] = static_cast<float>(colorRed(in[x]));
+                green[x] = static_cast<float>(colorGreen(in[x]));
+                blue[x] = static_cast<float>(colorBlue(in[x]));
             }
-            m[x * 3] = r;
-            m[x * 3 + 1] = g;
-            m[x * 3 + 2] = b;
+            float* __restrict m = bandMid + static_cast<std::size_t>(y - band.from) * outWidth * 3;
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                const float* w = xTaps.weights.data() + xTaps.offset[x];
+                const auto first = static_cast<std::size_t>(xTaps.first[x]);
+                float r = 0, g = 0, b = 0;
+                for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
+                    r += w[k] * red[first + static_cast<std::size_t>(k)];
+                    g += w[k] * green[first + static_cast<std::size_t>(k)];
+                    b += w[k] * blue[first + static_cast<std::size_t>(k)];
+                }
+                m[x * 3] = r;
+                m[x * 3 + 1] = g;
+                m[x * 3 + 2] = b;
+            }
         }
-    }
-    // Vertical pass, row by row of the output.
-    std::vector<float> acc(static_cast<std::size_t>(width) * 3);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const Tap& tap = yTaps[static_cast<std::size_t>(y)];
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-            const float w = tap.weights[k];
-            const float* m =
-                mid.data() + static_cast<std::size_t>(tap.first + static_cast<std::int32_t>(k)) * width * 3;
-            for (std::size_t i = 0; i < acc.size(); ++i)
-                acc[i] += w * m[i];
+        // Vertical pass, row by row of the result.
+        float* __restrict acc = blue + srcWidth;
+        for (std::int32_t y = band.first; y < band.end; ++y) {
+            const auto yi = static_cast<std::size_t>(y);
+            std::fill(acc, acc + outWidth * 3, 0.0f);
+            const float* w = yTaps.weights.data() + yTaps.offset[yi];
+            for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
+                const float* __restrict m =
+                    bandMid + static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
+                const float wk = w[k];
+                for (std::size_t i = 0; i < outWidth * 3; ++i)
+                    acc[i] += wk * m[i];
+            }
+            Color* o = result + yi * outWidth;
+            for (std::size_t x = 0; x < outWidth; ++x)
+                o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
         }
-        Color* o = out->row(y);
-        for (std::int32_t x = 0; x < width; ++x)
-            o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
-    }
+    });
     return out;
 }
 
@@ -117,12 +185,38 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 
 Picture::Picture(std::int32_t width, std::int32_t height) : Picture(width, height, White) {}
 
-Picture::Picture(std::int32_t width, std::int32_t height, Color fill)
+Picture::Picture(std::int32_t width, std::int32_t height, Color fill) : Picture(width, height, ForOverwrite{})
+{
+    std::fill_n(m_pixels.get(), pixelCount(), fill);
+}
+
+Picture::Picture(std::int32_t width, std::int32_t height, ForOverwrite)
 {
     checkSize(width, height);
     m_width = width;
     m_height = height;
-    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    m_pixels = allocatePixels(pixelCount());
+}
+
+Picture::Pixels Picture::allocatePixels(std::size_t count)
+{
+    if (count == 0)
+        return nullptr;
+    return Pixels(new Color[count]);
+}
+
+void Picture::copyPixels()
+{
+    Pixels own = allocatePixels(pixelCount());
+    std::copy_n(m_pixels.get(), pixelCount(), own.get());
+    m_pixels = std::move(own);
+}
+
+void Picture::sharePixelsOf(const Picture& source)
+{
+    if (source.m_width != m_width || source.m_height != m_height)
+        throw std::invalid_argument("pixels can be shared only between pictures of one size");
+    m_pixels = source.m_pixels;
 }
 
 PicturePtr Picture::create(std::int32_t width, std::int32_t height)
@@ -133,6 +227,11 @@ PicturePtr Picture::create(std::int32_t width, std::int32_t height)
 PicturePtr Picture::create(std::int32_t width, std::int32_t height, Color fill)
 {
     return std::make_shared<Picture>(width, height, fill);
+}
+
+PicturePtr Picture::createForOverwrite(std::int32_t width, std::int32_t height)
+{
+    return std::make_shared<Picture>(width, height, ForOverwrite{});
 }
 
 Color Picture::pixel(std::int32_t x, std::int32_t y) const
@@ -149,15 +248,18 @@ void Picture::setPixel(std::int32_t x, std::int32_t y, Color color)
     row(y)[x] = color & 0xFFFFFFu;
 }
 
-void Picture::fill(Color color) noexcept
+void Picture::fill(Color color)
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), color & 0xFFFFFFu);
+    // Every pixel is written: shared pixels are left to the other side, not copied.
+    if (m_pixels.use_count() > 1)
+        m_pixels = allocatePixels(pixelCount());
+    std::fill_n(m_pixels.get(), pixelCount(), color & 0xFFFFFFu);
 }
 
 void Picture::floodFill(std::int32_t x, std::int32_t y, Color color)
 {
     if (contains(x, y))
-        floodFillCells(m_pixels.data(), m_width, m_height, x, y, color & 0xFFFFFFu);
+        floodFillCells(data(), m_width, m_height, x, y, color & 0xFFFFFFu);
 }
 
 const PicturePtr& Picture::ensureMask()
@@ -228,7 +330,9 @@ PicturePtr Picture::clone() const
 
 bool Picture::operator==(const Picture& other) const
 {
-    if (m_width != other.m_width || m_height != other.m_height || m_pixels != other.m_pixels)
+    if (m_width != other.m_width || m_height != other.m_height)
+        return false;
+    if (m_pixels != other.m_pixels && !std::equal(data(), data() + pixelCount(), other.data()))
         return false;
     if (!m_mask || !other.m_mask)
         return !m_mask && !other.m_mask;

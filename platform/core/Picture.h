@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 // A colour 0x00RRGGBB: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
 using Color = std::uint32_t;
@@ -34,7 +34,17 @@ using PicturePtr = std::shared_ptr<Picture>;
 // A 32-bit picture of width x height pixels with an optional mask picture of the same size.
 // Its mask follows the mask convention above (maskOpacity).
 // Rows are contiguous; row(y) gives direct access for loops over pixels.
+//
+// Pixels are shared copy-on-write: a clone (or a copy of the object) holds the same pixel
+// block as its source until one of them writes, and costs nothing until then. Everything that
+// writes detaches first, so that the other side never sees it: the non-const row() and data(),
+// setPixel, fill, floodFill and drawing into the picture. Read through a const picture (or a
+// const reference) wherever nothing is written, so that reading never makes a copy. A pointer
+// from the non-const row() or data() is for writing now: it stays this picture's only while
+// no clone is taken of it.
 class Picture {
+    struct ForOverwrite {};
+
 public:
     // Largest side a picture may have; keeps width * height * 4 far from overflow.
     static constexpr std::int32_t MaxSide = 32768;
@@ -42,21 +52,46 @@ public:
     // A new picture is white. Throws std::invalid_argument for a negative or oversize side.
     Picture(std::int32_t width, std::int32_t height);
     Picture(std::int32_t width, std::int32_t height, Color fill);
+    // For the class itself and createForOverwrite: the pixels are left unset.
+    Picture(std::int32_t width, std::int32_t height, ForOverwrite);
 
     static PicturePtr create(std::int32_t width, std::int32_t height);
     static PicturePtr create(std::int32_t width, std::int32_t height, Color fill);
+    // A picture whose pixels are left as memory gives them, not filled: for a caller that
+    // writes every pixel next (a decoder, scaling, a mask computation). Reading a pixel before
+    // it is written gives an undefined colour.
+    static PicturePtr createForOverwrite(std::int32_t width, std::int32_t height);
 
     std::int32_t width() const noexcept { return m_width; }
     std::int32_t height() const noexcept { return m_height; }
     bool isEmpty() const noexcept { return m_width == 0 || m_height == 0; }
 
-    Color* row(std::int32_t y) noexcept { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    // Writing access: the pixels become this picture's own first.
+    Color* row(std::int32_t y)
+    {
+        detach();
+        return m_pixels.get() + static_cast<std::size_t>(y) * m_width;
+    }
     const Color* row(std::int32_t y) const noexcept
     {
-        return m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        return m_pixels.get() + static_cast<std::size_t>(y) * m_width;
     }
-    Color* data() noexcept { return m_pixels.data(); }
-    const Color* data() const noexcept { return m_pixels.data(); }
+    Color* data()
+    {
+        detach();
+        return m_pixels.get();
+    }
+    const Color* data() const noexcept { return m_pixels.get(); }
+
+    // True when the two pictures hold one pixel block (a clone and its source, until either
+    // writes).
+    bool sharesPixelsWith(const Picture& other) const noexcept
+    {
+        return m_pixels != nullptr && m_pixels == other.m_pixels;
+    }
+    // Takes the pixels of source, shared until either side writes; the mask stays. Throws
+    // std::invalid_argument when the sizes differ.
+    void sharePixelsOf(const Picture& source);
 
     // Checked pixel access: a position outside the picture throws std::out_of_range.
     Color pixel(std::int32_t x, std::int32_t y) const;
@@ -66,7 +101,7 @@ public:
         return x >= 0 && y >= 0 && x < m_width && y < m_height;
     }
 
-    void fill(Color color) noexcept;
+    void fill(Color color);
 
     // Paints the 4-connected region of the start pixel's exact colour with color.
     // A start outside the picture does nothing.
@@ -87,22 +122,39 @@ public:
     void drawPicture(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t width,
                      std::int32_t height);
 
-    // A full copy: size, pixels and a copy of the mask, if any.
+    // A copy: size, pixels and a copy of the mask, if any, each shared with this picture until
+    // one side writes.
     PicturePtr clone() const;
 
     // Same size, same pixels, and equal masks (both absent or equal pictures).
     bool operator==(const Picture& other) const;
 
 private:
+    using Pixels = std::shared_ptr<Color[]>;
+
+    static Pixels allocatePixels(std::size_t count);
+    std::size_t pixelCount() const noexcept
+    {
+        return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+    }
+    // Makes the pixels this picture's own: copied when another picture shares them.
+    void detach()
+    {
+        if (m_pixels.use_count() > 1)
+            copyPixels();
+    }
+    void copyPixels();
+
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    std::vector<Color> m_pixels;
+    Pixels m_pixels; // null when the picture has no pixels
     PicturePtr m_mask;
 };
 
 // Smooth scaling of a picture (and of its mask, if any) to width x height: along each axis an
 // area average when shrinking and bilinear interpolation when growing. A picture scaled to
-// its own size is an exact copy. Throws std::invalid_argument for a negative or oversize size.
+// its own size is its clone, sharing its pixels until one side writes. Throws
+// std::invalid_argument for a negative or oversize size.
 PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height);
 
 // The lightness of a colour, (max(R, G, B) + min(R, G, B)) / 2, rounded by toInt32.

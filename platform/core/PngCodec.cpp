@@ -1,9 +1,14 @@
 #include "PngCodec.h"
 
+#include "ByteOrder.h"
+#include "DeflatePieces.h"
+#include "Parallel.h"
+
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -200,9 +205,90 @@ void writeToMemory(png_structp png, png_bytep data, png_size_t length)
 
 void flushNothing(png_structp) {}
 
-bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32_t height, bool alpha,
-                double gamma, const EncodeSettings& settings, png_bytep* rows)
+// Where the rows of an encode come from: the picture's pixels, and with a mask its opacity,
+// converted one row at a time into a buffer of 8-bit RGB or RGBA.
+struct RowSource {
+    const Picture* picture;
+    const Picture* mask; // null: RGB
+    std::uint8_t* row;   // one row of the encoded image
+};
+
+// Writes row y of the encoded image at out. The pixels are read into locals before anything
+// is written, so that the compiler may take several at once.
+void convertRowInto(const Picture& picture, const Picture* mask, std::int32_t y, std::uint8_t* out) noexcept
 {
+    const Color* __restrict p = picture.row(y);
+    std::uint8_t* __restrict o = out;
+    const auto width = static_cast<std::size_t>(picture.width());
+    if (mask) {
+        const Color* __restrict m = mask->row(y);
+        for (std::size_t x = 0; x < width; ++x) {
+            const Color c = p[x];
+            // R, G, B, A in memory order, whatever the machine's byte order.
+            const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                          static_cast<std::uint8_t>(c), maskOpacity(m[x])};
+            std::memcpy(o + 4 * x, rgba, 4);
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x) {
+            const Color c = p[x];
+            o[3 * x] = static_cast<std::uint8_t>(c >> 16);
+            o[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+            o[3 * x + 2] = static_cast<std::uint8_t>(c);
+        }
+    }
+}
+
+void convertRow(const RowSource& source, std::int32_t y) noexcept
+{
+    convertRowInto(*source.picture, source.mask, y, source.row);
+}
+
+// The pixels of rows [from, to) (from > 0) that repeat the pixel above them, mask and all.
+std::size_t repeatsInRows(const Picture& picture, const Picture* mask, std::int32_t from, std::int32_t to) noexcept
+{
+    const std::int32_t width = picture.width();
+    std::size_t same = 0;
+    for (std::int32_t y = from; y < to; ++y) {
+        const Color* above = picture.row(y - 1);
+        const Color* p = picture.row(y);
+        const Color* maskAbove = mask ? mask->row(y - 1) : p;
+        const Color* m = mask ? mask->row(y) : p;
+        for (std::int32_t x = 0; x < width; ++x)
+            same += static_cast<std::size_t>((p[x] == above[x]) & (m[x] == maskAbove[x]));
+    }
+    return same;
+}
+
+// True when at least a quarter of the pixels below the first row repeat the pixel above them,
+// mask and all (Strategy::ByContent).
+bool repeatMuch(const Picture& picture, std::size_t same) noexcept
+{
+    const std::int32_t width = picture.width();
+    const std::size_t compared = static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height() - 1);
+    return compared > 0 && same * 4 >= compared;
+}
+
+// The zlib strategy of settings; same counts the repeating pixels when it is known already.
+int zlibStrategy(const EncodeSettings& settings, const RowSource& source, std::size_t same = SIZE_MAX) noexcept
+{
+    switch (settings.strategy) {
+    case Strategy::Rle: return Z_RLE;
+    case Strategy::ByContent:
+        if (same == SIZE_MAX)
+            same = repeatsInRows(*source.picture, source.mask, 1, source.picture->height());
+        return repeatMuch(*source.picture, same) ? Z_DEFAULT_STRATEGY : Z_RLE;
+    case Strategy::Default: break;
+    }
+    return Z_DEFAULT_STRATEGY;
+}
+
+// The libpng calls of an encode, kept free of C++ objects with destructors so that the error
+// longjmp never skips one. Returns false on error; `error` holds libpng's message.
+bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettings& settings, const RowSource& source)
+{
+    const auto width = static_cast<std::uint32_t>(source.picture->width());
+    const auto height = static_cast<std::uint32_t>(source.picture->height());
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, errorToText, ignoreWarning);
     if (!png)
         return false;
@@ -217,52 +303,134 @@ bool encodeRows(Bytes* out, std::string* error, std::uint32_t width, std::uint32
     }
     png_set_write_fn(png, out, writeToMemory, flushNothing);
     png_set_compression_level(png, std::clamp(settings.compression, 0, 9));
-    png_set_compression_strategy(png, settings.strategy == Strategy::Rle ? Z_RLE : Z_DEFAULT_STRATEGY);
+    png_set_compression_strategy(png, zlibStrategy(settings, source));
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
                    settings.adaptiveFilters ? PNG_ALL_FILTERS : settings.upFilter ? PNG_FILTER_UP : PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, width, height, 8, source.mask ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0)
         png_set_gAMA(png, info, gamma);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        convertRow(source, static_cast<std::int32_t>(y));
+        png_write_row(png, source.row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// The rows [from, to) of a picture with one fixed filter (Up or none), each behind its filter
+// byte, as deflate takes them, written at out; counts the pixels that repeat the one above.
+void filterRows(const RowSource& source, std::size_t rowBytes, bool upFilter, std::int32_t from, std::int32_t to,
+                std::uint8_t* out, std::size_t* same)
+{
+    const Picture& picture = *source.picture;
+    const std::size_t stride = rowBytes + 1;
+    for (std::int32_t y = from; y < to; ++y)
+        convertRowInto(picture, source.mask, y, out + stride * static_cast<std::size_t>(y - from) + 1);
+    *same = repeatsInRows(picture, source.mask, std::max(from, 1), to);
+    if (!upFilter) {
+        for (std::int32_t y = from; y < to; ++y)
+            out[stride * static_cast<std::size_t>(y - from)] = 0;
+        return;
+    }
+    // Each row less the one above, from the last row up, so that the row above is still whole;
+    // the row above the first of the picture is zero, as the format has it.
+    for (std::int32_t y = to - 1; y > from; --y) {
+        std::uint8_t* row = out + stride * static_cast<std::size_t>(y - from);
+        const std::uint8_t* above = row - stride;
+        row[0] = 2;
+        for (std::size_t i = 1; i <= rowBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+    }
+    out[0] = 2;
+    if (from > 0) {
+        std::vector<std::uint8_t> above(rowBytes);
+        convertRowInto(picture, source.mask, from - 1, above.data());
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out[1 + i] = static_cast<std::uint8_t>(out[1 + i] - above[i]);
+    }
+}
+
+// A large picture with a fixed filter: the rows filtered and deflated in pieces side by side,
+// each piece's data in an IDAT chunk of its own.
+Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma, const EncodeSettings& settings)
+{
+    const Picture& picture = *source.picture;
+    const std::size_t stride = rowBytes + 1;
+    const std::size_t size = stride * static_cast<std::size_t>(picture.height());
+    const std::vector<std::size_t> ends = deflatepieces::pieceEnds(size, stride);
+    const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::vector<std::size_t> repeats(ends.size());
+    parallel::forEach(ends.size(), [&](std::size_t piece, unsigned) {
+        const std::size_t start = piece == 0 ? 0 : ends[piece - 1];
+        filterRows(source, rowBytes, settings.upFilter, static_cast<std::int32_t>(start / stride),
+                   static_cast<std::int32_t>(ends[piece] / stride), filtered.get() + start, &repeats[piece]);
+    });
+    std::size_t same = 0;
+    for (const std::size_t count : repeats)
+        same += count;
+    const std::vector<deflatepieces::Part> parts = deflatepieces::compress(
+        {filtered.get(), size}, ends, std::clamp(settings.compression, 0, 9), zlibStrategy(settings, source, same));
+
+    std::size_t total = 8 + 25 + 16 + 12;
+    for (const deflatepieces::Part& part : parts)
+        total += 12 + part.size;
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.reserve(total);
+    Bytes header;
+    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.width()));
+    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.height()));
+    // 8 bits a channel, RGBA or RGB, deflate, adaptive filter method, not interlaced.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(source.mask ? 6 : 2), 0, 0, 0});
+    appendChunk(out, "IHDR", header);
+    if (gamma > 0) {
+        Bytes value;
+        byteorder::putBE32(value, static_cast<std::uint32_t>(png_fixed_point(gamma * 100000 + 0.5)));
+        appendChunk(out, "gAMA", value);
+    }
+    for (const deflatepieces::Part& part : parts)
+        appendChunk(out, "IDAT", part.view());
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings)
 {
     if (picture.isEmpty())
         throw std::invalid_argument("a PNG needs at least one pixel");
-    const std::uint32_t width = static_cast<std::uint32_t>(picture.width());
-    const std::uint32_t height = static_cast<std::uint32_t>(picture.height());
-    const bool alpha = mask != nullptr;
-    const std::size_t channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * channels);
-    std::vector<png_bytep> rows(height);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* o = pixels.data() + static_cast<std::size_t>(y) * width * channels;
-        rows[y] = o;
-        const Color* p = picture.row(static_cast<std::int32_t>(y));
-        const Color* m = alpha ? mask->row(static_cast<std::int32_t>(y)) : nullptr;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            *o++ = static_cast<std::uint8_t>(colorRed(p[x]));
-            *o++ = static_cast<std::uint8_t>(colorGreen(p[x]));
-            *o++ = static_cast<std::uint8_t>(colorBlue(p[x]));
-            if (alpha)
-                *o++ = maskOpacity(m[x]);
-        }
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (mask ? 4 : 3);
+    const std::size_t filteredSize = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
+    if (!settings.adaptiveFilters && filteredSize >= 2 * deflatepieces::PieceBytes) {
+        return encodeInPieces(RowSource{&picture, mask, nullptr}, rowBytes, gamma, settings);
     }
+    std::vector<std::uint8_t> row(rowBytes);
+    // Room for what deflate makes of pixels that do not compress (a little more than the
+    // filtered rows themselves), so that the bytes are never moved while they grow; memory
+    // that is not written to stays untouched.
+    const std::size_t filtered = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
     Bytes out;
-    out.reserve(pixels.size() / 4 + 64);
+    out.reserve(filtered + filtered / 64 + 1024);
     std::string error;
-    if (!encodeRows(&out, &error, width, height, alpha, gamma, settings, rows.data()))
+    if (!encodeRows(&out, &error, gamma, settings, RowSource{&picture, mask, row.data()}))
         throw std::runtime_error("PNG encoding failed: " + error);
+    if (out.capacity() / 2 > out.size())
+        out.shrink_to_fit();
     return out;
 }
 
 } // namespace
+
+void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> data)
+{
+    const std::size_t start = out.size();
+    byteorder::putBE32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start + 4, static_cast<uInt>(4 + data.size()));
+    byteorder::putBE32(out, static_cast<std::uint32_t>(crc));
+}
 
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
 {
@@ -308,9 +476,10 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
 
     PicturePtr picture, mask;
     try {
-        picture = Picture::create(static_cast<std::int32_t>(layout.width), static_cast<std::int32_t>(layout.height));
+        picture = Picture::createForOverwrite(static_cast<std::int32_t>(layout.width),
+                                              static_cast<std::int32_t>(layout.height));
         if (target.hasAlpha)
-            mask = Picture::create(picture->width(), picture->height());
+            mask = Picture::createForOverwrite(picture->width(), picture->height());
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for the PNG image");
     }

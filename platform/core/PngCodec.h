@@ -20,7 +20,11 @@ constexpr int DefaultCompression = 6;
 
 // How zlib looks for repeats in the filtered rows. Run-length only (Rle) finds nearly all
 // that pictures with flat areas and gradients offer at a fraction of the default's time.
-enum class Strategy { Default, Rle };
+// ByContent chooses for each picture: Default where at least a quarter of the pixels (with
+// their mask) repeat the pixel above them, as in drawn pictures, whose long repeats only the
+// default finds; Rle otherwise, as in photo-like pictures, where run-length coding is both
+// faster and smaller.
+enum class Strategy { Default, Rle, ByContent };
 
 // Encoder settings: the zlib level, the zlib strategy, and whether each row picks the best of
 // the five PNG filters (adaptive, libpng's default) or is left unfiltered.
@@ -32,6 +36,18 @@ struct EncodeSettings {
     // leave rows unfiltered. Nearly as small as adaptive on smooth pictures, several times faster.
     bool upFilter = false;
 };
+
+// The settings for the pictures written on every save and export (a document's pictures, the
+// PNG elements of ICNS files, desktop thumbnails): the Up row filter, and zlib level 1 or
+// run-length coding by the picture's content. On the drawn icons of bench/bench_icon_files.cpp
+// that comes within about 15% of the size of level 6 with adaptive filters in a seventh of
+// the time; on the photo-like picture of bench/bench_icon_job.cpp run-length coding is 5%
+// smaller than level 6 with adaptive filters and a third faster than level 1.
+inline constexpr EncodeSettings QuickEncoding{1, Strategy::ByContent, false, true};
+
+// Appends a chunk of the given four-letter type: length, type, data, and the CRC of type and
+// data. data holds less than 2 GiB.
+void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> data);
 
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;

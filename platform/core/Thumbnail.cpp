@@ -1,7 +1,6 @@
 #include "platform/core/Thumbnail.h"
 
 #include "platform/core/AtomicFile.h"
-#include "platform/core/ByteOrder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +8,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace thumbnail {
 namespace {
@@ -17,17 +15,14 @@ namespace {
 // Where the first chunk after the signature and the 13-byte header chunk ends.
 constexpr std::size_t AfterHeader = 8 + 4 + 4 + 13 + 4;
 
-// A tEXt chunk: keyword, a zero byte, the text; its CRC covers type and data.
+// A tEXt chunk: keyword, a zero byte, the text.
 Bytes textChunk(std::string_view keyword, std::string_view text)
 {
+    Bytes data(keyword.begin(), keyword.end());
+    data.push_back(0);
+    data.insert(data.end(), text.begin(), text.end());
     Bytes chunk;
-    byteorder::putBE32(chunk, static_cast<std::uint32_t>(keyword.size() + 1 + text.size()));
-    byteorder::putCode(chunk, "tEXt");
-    chunk.insert(chunk.end(), keyword.begin(), keyword.end());
-    chunk.push_back(0);
-    chunk.insert(chunk.end(), text.begin(), text.end());
-    const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
-    byteorder::putBE32(chunk, static_cast<std::uint32_t>(crc));
+    png::appendChunk(chunk, "tEXt", data);
     return chunk;
 }
 
@@ -77,7 +72,7 @@ bool modificationTime(const std::string& path, std::int64_t* seconds)
 
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
-    Bytes png = png::encodeWithMask(picture, picture.mask().get(), -1.0);
+    Bytes png = png::encodeWithMask(picture, picture.mask().get(), -1.0, png::QuickEncoding);
     if (png.size() < AfterHeader)
         return png;
     Bytes text = textChunk("Thumb::URI", uri);

@@ -31,7 +31,7 @@ bool modificationTime(const std::string& path, std::int64_t* seconds);
 
 // PNG bytes of the picture with its mask (straight RGBA, alpha = 255 - mask grey) carrying the
 // text chunks "Thumb::URI" (uri, which must be plain ASCII) and "Thumb::MTime" (mtime in
-// decimal).
+// decimal), compressed with png::QuickEncoding: a thumbnail is written on every save.
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
 
 // Writes a thumbnail to path: its folder and the folders above it up to the thumbnails folder

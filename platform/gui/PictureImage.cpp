@@ -31,8 +31,8 @@ PicturePtr toPicture(const QImage& image)
         return Picture::create(0, 0);
     const bool alpha = image.hasAlphaChannel();
     const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    auto picture = Picture::create(source.width(), source.height());
-    PicturePtr mask = alpha ? Picture::create(source.width(), source.height()) : nullptr;
+    auto picture = Picture::createForOverwrite(source.width(), source.height());
+    PicturePtr mask = alpha ? Picture::createForOverwrite(source.width(), source.height()) : nullptr;
     const auto width = static_cast<std::size_t>(source.width());
     for (std::int32_t y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -338,4 +340,19 @@ TEST_F(QuillaryFileOnDisk, AFailedWriteKeepsTheOldFile)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     }
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+}
+
+TEST(QuillaryFile, PicturesSetTogetherAreStoredAsOneByOne)
+{
+    std::vector<PicturePtr> pictures;
+    int seed = 0;
+    for (std::int32_t size : QuillaryFile::ImageSizes)
+        pictures.push_back(size == 48 ? nullptr : pattern(size, ++seed));
+    QuillaryFile oneByOne;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        oneByOne.setImage(pictures[i], QuillaryFile::ImageSizes[i]);
+    QuillaryFile together;
+    together.setImages(pictures, QuillaryFile::ImageSizes);
+    EXPECT_EQ(together.encodeData(), oneByOne.encodeData());
+    EXPECT_THROW(together.setImages(pictures, std::span(QuillaryFile::ImageSizes).first(2)), std::invalid_argument);
 }

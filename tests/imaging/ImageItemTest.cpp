@@ -129,6 +129,48 @@ TEST(ImageItem, MasksAreRecomputedOnlyWhenDirty)
     EXPECT_EQ(art(*preview), art(*item.image()));
 }
 
+// The item's pictures share pixels instead of copying them, and a write to any of them, by
+// the item or by whoever holds one, leaves the others as they were.
+TEST(ImageItem, ItsPicturesSharePixelsAndStayIndependentWhenOneIsWritten)
+{
+    ImageItem item(4, 4);
+    const PicturePtr given = ringPicture();
+    item.setImage(given);
+    EXPECT_TRUE(item.original()->sharesPixelsWith(*given));
+    item.drawMasks(Type::flat, true, 1, 50);
+    // The picture fills the item: the preview is the picture over its mask, shared.
+    EXPECT_TRUE(item.preview()->sharesPixelsWith(*item.image()));
+    EXPECT_TRUE(item.preview()->mask()->sharesPixelsWith(*item.mask()));
+    EXPECT_TRUE(item.flash()->sharesPixelsWith(*item.image()));
+
+    // The caller draws into the picture it gave (the working picture itself): the original,
+    // the preview and the flash picture keep the picture as it came.
+    given->row(1)[1] = 0xFF0000;
+    EXPECT_EQ(art(*item.original()), art(*ringPicture()));
+    EXPECT_EQ(art(*item.preview()), art(*ringPicture()));
+    EXPECT_EQ(art(*item.flash()), art(*ringPicture()));
+    // Writing into the preview and its mask leaves the picture, the original and the mask.
+    item.preview()->setPixel(2, 2, 0x00FF00);
+    item.preview()->mask()->setPixel(0, 0, White);
+    EXPECT_EQ(art(*item.image()), (Art{"n...", ".r##", ".#.#", ".###"}));
+    EXPECT_EQ(art(*item.original()), art(*ringPicture()));
+    EXPECT_EQ(art(*item.mask()), (Art{"#...", ".###", ".###", ".###"}));
+    // Writing into the original leaves the working picture; reset brings the original back.
+    item.original()->setPixel(0, 0, Black);
+    EXPECT_EQ(art(*item.image()), (Art{"n...", ".r##", ".#.#", ".###"}));
+    item.reset();
+    EXPECT_EQ(art(*item.image()), (Art{"#...", ".###", ".#.#", ".###"}));
+
+    // Recomputed, the same preview object shows the new state, shared again.
+    item.drawMasks(Type::flat, true, 1, 50);
+    const PicturePtr preview = item.preview();
+    item.setImage(picture({"####", "####", "####", "####"}));
+    item.drawMasks(Type::flat, true, 1, 50);
+    EXPECT_EQ(item.preview(), preview);
+    EXPECT_EQ(art(*preview), (Art{"####", "####", "####", "####"}));
+    EXPECT_TRUE(preview->sharesPixelsWith(*item.image()));
+}
+
 TEST(ImageItem, FlashPaintsNearWhitePixels)
 {
     // lightness: '.' white, 'x' 255 (254.5 rounded), 'n' 250, '#' 0; 'm' the flash colour

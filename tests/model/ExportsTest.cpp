@@ -6,7 +6,10 @@
 #include "imaging/IconSizes.h"
 #include "imaging/MaskSettingsSource.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/PngCodec.h"
+#include "platform/core/RegularFile.h"
 #include "support/PixelArt.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +129,48 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
     // Pixel for pixel the picture, also where it is partly transparent: never blended onto a
     // ground.
     EXPECT_EQ(pixelart::art(*exported), (pixelart::Art{"....", ".rg.", ".b#.", "...."}));
-    // A copy: the icon's own preview is not the export's.
+    // A copy, sharing the preview's pixels until one side writes: the icon's own preview is
+    // not the export's.
+    EXPECT_NE(exported, item.preview());
+    EXPECT_TRUE(exported->sharesPixelsWith(*item.preview()));
+    EXPECT_TRUE(exported->mask()->sharesPixelsWith(*item.preview()->mask()));
     exported->setPixel(0, 0, Black);
+    exported->mask()->setPixel(0, 0, Black);
     EXPECT_EQ(item.preview()->pixel(0, 0), White);
+    EXPECT_EQ(item.preview()->mask()->pixel(0, 0), White);
 
     EXPECT_EQ(Exports::exportPicture(*icons({}).at(0), settings), nullptr);
+}
+
+// The ICO and ICNS writers read the export pictures where they are: writing the files copies
+// no picture, so the export pictures still share the previews' pixels afterwards.
+TEST(Exports, TheWritersReadTheExportPicturesInPlace)
+{
+    const FixedSettings settings;
+    const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
+    iconObject ico;
+    Exports::setICOImages(ico, document, settings);
+    ICNSFile icns;
+    Exports::addICNSImages(icns, document, settings);
+    const TempDir folder;
+    EXPECT_TRUE(ico.SaveAsIcon((folder.path / "x.ico").string()));
+    EXPECT_FALSE(ico.icnsData().empty());
+    EXPECT_TRUE(icns.saveIcon((folder.path / "x.icns").string()));
+    const DocumentIcon icon(document, settings);
+    EXPECT_FALSE(icon.icnsData().empty());
+
+    auto sharesPreview = [&](const PicturePtr& picture) {
+        for (const auto& item : document)
+            if (item->preview() && picture->sharesPixelsWith(*item->preview()))
+                return picture->mask()->sharesPixelsWith(*item->preview()->mask());
+        return false;
+    };
+    for (const PicturePtr& p : {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar, ico.small})
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
+    for (const PicturePtr& p : icns.getImages())
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
+    for (const PicturePtr& p : icon.pictures())
+        EXPECT_TRUE(sharesPreview(p)) << p->width();
 }
 
 TEST(Exports, FileNamesPrefixesAndTheFolder)
@@ -185,4 +225,21 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
     const DocumentIcon small(icons({48, 16}), settings);
     EXPECT_EQ(small.thumbnail(128)->width(), 48);
     EXPECT_EQ(DocumentIcon(icons({24}), settings).thumbnail(128), nullptr);
+}
+
+TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
+{
+    const FixedSettings settings;
+    TempDir dir;
+    const std::string folder = (dir.path / "thumbnails").string();
+    const DocumentIcon icon(icons({512, 256, 128, 48, 32, 24, 16}), settings);
+    ASSERT_TRUE(icon.writeThumbnails(folder, "icon.png", "file:///home/u/Icon.qlr", 1234));
+    for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
+        std::string bytes;
+        ASSERT_TRUE(readWholeFile(folder + "/" + name + "/icon.png", &bytes, 1u << 24)) << name;
+        const auto thumb = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        ASSERT_TRUE(thumb) << name;
+        EXPECT_EQ(thumb->width(), side);
+    }
+    EXPECT_FALSE(DocumentIcon(icons({}), settings).writeThumbnails(folder, "none.png", "file:///n.qlr", 1));
 }

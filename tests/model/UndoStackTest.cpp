@@ -103,11 +103,19 @@ TEST(DocumentSnapshot, HoldsItsOwnCopiesOfThePicturesAndTheSettings)
     EXPECT_EQ(snapshot.images[1], nullptr);
     EXPECT_EQ(snapshot.settings, settings);
 
-    // Later changes to the document's picture leave the snapshot as it was.
+    // Nothing is copied until one side writes ...
+    EXPECT_TRUE(snapshot.images[0]->sharesPixelsWith(*a));
+    // ... and later changes to the document's picture leave the snapshot as it was.
     a->fill(Black);
     a->mask()->fill(Black);
     EXPECT_EQ(snapshot.images[0]->pixel(0, 0), 0x123456u);
     EXPECT_EQ(snapshot.images[0]->mask()->pixel(1, 1), White);
+
+    // Nor does writing into the snapshot's picture (undo hands it to an icon) reach the document.
+    const PicturePtr b = Picture::create(2, 1, 0x123456);
+    const DocumentSnapshot second = DocumentSnapshot::take({b}, settings);
+    second.images[0]->row(0)[1] = White;
+    EXPECT_EQ(b->pixel(1, 0), 0x123456u);
 }
 
 } // namespace

@@ -101,3 +101,25 @@ TEST(IconFamily, LaysOutElementsWithTheirMasks)
     ASSERT_TRUE(decoded->mask());
     EXPECT_EQ(decoded->mask()->pixel(0, 0), grey(0));
 }
+
+// Setting the pictures all at once makes the elements side by side and lays them out as one
+// setIconImage after the other would.
+TEST(IconFamily, PicturesSetTogetherMakeTheSameFamily)
+{
+    std::vector<PicturePtr> pictures;
+    for (const std::int32_t side : {512, 16, 256, 128, 48, 32, 16, 24}) {
+        auto pic = Picture::create(side, side, rgb(side % 256, 80, 200));
+        pic->setPixel(side / 2, side / 3, 0x123456);
+        if (side != 256)
+            pic->ensureMask()->setPixel(1, 1, grey(side % 256));
+        pictures.push_back(pic);
+    }
+    pictures.push_back(nullptr);
+    IconFamily oneByOne;
+    for (const PicturePtr& p : pictures)
+        if (p)
+            oneByOne.setIconImage(*p, p->mask().get());
+    IconFamily together;
+    together.setIconImages(pictures);
+    EXPECT_EQ(together.Data(), oneByOne.Data());
+}

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 using pixelart::art;
 using pixelart::picture;
 
@@ -82,6 +86,87 @@ TEST(Picture, CloneIsDeepIncludingMask)
     EXPECT_EQ(p->mask()->pixel(0, 0), Black);
 }
 
+// Every way of writing into a picture, each applied to one side of a clone: the written side
+// takes pixels of its own first, the other keeps what it had.
+TEST(Picture, AWriteToEitherSideOfACloneLeavesTheOtherAsItWas)
+{
+    struct Write {
+        const char* name;
+        std::function<void(Picture&)> apply;
+    };
+    const Write writes[] = {
+        {"setPixel", [](Picture& p) { p.setPixel(1, 0, 0xFF0000); }},
+        {"row", [](Picture& p) { p.row(0)[1] = 0xFF0000; }},
+        {"data", [](Picture& p) { p.data()[1] = 0xFF0000; }},
+        {"fill", [](Picture& p) { p.fill(0xFF0000); }},
+        {"floodFill", [](Picture& p) { p.floodFill(1, 0, 0xFF0000); }},
+        {"drawPicture", [](Picture& p) { p.drawPicture(*picture({"r"}), 1, 0); }},
+        {"mask", [](Picture& p) { p.mask()->setPixel(0, 0, White); }},
+    };
+    for (const Write& write : writes) {
+        for (const bool writeTheClone : {true, false}) {
+            auto source = picture({"#."});
+            source->ensureMask();
+            auto clone = source->clone();
+            EXPECT_TRUE(clone->sharesPixelsWith(*source)) << write.name;
+            EXPECT_TRUE(clone->mask()->sharesPixelsWith(*source->mask())) << write.name;
+            EXPECT_NE(clone->mask(), source->mask()) << write.name; // masks of their own, sharing pixels
+
+            Picture& written = writeTheClone ? *clone : *source;
+            const Picture& other = writeTheClone ? *source : *clone;
+            write.apply(written);
+            SCOPED_TRACE(std::string(write.name) + (writeTheClone ? " to the clone" : " to the source"));
+            EXPECT_EQ(art(other), (pixelart::Art{"#."}));
+            EXPECT_EQ(art(*other.mask()), (pixelart::Art{"##"}));
+            EXPECT_FALSE(written == other);
+        }
+    }
+}
+
+// A copy of the object, a picture scaled to its own size and a picture given another's pixels
+// share them too, and stay independent in the same way.
+TEST(Picture, CopiesScaledToTheSameSizeAndSharedPixelsAreIndependent)
+{
+    auto source = picture({"#.", ".#"});
+    Picture copy = *source;
+    const PicturePtr same = scaled(*source, 2, 2);
+    Picture taker(2, 2, 0x00FF00);
+    taker.sharePixelsOf(*source);
+    for (const Picture* p : {&copy, same.get(), &taker})
+        EXPECT_TRUE(p->sharesPixelsWith(*source));
+    EXPECT_EQ(taker.mask(), nullptr); // its own mask (none) stays
+
+    copy.setPixel(0, 0, White);
+    same->row(1)[1] = White;
+    taker.fill(Black);
+    EXPECT_EQ(art(*source), (pixelart::Art{"#.", ".#"}));
+    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
+    EXPECT_EQ(art(*same), (pixelart::Art{"#.", ".."}));
+    EXPECT_EQ(art(taker), (pixelart::Art{"##", "##"}));
+    source->setPixel(1, 0, Black);
+    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
+
+    EXPECT_THROW(taker.sharePixelsOf(Picture(3, 2)), std::invalid_argument);
+    // Equal pictures compare equal whether or not they share pixels.
+    EXPECT_TRUE(*source->clone() == *source);
+    EXPECT_TRUE(*picture({"##", ".#"}) == *source);
+}
+
+// A picture made for overwriting has its size and no mask; once every pixel is written it is
+// the picture those pixels make.
+TEST(Picture, APictureMadeForOverwritingIsWhatIsWrittenIntoIt)
+{
+    auto p = Picture::createForOverwrite(3, 2);
+    EXPECT_EQ(p->width(), 3);
+    EXPECT_EQ(p->height(), 2);
+    EXPECT_EQ(p->mask(), nullptr);
+    std::fill_n(p->data(), 6, Black);
+    p->setPixel(2, 1, White);
+    EXPECT_EQ(art(*p), (pixelart::Art{"###", "##."}));
+    EXPECT_TRUE(Picture::createForOverwrite(0, 7)->isEmpty());
+    EXPECT_THROW(Picture::createForOverwrite(-1, 2), std::invalid_argument);
+}
+
 TEST(Picture, ScalingAveragesWhenShrinkingAndInterpolatesWhenGrowing)
 {
     auto p = picture({"#.", ".#"});
@@ -116,4 +201,25 @@ TEST(Rounding, HalvesAwayFromZeroAndClamped)
     EXPECT_EQ(toInt32(std::nan("")), 0);
     EXPECT_EQ(lightness(0xFF0000), 128); // (255 + 0) / 2
     EXPECT_EQ(lightness(0x646464), 100);
+}
+
+// A large picture is scaled in bands of rows side by side; each result row is the same sums
+// as when the rows it takes from are scaled on their own.
+TEST(Picture, ScalingInBandsGivesTheSamePixelsAsScalingTheRowsAlone)
+{
+    auto big = Picture::create(600, 600);
+    std::uint32_t seed = 9;
+    for (std::int32_t y = 0; y < 600; ++y)
+        for (std::int32_t x = 0; x < 600; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            big->row(y)[x] = seed >> 8;
+        }
+    const PicturePtr whole = scaled(*big, 200, 200); // a third: each result row takes three
+    for (const std::int32_t first : {0, 297, 597}) {
+        auto strip = Picture::create(600, 3);
+        for (std::int32_t y = 0; y < 3; ++y)
+            std::copy(big->row(first + y), big->row(first + y) + 600, strip->row(y));
+        const PicturePtr alone = scaled(*strip, 200, 1);
+        EXPECT_TRUE(std::equal(alone->row(0), alone->row(0) + 200, whole->row(first / 3))) << first;
+    }
 }

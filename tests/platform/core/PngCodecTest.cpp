@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <png.h>
 
 namespace {
@@ -163,6 +165,44 @@ TEST(PngCodec, EverySettingRoundTrips)
     }
 }
 
+// Strategy::ByContent takes zlib's default where most pixels repeat the pixel above (a drawn
+// picture) and run-length coding otherwise (a noisy one), mask included.
+TEST(PngCodec, ByContentChoosesTheStrategyFromThePicture)
+{
+    auto drawn = Picture::create(40, 40, White);
+    for (std::int32_t y = 10; y < 30; ++y)
+        std::fill(drawn->row(y) + 10, drawn->row(y) + 30, 0x3366CC);
+    auto noisy = Picture::create(40, 40);
+    auto noisyMask = Picture::create(40, 40);
+    std::uint32_t seed = 7;
+    for (std::int32_t y = 0; y < 40; ++y)
+        for (std::int32_t x = 0; x < 40; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noisy->setPixel(x, y, seed >> 8);
+            noisyMask->setPixel(x, y, grey(static_cast<int>(seed >> 24)));
+        }
+    // A drawn picture whose mask changes on every pixel counts as noisy.
+    auto drawnNoisyMask = drawn->clone();
+    drawnNoisyMask->setMask(noisyMask);
+
+    const png::EncodeSettings byContent{1, png::Strategy::ByContent, false, true};
+    auto with = [&](const Picture& p, png::Strategy strategy) {
+        return png::encode(p, png::EncodeSettings{1, strategy, false, true});
+    };
+    EXPECT_EQ(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Default));
+    EXPECT_NE(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Rle));
+    EXPECT_EQ(png::encode(*noisy, byContent), with(*noisy, png::Strategy::Rle));
+    EXPECT_EQ(png::encode(*drawnNoisyMask, byContent), with(*drawnNoisyMask, png::Strategy::Rle));
+    for (const Picture* p : {drawn.get(), noisy.get(), drawnNoisyMask.get()}) {
+        auto back = png::decode(png::encode(*p, byContent));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(*back, *p);
+    }
+    // A picture of one row has nothing above: run-length.
+    auto line = Picture::create(5, 1, Black);
+    EXPECT_EQ(png::encode(*line, byContent), with(*line, png::Strategy::Rle));
+}
+
 TEST(PngCodec, ReadsGreyAndPaletteForms)
 {
     auto grey8 = png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200}));
@@ -271,4 +311,56 @@ TEST(PngCodec, DecodesOnlyUpToTheLargestSideAskedFor)
     EXPECT_EQ(png::decode(png, &error, 16), nullptr);
     EXPECT_EQ(error, "PNG image size out of range");
     EXPECT_EQ(png::decode(png, &error, 0), nullptr);
+}
+
+// A large picture with a fixed row filter is deflated in pieces, one IDAT chunk each: every
+// reader still gets the pixels, whatever the height, with or without a mask, and the bytes
+// never change from one encode to the next.
+TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
+{
+    std::uint32_t seed = 3;
+    auto noisy = [&seed](std::int32_t w, std::int32_t h) {
+        auto pic = Picture::create(w, h);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Flat runs beside noise, so that both strategies have work to do.
+                pic->row(y)[x] = x < w / 3 ? rgb(y, 40, 90) : seed >> 8;
+            }
+        return pic;
+    };
+    const png::EncodeSettings settings[] = {png::QuickEncoding, {1, png::Strategy::Default, false, false},
+                                            {6, png::Strategy::Rle, false, true}};
+    for (const auto& [w, h] : {std::pair{512, 512}, std::pair{300, 257}, std::pair{16, 8000}}) {
+        auto pic = noisy(w, h);
+        auto masked = pic->clone();
+        auto mask = noisy(w, h);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                mask->row(y)[x] = grey(colorBlue(mask->row(y)[x]));
+        masked->setMask(mask);
+        for (const PicturePtr& p : {pic, masked})
+            for (const png::EncodeSettings& s : settings) {
+                const Bytes bytes = png::encode(*p, s);
+                std::size_t idat = 0;
+                for (const auto& c : pngchunks::split(bytes))
+                    idat += c.type == "IDAT";
+                EXPECT_GT(idat, 1u) << w << "x" << h;
+                const auto back = png::decode(bytes);
+                ASSERT_NE(back, nullptr) << w << "x" << h;
+                EXPECT_EQ(*back, *p) << w << "x" << h;
+                std::uint32_t rw = 0, rh = 0;
+                const auto rgba = readRgba(bytes, &rw, &rh);
+                EXPECT_EQ(rw, static_cast<std::uint32_t>(w));
+                EXPECT_EQ(rgba[4 * (rw * (rh - 1) + rw - 1)], colorRed(p->pixel(w - 1, h - 1)));
+                EXPECT_EQ(png::encode(*p, s), bytes);
+            }
+    }
+    // The gamma chunk, as for small pictures.
+    const auto big = noisy(400, 400);
+    const Bytes withGamma = png::encodeWithMask(*big, nullptr, 0.45455, png::QuickEncoding);
+    bool gamma = false;
+    for (const auto& c : pngchunks::split(withGamma))
+        gamma |= c.type == "gAMA" && c.data == Bytes{0, 0, 0xB1, 0x8F};
+    EXPECT_TRUE(gamma);
 }
