@@ -1,7 +1,7 @@
 #include "PngCodec.h"
 
 #include "ByteOrder.h"
-#include "DeflatePieces.h"
+#include "ParallelDeflate.h"
 #include "Parallel.h"
 
 #include <png.h>
@@ -360,7 +360,7 @@ Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma
     const Picture& picture = *source.picture;
     const std::size_t stride = rowBytes + 1;
     const std::size_t size = stride * static_cast<std::size_t>(picture.height());
-    const std::vector<std::size_t> ends = deflatepieces::pieceEnds(size, stride);
+    const std::vector<std::size_t> ends = paralleldeflate::pieceEnds(size, stride);
     const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::vector<std::size_t> repeats(ends.size());
     parallel::forEach(ends.size(), [&](std::size_t piece, unsigned) {
@@ -371,11 +371,11 @@ Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma
     std::size_t same = 0;
     for (const std::size_t count : repeats)
         same += count;
-    const std::vector<deflatepieces::Part> parts = deflatepieces::compress(
+    const std::vector<paralleldeflate::Part> parts = paralleldeflate::compress(
         {filtered.get(), size}, ends, std::clamp(settings.compression, 0, 9), zlibStrategy(settings, source, same));
 
     std::size_t total = 8 + 25 + 16 + 12;
-    for (const deflatepieces::Part& part : parts)
+    for (const paralleldeflate::Part& part : parts)
         total += 12 + part.size;
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.reserve(total);
@@ -390,7 +390,7 @@ Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma
         byteorder::putBE32(value, static_cast<std::uint32_t>(png_fixed_point(gamma * 100000 + 0.5)));
         appendChunk(out, "gAMA", value);
     }
-    for (const deflatepieces::Part& part : parts)
+    for (const paralleldeflate::Part& part : parts)
         appendChunk(out, "IDAT", part.view());
     appendChunk(out, "IEND", {});
     return out;
@@ -402,7 +402,7 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
         throw std::invalid_argument("a PNG needs at least one pixel");
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (mask ? 4 : 3);
     const std::size_t filteredSize = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
-    if (!settings.adaptiveFilters && filteredSize >= 2 * deflatepieces::PieceBytes) {
+    if (!settings.adaptiveFilters && filteredSize >= 2 * paralleldeflate::PieceBytes) {
         return encodeInPieces(RowSource{&picture, mask, nullptr}, rowBytes, gamma, settings);
     }
     std::vector<std::uint8_t> row(rowBytes);

@@ -1,4 +1,4 @@
-#include "DeflatePieces.h"
+#include "ParallelDeflate.h"
 
 #include "Parallel.h"
 
@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace deflatepieces {
+namespace paralleldeflate {
 namespace {
 
 // The deflate window: the most data before a piece that a match can reach back into.
@@ -200,4 +200,4 @@ std::vector<Part> compress(std::span<const std::uint8_t> data, std::span<const s
     return parts;
 }
 
-} // namespace deflatepieces
+} // namespace paralleldeflate
