@@ -1,13 +1,14 @@
 #pragma once
 // A started application for tests of the shell: the real App with its bound plug-in, file
 // types, menu bar and handlers, the preferences in memory, answering dialogs and no splash.
-// Runs headless on the offscreen platform.
+// Runs headless on the offscreen platform, with a runtime folder of the test program's own.
 #include "app/App.h"
 #include "document/MaskWindow.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WindowList.h"
 #include "shell/MaskMenuBar.h"
 #include "support/MemoryUserDefaults.h"
+#include "support/PrivateRuntimeFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>

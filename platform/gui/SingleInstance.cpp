@@ -1,0 +1,211 @@
+#include "platform/gui/SingleInstance.h"
+
+#include "platform/core/HandOverMessage.h"
+#include "platform/core/InstanceSocket.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace gui {
+
+namespace {
+
+// A start holds the lock while it offers its files, for an answer's time at most.
+constexpr int LockTimeoutMs = 2 * SingleInstance::AnswerTimeoutMs + 1000;
+// A later start sends its message at once; a connection that has not sent a whole one by
+// then is closed.
+constexpr int ReadTimeoutMs = 2 * SingleInstance::AnswerTimeoutMs;
+
+void log(const std::string& text)
+{
+    std::fprintf(stderr, "Quillary: %s\n", text.c_str());
+}
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The display of the running platform: an X display, a Wayland display, or none (offscreen).
+QString displayName()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return qEnvironmentVariable("DISPLAY");
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+        return display.isEmpty() ? QStringLiteral("wayland-0") : display;
+    }
+    return {};
+}
+
+QString defaultSocketPath()
+{
+    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    const std::string folder = instancesocket::socketFolder(runtimeFolder.constData(), ::geteuid());
+    const std::string name = instancesocket::socketName(QGuiApplication::platformName().toStdString(),
+                                                        displayName().toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(folder + '/' + name));
+}
+
+} // namespace
+
+SingleInstance::SingleInstance() : SingleInstance(defaultSocketPath()) {}
+
+SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(socketPath)) {}
+
+// The server, a child, closes and removes its socket file.
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Start SingleInstance::start(QStringList& files, const QString& workingFolder, Receiver receiver)
+{
+    m_receiver = std::move(receiver);
+    const std::string folder = encoded(QFileInfo(m_socketPath).path());
+    if (const std::string error = instancesocket::preparePrivateFolder(folder, ::geteuid()); !error.empty()) {
+        log("the files of later starts cannot be received: " + error + ".");
+        return Start::Alone;
+    }
+    const instancesocket::StartLock lock(encoded(m_socketPath) + ".lock", LockTimeoutMs);
+    if (!lock.locked())
+        log(lock.error() + "; this start goes on without it.");
+
+    std::vector<std::string> names;
+    for (const QString& file : files)
+        names.push_back(encoded(file));
+    const handover::Encoded messages = handover::encodeFiles(names, encoded(workingFolder));
+    for (const std::string& name : messages.tooLong)
+        log("\"" + name.substr(0, 40) + "...\" is no file: its name is longer than a file's name can be.");
+    if (messages.messages.empty())
+        return Start::NothingToOpen;
+
+    std::size_t taken = 0;
+    for (; taken < messages.messages.size(); ++taken) {
+        const Offer result = offer(messages.messages[taken]);
+        if (result == Offer::Taken)
+            continue;
+        if (result == Offer::NoAnswer)
+            log("the running Quillary did not take the files within " + std::to_string(AnswerTimeoutMs / 1000) +
+                " s; this start runs in its place.");
+        break;
+    }
+    if (taken == messages.messages.size())
+        return Start::HandedOver;
+    if (taken > 0) {
+        // The running program took the first messages before it stopped answering: this
+        // start opens the rest.
+        files.clear();
+        for (std::size_t i = taken; i < messages.messages.size(); ++i)
+            for (const std::string& file : handover::readMessage(messages.messages[i]).files)
+                files.append(QFile::decodeName(QByteArray::fromStdString(file)));
+    }
+
+    // Whatever is at the socket's path now was left by a program that was killed or does not
+    // answer; the lock keeps other starts away while it is replaced.
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        log("the files of later starts cannot be received: " + encoded(m_socketPath) + ": " +
+            m_server->errorString().toStdString() + ".");
+        delete m_server;
+        m_server = nullptr;
+        return Start::Alone;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return Start::Listening;
+}
+
+SingleInstance::Offer SingleInstance::offer(const std::string& message) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto remaining = [&] { return std::max<int>(0, AnswerTimeoutMs - int(clock.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(AnswerTimeoutMs))
+        // No socket, or one that a killed program left: nobody listens. A connection that
+        // does not come about in time is a program that does not answer.
+        return socket.error() == QLocalSocket::SocketTimeoutError ? Offer::NoAnswer : Offer::NoProgram;
+    socket.write(message.data(), qint64(message.size()));
+    while (socket.bytesToWrite() > 0)
+        if (remaining() == 0 || !socket.waitForBytesWritten(remaining()))
+            return Offer::NoAnswer;
+    QByteArray answer;
+    while (answer.size() < qsizetype(handover::Accepted.size()) && remaining() > 0 &&
+           socket.waitForReadyRead(remaining()))
+        answer += socket.readAll();
+    return answer.toStdString() == handover::Accepted ? Offer::Taken : Offer::NoAnswer;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const std::optional<uid_t> peer = instancesocket::peerUserId(int(socket->socketDescriptor()));
+        if (peer != ::geteuid()) {
+            log("refused a connection from " + (peer ? "user id " + std::to_string(*peer) : std::string("an unknown user")) +
+                ".");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    // Qt stops reading past the bound; what came beyond it makes the message refused.
+    socket->setReadBufferSize(qint64(handover::MaxMessageBytes) + 1);
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+        log("a later start sent no whole message within " + std::to_string(ReadTimeoutMs / 1000) +
+            " s; its connection is closed.");
+        socket->abort();
+        socket->deleteLater();
+    });
+    deadline->start(ReadTimeoutMs);
+
+    auto received = std::make_shared<QByteArray>();
+    const auto read = [this, socket, deadline, received] {
+        received->append(socket->readAll());
+        const handover::ReadResult message =
+            handover::readMessage(std::string_view(received->constData(), std::size_t(received->size())));
+        if (message.state == handover::ReadState::Incomplete)
+            return;
+        deadline->stop();
+        if (message.state == handover::ReadState::Refused) {
+            log("refused a message from a later start: " + message.error + ".");
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        QStringList files;
+        for (const std::string& file : message.files)
+            files.append(QFile::decodeName(QByteArray::fromStdString(file)));
+        if (!m_receiver || !m_receiver(files)) {
+            // Closed without an answer: the later start runs on its own.
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        socket->write(handover::Accepted.data(), qint64(handover::Accepted.size()));
+        socket->disconnectFromServer();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    if (socket->bytesAvailable() > 0)
+        read();
+}
+
+} // namespace gui
