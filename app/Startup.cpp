@@ -28,14 +28,16 @@ class LaterStarts {
 public:
     explicit LaterStarts(App& app) : m_app(app) {}
 
-    bool receive(const QStringList& files)
+    gui::SingleInstance::Receiver receiver()
     {
-        if (m_app.isQuitting())
-            return false;
+        return {[this] { return !m_app.isQuitting(); }, [this](const QStringList& files) { receive(files); }};
+    }
+
+    void receive(const QStringList& files)
+    {
         m_waiting.append(files);
         if (m_started)
             openSoon();
-        return true;
     }
 
     void startupEnded()
@@ -103,8 +105,7 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     LaterStarts laterStarts(app);
     gui::SingleInstance instance;
     QStringList ownFiles = files;
-    switch (instance.start(ownFiles, QDir::currentPath(),
-                           [&laterStarts](const QStringList& handed) { return laterStarts.receive(handed); })) {
+    switch (instance.start(ownFiles, QDir::currentPath(), laterStarts.receiver())) {
     case gui::SingleInstance::Start::HandedOver:
         return 0;
     case gui::SingleInstance::Start::NothingToOpen:

@@ -10,12 +10,20 @@
 // new untitled window. Within a line a backslash is written "\\" and a line break "\n", so
 // that every name a Linux file can have fits on its line. A message is at most
 // MaxMessageBytes long: a start with more files than that sends several, one after another.
+//
+// The running program answers Accepted when it can take the files; the start, if the answer
+// came while it still waited, says Confirmed and ends, and only then does the running
+// program open the files. A start that gave up waiting runs in the running program's place
+// and opens its files itself, so a program that answers late (it was busy or stopped) opens
+// nothing of them.
 namespace handover {
 
 inline constexpr std::size_t MaxMessageBytes = 64 * 1024;
 
-// The running program's answer once it has taken a message.
+// The running program's answer once it has read a message and can take its files.
 inline constexpr std::string_view Accepted = "ok\n";
+// The start's word, after Accepted, that it leaves the files to the running program.
+inline constexpr std::string_view Confirmed = "go\n";
 
 struct Encoded {
     // The messages, in the order of the files.

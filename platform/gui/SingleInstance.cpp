@@ -144,7 +144,14 @@ SingleInstance::Offer SingleInstance::offer(const std::string& message) const
     while (answer.size() < qsizetype(handover::Accepted.size()) && remaining() > 0 &&
            socket.waitForReadyRead(remaining()))
         answer += socket.readAll();
-    return answer.toStdString() == handover::Accepted ? Offer::Taken : Offer::NoAnswer;
+    if (answer.toStdString() != handover::Accepted)
+        return Offer::NoAnswer;
+    // The answer came in time: the files are the running program's from here on.
+    socket.write(handover::Confirmed.data(), qint64(handover::Confirmed.size()));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(AnswerTimeoutMs))
+            return Offer::NoAnswer; // it has gone since it answered
+    return Offer::Taken;
 }
 
 void SingleInstance::acceptConnections()
@@ -167,43 +174,67 @@ void SingleInstance::readFrom(QLocalSocket* socket)
 {
     // Qt stops reading past the bound; what came beyond it makes the message refused.
     socket->setReadBufferSize(qint64(handover::MaxMessageBytes) + 1);
-    auto* deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [socket] {
-        log("a later start sent no whole message within " + std::to_string(ReadTimeoutMs / 1000) +
-            " s; its connection is closed.");
+
+    enum class Phase { Message, Confirmation, Done };
+    auto phase = std::make_shared<Phase>(Phase::Message);
+    auto received = std::make_shared<QByteArray>();
+    auto files = std::make_shared<QStringList>();
+    const auto close = [socket, phase] {
+        *phase = Phase::Done;
         socket->abort();
         socket->deleteLater();
+    };
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [phase, close] {
+        const std::string seconds = std::to_string(ReadTimeoutMs / 1000);
+        log(*phase == Phase::Message
+                ? "a later start sent no whole message within " + seconds + " s; its connection is closed."
+                : "a later start did not confirm within " + seconds + " s; it opens its files itself.");
+        close();
     });
     deadline->start(ReadTimeoutMs);
-
-    auto received = std::make_shared<QByteArray>();
-    const auto read = [this, socket, deadline, received] {
+    const auto read = [this, socket, deadline, phase, received, files, close] {
         received->append(socket->readAll());
-        const handover::ReadResult message =
-            handover::readMessage(std::string_view(received->constData(), std::size_t(received->size())));
-        if (message.state == handover::ReadState::Incomplete)
+        if (*phase == Phase::Message) {
+            const handover::ReadResult message =
+                handover::readMessage(std::string_view(received->constData(), std::size_t(received->size())));
+            if (message.state == handover::ReadState::Incomplete)
+                return;
+            if (message.state == handover::ReadState::Refused) {
+                log("refused a message from a later start: " + message.error + ".");
+                close();
+                return;
+            }
+            if (!m_receiver.takesFiles || !m_receiver.takesFiles()) {
+                close(); // without an answer: the later start runs on its own
+                return;
+            }
+            for (const std::string& file : message.files)
+                files->append(QFile::decodeName(QByteArray::fromStdString(file)));
+            received->clear();
+            *phase = Phase::Confirmation;
+            socket->write(handover::Accepted.data(), qint64(handover::Accepted.size()));
             return;
+        }
+        if (*phase != Phase::Confirmation || received->size() < qsizetype(handover::Confirmed.size()))
+            return;
+        if (received->toStdString() != handover::Confirmed) {
+            log("refused a message from a later start: it did not confirm with \"go\".");
+            close();
+            return;
+        }
         deadline->stop();
-        if (message.state == handover::ReadState::Refused) {
-            log("refused a message from a later start: " + message.error + ".");
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        QStringList files;
-        for (const std::string& file : message.files)
-            files.append(QFile::decodeName(QByteArray::fromStdString(file)));
-        if (!m_receiver || !m_receiver(files)) {
-            // Closed without an answer: the later start runs on its own.
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        socket->write(handover::Accepted.data(), qint64(handover::Accepted.size()));
+        *phase = Phase::Done;
         socket->disconnectFromServer();
+        if (m_receiver.open)
+            m_receiver.open(*files);
     };
     connect(socket, &QLocalSocket::readyRead, this, read);
+    connect(socket, &QLocalSocket::disconnected, this, [phase] {
+        if (*phase == Phase::Confirmation)
+            log("a later start stopped waiting before it confirmed; it opens its files itself.");
+    });
     if (socket->bytesAvailable() > 0)
         read();
 }

@@ -18,7 +18,8 @@ namespace gui {
 // within AnswerTimeoutMs), the start takes the socket over and from then on receives the
 // files of later starts itself. Only the same user can connect: the folder and the socket
 // are closed to others, and a connection from another user's process is refused. Anything
-// refused is logged on stderr.
+// refused is logged on stderr. A start that gave up waiting keeps its files: the running
+// program opens them only once the start has confirmed that it leaves them to it.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +32,14 @@ public:
         Alone,         // the socket cannot be had (logged): the program runs on its own
     };
 
-    // Takes the files of a later start: absolute paths, in the order that start named them,
-    // none when it asks for a new window. Returns false when the program cannot take them
-    // now (it is quitting); that start then runs as a program of its own.
-    using Receiver = std::function<bool(const QStringList& files)>;
+    // The running program's side: whether it takes files now (false while it quits: the
+    // later start then runs as a program of its own), and how it opens the files of a later
+    // start: absolute paths, in the order that start named them, none when it asks for a new
+    // window.
+    struct Receiver {
+        std::function<bool()> takesFiles;
+        std::function<void(const QStringList& files)> open;
+    };
 
     // The socket of this user and the display of the running QGuiApplication.
     SingleInstance();

@@ -14,7 +14,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <thread>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -54,21 +56,10 @@ bool leaveStaleSocket(const QString& path)
     return made;
 }
 
-// A program at path that takes connections and never answers; closed with the descriptor.
-int listenWithoutAnswering(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un address = addressOf(path);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // What the program at path answers to message within 3 s: "ok\n", or "" when it closes the
-// connection without an answer. "connect: ..." when there is nobody to connect to.
-std::string ask(const QString& path, const std::string& message)
+// connection without an answer; "connect: ..." when nobody listens there. An "ok" is
+// confirmed, as a later start confirms it, unless confirm is false.
+std::string ask(const QString& path, const std::string& message, bool confirm = true)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = addressOf(path);
@@ -85,13 +76,11 @@ std::string ask(const QString& path, const std::string& message)
     }
     std::string answer;
     pollfd readable{fd, POLLIN, 0};
-    char buffer[64];
-    while (::poll(&readable, 1, 3000) == 1) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        answer.append(buffer, std::size_t(n));
-    }
+    char c;
+    while (answer.find('\n') == std::string::npos && ::poll(&readable, 1, 3000) == 1 && ::read(fd, &c, 1) == 1)
+        answer += c;
+    if (answer == "ok\n" && confirm)
+        ::send(fd, "go\n", 3, MSG_NOSIGNAL);
     ::close(fd);
     return answer;
 }
@@ -114,11 +103,14 @@ QString writePicture(const QTemporaryDir& dir, const QString& name)
 struct HandOverRun : ::testing::Test {
     static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
 
+    // Each test in a runtime folder of its own, which the programs it starts inherit.
     HandOverRun()
     {
         app.setUserDefaults(std::make_shared<MemoryUserDefaults>());
         app.setSplashDelay(20);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder("runtime")));
     }
+    ~HandOverRun() override { qputenv("XDG_RUNTIME_DIR", m_runtimeFolder); }
 
     static QString socketPath(const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR"))
     {
@@ -170,6 +162,7 @@ struct HandOverRun : ::testing::Test {
         return windows;
     }
 
+    QByteArray m_runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
     int argc = 1;
     char name[9] = "quillary";
     char* argv[2] = {name, nullptr};
@@ -241,39 +234,72 @@ TEST_F(HandOverRun, ALaterStartHandsItsFilesToTheRunningProgramAndEnds)
     EXPECT_TRUE(answers->questions().empty());
 }
 
-// A socket that a killed program left, or a program that takes the connection and never
-// answers: the start goes on as a program of its own (after about 2 s for the one that does
-// not answer) and takes the socket over, so that the next start hands its files to it.
-TEST_F(HandOverRun, AStaleSocketOrAProgramThatDoesNotAnswerIsTakenOver)
+// A socket that a killed program left: the start goes on as a program of its own and takes
+// the socket over, so that the next start hands its files to it.
+TEST_F(HandOverRun, AStaleSocketIsTakenOver)
 {
     writePicture(dir, "pic.png");
-    for (const bool silentProgram : {false, true}) {
-        SCOPED_TRACE(silentProgram ? "a program that does not answer" : "a stale socket");
-        const QString folder = runtimeFolder(silentProgram ? "silent" : "stale");
-        const QString path = socketPath(folder);
-        int silent = -1;
-        if (silentProgram)
-            ASSERT_GE(silent = listenWithoutAnswering(path), 0);
-        else
-            ASSERT_TRUE(leaveStaleSocket(path));
+    const QString folder = runtimeFolder("stale");
+    const QString path = socketPath(folder);
+    ASSERT_TRUE(leaveStaleSocket(path));
+    const std::unique_ptr<QProcess> program = startProgram({"pic.png"}, folder);
+    EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }));
+    EXPECT_EQ(program->state(), QProcess::Running);
+    endProgram(*program);
+}
 
-        QElapsedTimer clock;
-        clock.start();
-        const std::unique_ptr<QProcess> program = startProgram({"pic.png"}, folder);
-        // The next start is taken, by the program that took the socket over.
-        EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }, 20000));
-        const qint64 tookOver = clock.elapsed();
-        EXPECT_EQ(program->state(), QProcess::Running);
-        const QByteArray errors = endProgram(*program);
-        if (silent >= 0)
-            ::close(silent);
-        if (silentProgram) {
-            EXPECT_GE(tookOver, gui::SingleInstance::AnswerTimeoutMs - 100);
-            EXPECT_TRUE(errors.contains("Quillary: the running Quillary did not take the files within 2 s; "
-                                        "this start runs in its place.\n"))
-                << errors.toStdString();
-        }
+// A running program that does not answer (here: stopped) is replaced after about 2 s by the
+// start that waited for it. When it goes on, it opens nothing of that start's files: the
+// start never confirmed them.
+TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfTheStartsFiles)
+{
+    writePicture(dir, "pic.png");
+    const QString path = socketPath();
+    const std::unique_ptr<QProcess> stopped = startProgram({});
+    ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
+    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGSTOP), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<QProcess> later = startProgram({"pic.png"});
+    EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }, 20000)); // the later start answers now
+    EXPECT_GE(clock.elapsed(), gui::SingleInstance::AnswerTimeoutMs - 100);
+    EXPECT_EQ(later->state(), QProcess::Running);
+
+    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGCONT), 0);
+    QByteArray stoppedErrors;
+    EXPECT_TRUE(waitUntil([&] {
+        stoppedErrors += stopped->readAllStandardError();
+        return stoppedErrors.contains("Quillary: a later start stopped waiting before it confirmed; it opens its files "
+                                      "itself.\n");
+    })) << stoppedErrors.toStdString();
+    const QByteArray laterErrors = endProgram(*later);
+    EXPECT_TRUE(laterErrors.contains("Quillary: the running Quillary did not take the files within 2 s; this start "
+                                     "runs in its place.\n"))
+        << laterErrors.toStdString();
+    endProgram(*stopped);
+}
+
+// The running program opens the files of a start only once that start has confirmed that it
+// leaves them to it.
+TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
+{
+    gui::SingleInstance instance(socketPath(runtimeFolder("confirm")));
+    std::vector<QStringList> opened;
+    QStringList none;
+    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }}),
+              gui::SingleInstance::Start::Listening);
+    for (const bool confirm : {false, true}) {
+        std::string answer;
+        std::thread start([&] { answer = ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm); });
+        waitUntil([&] { return !answer.empty(); });
+        start.join();
+        EXPECT_EQ(answer, "ok\n");
+        waitUntil([&] { return !opened.empty(); }, 500);
+        EXPECT_EQ(opened.size(), confirm ? 1u : 0u);
     }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (QStringList{"/a.png", "/b\nc.png"}));
 }
 
 // The running program refuses a message that is no list of absolute paths, one that is too
@@ -330,10 +356,7 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
     gui::SingleInstance instance(socketPath(folder));
     int received = 0;
     QStringList none;
-    ASSERT_EQ(instance.start(none, dir.path(), [&](const QStringList&) {
-        ++received;
-        return true;
-    }),
+    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList&) { ++received; }}),
               gui::SingleInstance::Start::Listening);
     const QByteArray path = QFile::encodeName(instance.socketPath());
     struct stat info {};
