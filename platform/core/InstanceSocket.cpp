@@ -2,12 +2,14 @@
 
 #include "platform/core/FileMessages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -59,6 +61,48 @@ std::string socketName(std::string_view platform, std::string_view display)
             name[i] = '_';
     }
     return name;
+}
+
+ListeningSocket listenAt(const std::string& path)
+{
+    ListeningSocket result;
+    const auto fail = [&](const std::string& what, int error) {
+        result.error = what + ": " + systemReason(error);
+        if (result.fd >= 0)
+            ::close(result.fd);
+        result.fd = -1;
+        return result;
+    };
+    const std::string made = path + "." + std::to_string(::getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (made.size() >= sizeof address.sun_path)
+        return fail("the socket " + path + " cannot be made", ENAMETOOLONG);
+    std::copy(made.begin(), made.end(), address.sun_path);
+    result.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (result.fd < 0)
+        return fail("the socket " + path + " cannot be made", errno);
+    ::unlink(made.c_str()); // left by a killed start with this process id
+    if (::bind(result.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return fail("the socket " + made + " cannot be made", errno);
+    struct stat info {};
+    if (::chmod(made.c_str(), 0600) != 0 || ::listen(result.fd, 16) != 0 || ::stat(made.c_str(), &info) != 0 ||
+        ::rename(made.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(made.c_str());
+        return fail("the socket " + path + " cannot be made", error);
+    }
+    result.device = info.st_dev;
+    result.inode = info.st_ino;
+    return result;
+}
+
+void removeIfOurs(const std::string& path, const ListeningSocket& socket)
+{
+    struct stat info {};
+    if (socket.inode != 0 && ::lstat(path.c_str(), &info) == 0 && info.st_dev == socket.device &&
+        info.st_ino == socket.inode)
+        ::unlink(path.c_str());
 }
 
 std::optional<uid_t> peerUserId(int socketDescriptor)

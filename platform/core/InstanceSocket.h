@@ -25,6 +25,24 @@ std::string preparePrivateFolder(const std::string& folder, uid_t uid);
 // and any character other than a letter, a digit or one of ".:_-" becomes "_".
 std::string socketName(std::string_view platform, std::string_view display);
 
+// A socket that listens at a path for the connections of later starts.
+struct ListeningSocket {
+    int fd = -1;          // the listening socket; -1 when none could be made
+    dev_t device = 0;     // which file at the path is this socket's
+    ino_t inode = 0;
+    std::string error;    // why there is none: a sentence that names the path
+};
+
+// Listens at path: the socket is made at a name of its own next to it, closed to everybody
+// but its user (0600), and then moved to path, which replaces in one step a socket that a
+// killed program left there. The caller closes fd. Call it with the StartLock held.
+ListeningSocket listenAt(const std::string& path);
+
+// Removes the socket file at path when it is still the one that listenAt made: a start that
+// found this program not answering may have put its own there since. Call it with the
+// StartLock held.
+void removeIfOurs(const std::string& path, const ListeningSocket& socket);
+
 // The user id of the process at the other end of a connected local socket; none when the
 // system cannot tell.
 std::optional<uid_t> peerUserId(int socketDescriptor);

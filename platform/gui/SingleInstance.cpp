@@ -64,8 +64,16 @@ SingleInstance::SingleInstance() : SingleInstance(defaultSocketPath()) {}
 
 SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(socketPath)) {}
 
-// The server, a child, closes and removes its socket file.
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (!m_server)
+        return;
+    // The server forgets the socket's path (it knows only the name the socket was made at),
+    // so the path is removed here, and only when no later start has put its own there.
+    delete m_server;
+    const instancesocket::StartLock lock(encoded(m_socketPath) + ".lock", LockTimeoutMs);
+    instancesocket::removeIfOurs(encoded(m_socketPath), *m_listening);
+}
 
 SingleInstance::Start SingleInstance::start(QStringList& files, const QString& workingFolder, Receiver receiver)
 {
@@ -111,16 +119,20 @@ SingleInstance::Start SingleInstance::start(QStringList& files, const QString& w
 
     // Whatever is at the socket's path now was left by a program that was killed or does not
     // answer; the lock keeps other starts away while it is replaced.
+    const instancesocket::ListeningSocket listening = instancesocket::listenAt(encoded(m_socketPath));
+    if (listening.fd < 0) {
+        log("the files of later starts cannot be received: " + listening.error + ".");
+        return Start::Alone;
+    }
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-        log("the files of later starts cannot be received: " + encoded(m_socketPath) + ": " +
-            m_server->errorString().toStdString() + ".");
+    if (!m_server->listen(qintptr(listening.fd))) {
+        log("the files of later starts cannot be received: " + m_server->errorString().toStdString() + ".");
+        ::close(listening.fd);
         delete m_server;
         m_server = nullptr;
         return Start::Alone;
     }
+    m_listening = std::make_unique<instancesocket::ListeningSocket>(listening);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return Start::Listening;
 }

@@ -4,9 +4,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+
+namespace instancesocket {
+struct ListeningSocket;
+}
 
 namespace gui {
 
@@ -63,6 +68,7 @@ private:
 
     QString m_socketPath;
     QLocalServer* m_server = nullptr;
+    std::unique_ptr<instancesocket::ListeningSocket> m_listening;
     Receiver m_receiver;
 };
 

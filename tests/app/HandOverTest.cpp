@@ -221,6 +221,7 @@ TEST_F(HandOverRun, ALaterStartHandsItsFilesToTheRunningProgramAndEnds)
     });
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(runQuillary(app, {doc}, testPluginFolder()), 0);
+    EXPECT_FALSE(exists(socketPath())); // gone with the program
 
     for (const Later* later : {&withFiles, &withoutFiles}) {
         EXPECT_TRUE(later->finished);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -179,6 +180,60 @@ TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
     }
     const instancesocket::StartLock after(path, 0);
     EXPECT_TRUE(after.locked()) << after.error();
+}
+
+namespace {
+
+// Connects to the socket at path; true when a listener took the connection.
+bool connectsTo(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+} // namespace
+
+// The socket takes the place of one that a killed program left, in one step and closed to
+// others; when the program ends, it removes the socket only if no later start has put its
+// own in its place (one that found the program not answering).
+TEST(InstanceSocket, TheSocketReplacesAStaleOneAndIsRemovedOnlyWhileItIsOurs)
+{
+    TempDir dir;
+    const std::string path = (dir.path / "quillary-offscreen").string();
+    {
+        const instancesocket::ListeningSocket killed = instancesocket::listenAt(path);
+        ASSERT_GE(killed.fd, 0) << killed.error;
+        ::close(killed.fd); // the file stays, and nobody listens
+    }
+    EXPECT_FALSE(connectsTo(path));
+
+    const instancesocket::ListeningSocket first = instancesocket::listenAt(path);
+    ASSERT_GE(first.fd, 0) << first.error;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(connectsTo(path));
+
+    const instancesocket::ListeningSocket second = instancesocket::listenAt(path);
+    ASSERT_GE(second.fd, 0) << second.error;
+    instancesocket::removeIfOurs(path, first);
+    EXPECT_TRUE(connectsTo(path)); // the second's, still there
+    instancesocket::removeIfOurs(path, second);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(fs::directory_iterator(dir.path), fs::directory_iterator()); // nothing else left
+    ::close(first.fd);
+    ::close(second.fd);
+
+    const std::string tooLong = (dir.path / std::string(120, 'n')).string();
+    const instancesocket::ListeningSocket none = instancesocket::listenAt(tooLong);
+    EXPECT_EQ(none.fd, -1);
+    EXPECT_EQ(none.error, "the socket " + tooLong + " cannot be made: file name too long");
 }
 
 TEST(InstanceSocket, APeerIsKnownByItsUserId)
