@@ -100,9 +100,7 @@ QString writePicture(const QTemporaryDir& dir, const QString& name)
     return path;
 }
 
-struct HandOverRun : ::testing::Test {
-    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
-
+struct HandOverRun : StartupRun {
     // Each test in a runtime folder of its own, which the programs it starts inherit.
     HandOverRun()
     {
@@ -110,15 +108,15 @@ struct HandOverRun : ::testing::Test {
         app.setSplashDelay(20);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder("runtime")));
     }
-    ~HandOverRun() override { qputenv("XDG_RUNTIME_DIR", m_runtimeFolder); }
+    ~HandOverRun() override { qputenv("XDG_RUNTIME_DIR", m_previousRuntimeFolder); }
 
     static QString socketPath(const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR"))
     {
         return runtimeFolder + "/quillary-offscreen";
     }
 
-    // The quillary program, started in dir with the arguments, in runtimeFolder (the test
-    // program's own when empty), with preferences of its own.
+    // The quillary program, started in dir with the arguments, in runtimeFolder (the test's
+    // own when empty), with preferences of its own.
     std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {})
     {
         auto program = std::make_unique<QProcess>();
@@ -162,13 +160,7 @@ struct HandOverRun : ::testing::Test {
         return windows;
     }
 
-    QByteArray m_runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
-    int argc = 1;
-    char name[9] = "quillary";
-    char* argv[2] = {name, nullptr};
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
-    App app{argc, argv};
+    QByteArray m_previousRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir dir;
 };
 

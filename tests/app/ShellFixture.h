@@ -91,3 +91,15 @@ protected:
     gui::ScopedDialogs scopedDialogs{answers};
     std::unique_ptr<App> app;
 };
+
+// An application that is not started yet, with answering dialogs: for the tests that run it
+// through runQuillary.
+struct StartupRun : ::testing::Test {
+    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    int argc = 1;
+    char name[9] = "quillary";
+    char* argv[2] = {name, nullptr};
+    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped{answers};
+    App app{argc, argv};
+};
