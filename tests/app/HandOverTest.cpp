@@ -344,8 +344,12 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
     ASSERT_NE(nobody, nullptr);
     const uid_t nobodyUid = nobody->pw_uid;
     const gid_t nobodyGid = nobody->pw_gid;
-    const QString folder = runtimeFolder("private");
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0); // only the folder keeps nobody out
+    // Under the system's shared temporary folder, which every user may enter, so that only
+    // the runtime folder and the socket keep nobody out.
+    const QTemporaryDir shared(QStringLiteral("/tmp/quillary-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0711), 0);
+    const QString folder = shared.filePath("runtime");
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
     gui::SingleInstance instance(socketPath(folder));
     int received = 0;
     QStringList none;
