@@ -91,8 +91,11 @@ SingleInstance::Start SingleInstance::start(QStringList& files, const QString& w
     for (const QString& file : files)
         names.push_back(encoded(file));
     const handover::Encoded messages = handover::encodeFiles(names, encoded(workingFolder));
-    for (const std::string& name : messages.tooLong)
-        log("\"" + name.substr(0, 40) + "...\" is no file: its name is longer than a file's name can be.");
+    for (const std::string& name : messages.tooLong) {
+        std::string text = name.substr(0, 40);
+        text.insert(0, 1, '"');
+        log(text.append("...\" is no file: its name is longer than a file's name can be."));
+    }
     if (messages.messages.empty())
         return Start::NothingToOpen;
 
