@@ -3,8 +3,11 @@
 #include "app/App.h"
 #include "document/MaskWindow.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/SingleInstance.h"
 #include "platform/gui/WindowList.h"
 #include "shell/AuxDialogs.h"
+
+#include <QDir>
 
 #include <exception>
 
@@ -18,13 +21,69 @@ bool anyDocumentWindow()
     return false;
 }
 
+// The files that later starts hand over. They wait until the start-up has opened its own
+// files, then open in the order they came, each through the road of a file handed over by
+// the platform: an open document comes to the front, a picture opens in a new window.
+class LaterStarts {
+public:
+    explicit LaterStarts(App& app) : m_app(app) {}
+
+    gui::SingleInstance::Receiver receiver()
+    {
+        return {[this] { return !m_app.isQuitting(); }, [this](const QStringList& files) { receive(files); }};
+    }
+
+    void receive(const QStringList& files)
+    {
+        m_waiting.append(files);
+        if (m_started)
+            openSoon();
+    }
+
+    void startupEnded()
+    {
+        m_started = true;
+        openSoon();
+    }
+
+private:
+    // Not inside the socket's handler: opening may ask with a modal dialog.
+    void openSoon() { QMetaObject::invokeMethod(&m_context, [this] { openWaiting(); }, Qt::QueuedConnection); }
+
+    void openWaiting()
+    {
+        // A dialog that one file asks with runs the event loop; files that come meanwhile wait
+        // for this loop rather than opening in between.
+        if (m_opening)
+            return;
+        m_opening = true;
+        while (!m_waiting.isEmpty() && !m_app.isQuitting()) {
+            const QStringList files = m_waiting.takeFirst();
+            gui::guard([&] {
+                if (files.isEmpty())
+                    m_app.Event_NewDocument();
+                for (const QString& file : files)
+                    m_app.Event_OpenDocument(file);
+            });
+        }
+        m_opening = false;
+    }
+
+    App& m_app;
+    QList<QStringList> m_waiting;
+    bool m_started = false;
+    bool m_opening = false;
+    // Calls queued for a start-up that has ended are dropped with it.
+    QObject m_context;
+};
+
 } // namespace
 
-void queueStartupEvents(App& app, const QStringList& files)
+void queueStartupEvents(App& app, const QStringList& files, std::function<void()> started)
 {
     QMetaObject::invokeMethod(
         &app,
-        [&app, files] {
+        [&app, files, started = std::move(started)] {
             gui::guard([&] {
                 app.Event_Open();
                 if (app.isQuitting())
@@ -34,6 +93,8 @@ void queueStartupEvents(App& app, const QStringList& files)
                 // Files that could not be opened leave the user an untitled window.
                 if (!anyDocumentWindow())
                     app.Event_NewDocument();
+                if (started && !app.isQuitting())
+                    started();
             });
         },
         Qt::QueuedConnection);
@@ -41,6 +102,18 @@ void queueStartupEvents(App& app, const QStringList& files)
 
 int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder)
 {
+    LaterStarts laterStarts(app);
+    gui::SingleInstance instance;
+    QStringList ownFiles = files;
+    switch (instance.start(ownFiles, QDir::currentPath(), laterStarts.receiver())) {
+    case gui::SingleInstance::Start::HandedOver:
+        return 0;
+    case gui::SingleInstance::Start::NothingToOpen:
+        return 1;
+    case gui::SingleInstance::Start::Listening:
+    case gui::SingleInstance::Start::Alone:
+        break;
+    }
     try {
         app._Startup(pluginFolder);
     } catch (const std::exception& error) {
@@ -48,7 +121,7 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
                               QString::fromUtf8(error.what()));
         return 1;
     }
-    queueStartupEvents(app, files);
+    queueStartupEvents(app, ownFiles, [&laterStarts] { laterStarts.startupEnded(); });
     const int status = app.exec();
     return status != 0 ? status : app.exitStatus();
 }

@@ -1,7 +1,10 @@
 // Draws the splash picture and the application icon of Quillary. Run once by hand; the
-// pictures it writes are kept in this folder:
+// pictures it writes are kept in this folder: the splash, the icon at 256 pixels
+// (quillary.png) and at the icon theme's other sizes from 16 to 512 pixels, each drawn at its
+// own size (icons/<size>x<size>/quillary.png):
 //   g++ -std=c++20 -fPIC MakeArt.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-art
 //   QT_QPA_PLATFORM=offscreen /tmp/make-art .
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -119,5 +122,9 @@ int main(int argc, char** argv)
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = splash().save(folder + QStringLiteral("/Splash Screen.png"));
     ok = icon(256).save(folder + QStringLiteral("/quillary.png")) && ok;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 512}) {
+        const QString sized = QStringLiteral("%1/icons/%2x%2").arg(folder).arg(side);
+        ok = QDir().mkpath(sized) && icon(side).save(sized + QStringLiteral("/quillary.png")) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A started application for tests of the shell: the real App with its bound plug-in, file
 // types, menu bar and handlers, the preferences in memory, answering dialogs and no splash.
-// Runs headless on the offscreen platform.
+// Runs headless on the offscreen platform, with a runtime folder of the test program's own.
 #include "app/App.h"
 #include "document/MaskWindow.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WindowList.h"
 #include "shell/MaskMenuBar.h"
 #include "support/MemoryUserDefaults.h"
+#include "support/PrivateRuntimeFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -89,4 +90,16 @@ protected:
     std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
     gui::ScopedDialogs scopedDialogs{answers};
     std::unique_ptr<App> app;
+};
+
+// An application that is not started yet, with answering dialogs: for the tests that run it
+// through runQuillary.
+struct StartupRun : ::testing::Test {
+    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    int argc = 1;
+    char name[9] = "quillary";
+    char* argv[2] = {name, nullptr};
+    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
+    gui::ScopedDialogs scoped{answers};
+    App app{argc, argv};
 };

@@ -12,21 +12,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-namespace {
-
-// An application that is not started yet, with answering dialogs.
-struct StartupRun : ::testing::Test {
-    static void SetUpTestSuite() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
-    int argc = 1;
-    char name[9] = "quillary";
-    char* argv[2] = {name, nullptr};
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
-    App app{argc, argv};
-};
-
-} // namespace
-
 TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBeforeAnyWindow)
 {
     ASSERT_NE(app->pluginEntries(), nullptr);

@@ -1,0 +1,401 @@
+// One running program per user and display, end to end: the quillary program started as a
+// later start would be, next to a running Quillary (this test program running App through
+// runQuillary, or a second quillary program), each test in a runtime folder of its own.
+#include "app/Startup.h"
+#include "files/QuillaryFile.h"
+#include "platform/core/HandOverMessage.h"
+#include "platform/gui/SingleInstance.h"
+#include "ShellFixture.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs the event loop until done() or the time is up; returns done().
+bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()) + 1);
+    return address;
+}
+
+// A socket file at path that a program left behind: bound, then closed.
+bool leaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return made;
+}
+
+// What the program at path answers to message within 3 s: "ok\n", or "" when it closes the
+// connection without an answer; "connect: ..." when nobody listens there. An "ok" is
+// confirmed, as a later start confirms it, unless confirm is false.
+std::string ask(const QString& path, const std::string& message, bool confirm = true)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const std::string error = "connect: " + std::string(std::strerror(errno));
+        ::close(fd);
+        return error;
+    }
+    for (std::size_t sent = 0; sent < message.size();) {
+        const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break; // refused while it was still being written
+        sent += std::size_t(n);
+    }
+    std::string answer;
+    pollfd readable{fd, POLLIN, 0};
+    char c;
+    while (answer.find('\n') == std::string::npos && ::poll(&readable, 1, 3000) == 1 && ::read(fd, &c, 1) == 1)
+        answer += c;
+    if (answer == "ok\n" && confirm)
+        ::send(fd, "go\n", 3, MSG_NOSIGNAL);
+    ::close(fd);
+    return answer;
+}
+
+bool exists(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+QString writePicture(const QTemporaryDir& dir, const QString& name)
+{
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(0xFFFF0000);
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+struct HandOverRun : StartupRun {
+    // Each test in a runtime folder of its own, which the programs it starts inherit.
+    HandOverRun()
+    {
+        app.setUserDefaults(std::make_shared<MemoryUserDefaults>());
+        app.setSplashDelay(20);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder("runtime")));
+    }
+    ~HandOverRun() override { qputenv("XDG_RUNTIME_DIR", m_previousRuntimeFolder); }
+
+    static QString socketPath(const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR"))
+    {
+        return runtimeFolder + "/quillary-offscreen";
+    }
+
+    // The quillary program, started in dir with the arguments, in runtimeFolder (the test's
+    // own when empty), with preferences of its own.
+    std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {})
+    {
+        auto program = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        if (!runtimeFolder.isEmpty())
+            environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
+        program->setProcessEnvironment(environment);
+        program->setWorkingDirectory(dir.path());
+        program->start(QUILLARY_TEST_PROGRAM, arguments);
+        EXPECT_TRUE(program->waitForStarted(10000));
+        return program;
+    }
+
+    // A runtime folder of its own for a program that this test starts.
+    QString runtimeFolder(const QString& name)
+    {
+        EXPECT_TRUE(QDir(dir.path()).mkdir(name));
+        QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+        return dir.filePath(name);
+    }
+
+    // Ends a program that runs as the running Quillary; returns what it wrote on stderr.
+    static QByteArray endProgram(QProcess& program)
+    {
+        program.terminate();
+        if (!program.waitForFinished(10000))
+            program.kill();
+        program.waitForFinished(10000);
+        return program.readAllStandardError();
+    }
+
+    static std::vector<MaskWindow*> documentWindows()
+    {
+        std::vector<MaskWindow*> windows;
+        for (QWidget* window : gui::WindowList::instance().windows())
+            if (auto* document = dynamic_cast<MaskWindow*>(window))
+                windows.push_back(document);
+        return windows;
+    }
+
+    QByteArray m_previousRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// With doc.qlr open in the running program, `quillary doc.qlr pic.png` ends at once with
+// status 0 and shows nothing; the running program keeps its one window for doc (brought to
+// the front, not read again) and opens the picture in a new window. A later start without
+// files asks for a new untitled window.
+TEST_F(HandOverRun, ALaterStartHandsItsFilesToTheRunningProgramAndEnds)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    const QString doc = dir.filePath("doc.qlr");
+    ASSERT_TRUE(document.writeFile(doc.toStdString()));
+    writePicture(dir, "pic.png");
+
+    struct Later {
+        bool finished = false;
+        int status = -1;
+        QByteArray output;
+    } withFiles, withoutFiles;
+    std::vector<QString> titles;
+    MaskWindow* docWindowBefore = nullptr;
+    MaskWindow* docWindowAfter = nullptr;
+    const auto run = [&](const QStringList& arguments, Later& later) {
+        const std::unique_ptr<QProcess> program = startProgram(arguments);
+        later.finished = waitUntil([&] { return program->state() == QProcess::NotRunning; });
+        if (!later.finished)
+            endProgram(*program);
+        later.status = program->exitStatus() == QProcess::NormalExit ? program->exitCode() : -1;
+        later.output = program->readAllStandardOutput() + program->readAllStandardError();
+    };
+    // Once the start-up has opened doc.
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        docWindowBefore = app.documentWindow(doc);
+        if (!docWindowBefore)
+            return;
+        started.stop();
+        run({"doc.qlr", "pic.png"}, withFiles); // relative to the later start's folder
+        waitUntil([&] { return documentWindows().size() == 2; });
+        docWindowAfter = app.documentWindow(doc);
+        run({}, withoutFiles);
+        waitUntil([&] { return documentWindows().size() == 3; });
+        for (MaskWindow* window : documentWindows())
+            titles.push_back(window->windowTitle());
+        app.menuBar()->dispatch("FileQuit");
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {doc}, testPluginFolder()), 0);
+    EXPECT_FALSE(exists(socketPath())); // gone with the program
+
+    for (const Later* later : {&withFiles, &withoutFiles}) {
+        EXPECT_TRUE(later->finished);
+        EXPECT_EQ(later->status, 0);
+        EXPECT_EQ(later->output, "");
+    }
+    ASSERT_NE(docWindowBefore, nullptr);
+    EXPECT_EQ(docWindowAfter, docWindowBefore);
+    // Front to back: the new untitled window, the picture's window, the document's.
+    EXPECT_EQ(titles, (std::vector<QString>{"Untitled 2", "Untitled 1", "doc"}));
+    EXPECT_TRUE(answers->questions().empty());
+}
+
+// A socket that a killed program left: the start goes on as a program of its own and takes
+// the socket over, so that the next start hands its files to it.
+TEST_F(HandOverRun, AStaleSocketIsTakenOver)
+{
+    writePicture(dir, "pic.png");
+    const QString folder = runtimeFolder("stale");
+    const QString path = socketPath(folder);
+    ASSERT_TRUE(leaveStaleSocket(path));
+    const std::unique_ptr<QProcess> program = startProgram({"pic.png"}, folder);
+    EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }));
+    EXPECT_EQ(program->state(), QProcess::Running);
+    endProgram(*program);
+}
+
+// A running program that does not answer (here: stopped) is replaced after about 2 s by the
+// start that waited for it. When it goes on, it opens nothing of that start's files: the
+// start never confirmed them.
+TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfTheStartsFiles)
+{
+    writePicture(dir, "pic.png");
+    const QString path = socketPath();
+    const std::unique_ptr<QProcess> stopped = startProgram({});
+    ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
+    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGSTOP), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<QProcess> later = startProgram({"pic.png"});
+    EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }, 20000)); // the later start answers now
+    EXPECT_GE(clock.elapsed(), gui::SingleInstance::AnswerTimeoutMs - 100);
+    EXPECT_EQ(later->state(), QProcess::Running);
+
+    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGCONT), 0);
+    QByteArray stoppedErrors;
+    EXPECT_TRUE(waitUntil([&] {
+        stoppedErrors += stopped->readAllStandardError();
+        return stoppedErrors.contains("Quillary: a later start stopped waiting before it confirmed; it opens its files "
+                                      "itself.\n");
+    })) << stoppedErrors.toStdString();
+    const QByteArray laterErrors = endProgram(*later);
+    EXPECT_TRUE(laterErrors.contains("Quillary: the running Quillary did not take the files within 2 s; this start "
+                                     "runs in its place.\n"))
+        << laterErrors.toStdString();
+    endProgram(*stopped);
+}
+
+// The running program opens the files of a start only once that start has confirmed that it
+// leaves them to it.
+TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
+{
+    gui::SingleInstance instance(socketPath(runtimeFolder("confirm")));
+    std::vector<QStringList> opened;
+    QStringList none;
+    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }}),
+              gui::SingleInstance::Start::Listening);
+    for (const bool confirm : {false, true}) {
+        std::string answer;
+        std::thread start([&] { answer = ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm); });
+        waitUntil([&] { return !answer.empty(); });
+        start.join();
+        EXPECT_EQ(answer, "ok\n");
+        waitUntil([&] { return !opened.empty(); }, 500);
+        EXPECT_EQ(opened.size(), confirm ? 1u : 0u);
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (QStringList{"/a.png", "/b\nc.png"}));
+}
+
+// The running program refuses a message that is no list of absolute paths, one that is too
+// long and one with bytes after its end, says so on stderr and opens nothing of it; a good
+// message after them is still taken.
+TEST_F(HandOverRun, TheRunningProgramRefusesAndLogsABadMessage)
+{
+    const std::unique_ptr<QProcess> program = startProgram({});
+    const QString path = socketPath();
+    ASSERT_TRUE(waitUntil([&] { return exists(path); }));
+    const std::string tooLong(handover::MaxMessageBytes + 100, '/');
+    for (const std::string& message : {std::string("pic.png\n\n"), tooLong, std::string("/pic.png\n\n/b.png\n")})
+        EXPECT_EQ(ask(path, message), "") << message.substr(0, 20);
+    EXPECT_EQ(ask(path, "\n"), "ok\n");
+    const QByteArray errors = endProgram(*program);
+    for (const char* line : {"Quillary: refused a message from a later start: a line is not an absolute path.\n",
+                             "Quillary: refused a message from a later start: the message is longer than 65536 bytes.\n",
+                             "Quillary: refused a message from a later start: bytes follow the end of the message.\n"})
+        EXPECT_TRUE(errors.contains(line)) << line << " in:\n" << errors.toStdString();
+}
+
+// Of two starts at the same moment with no program running, one becomes the running program
+// and the other hands over to it.
+TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
+{
+    const QString folder = runtimeFolder("together");
+    const std::unique_ptr<QProcess> first = startProgram({}, folder);
+    const std::unique_ptr<QProcess> second = startProgram({}, folder);
+    ASSERT_TRUE(waitUntil([&] {
+        return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
+    }));
+    QProcess& ended = first->state() == QProcess::NotRunning ? *first : *second;
+    QProcess& running = &ended == first.get() ? *second : *first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    waitUntil([] { return false; }, 500); // the other stays
+    EXPECT_EQ(running.state(), QProcess::Running);
+    endProgram(running);
+}
+
+// Only the same user reaches the running program: its folder is closed to others, so is the
+// socket, and a connection from another user's process that gets through is refused. The
+// other user is "nobody", taken by a child process.
+TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to take another user's part";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGid = nobody->pw_gid;
+    // Under the system's shared temporary folder, which every user may enter, so that only
+    // the runtime folder and the socket keep nobody out.
+    const QTemporaryDir shared(QStringLiteral("/tmp/quillary-nobody-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0711), 0);
+    const QString folder = shared.filePath("runtime");
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    gui::SingleInstance instance(socketPath(folder));
+    int received = 0;
+    QStringList none;
+    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList&) { ++received; }}),
+              gui::SingleInstance::Start::Listening);
+    const QByteArray path = QFile::encodeName(instance.socketPath());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+
+    enum Outcome { Refused = 10, ConnectFailed, Answered, ClosedWithoutAnswer, NoWord };
+    const struct {
+        mode_t folderMode;
+        mode_t socketMode;
+        int outcome;
+    } cases[] = {
+        {0700, info.st_mode & 0777, Refused},       // the folder is closed
+        {0711, info.st_mode & 0777, Refused},       // the socket is closed
+        {0711, 0777, ClosedWithoutAnswer},          // the program asks who connects
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.socketMode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.socketMode), 0);
+        const sockaddr_un address = addressOf(instance.socketPath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)
+                ::_exit(1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(errno == EACCES ? Refused : ConnectFailed);
+            if (::send(fd, "\n", 1, MSG_NOSIGNAL) != 1)
+                ::_exit(ClosedWithoutAnswer);
+            pollfd readable{fd, POLLIN, 0};
+            char answer[8];
+            if (::poll(&readable, 1, 5000) != 1)
+                ::_exit(NoWord);
+            ::_exit(::read(fd, answer, sizeof answer) > 0 ? Answered : ClosedWithoutAnswer);
+        }
+        int status = 0;
+        bool ended = false;
+        ASSERT_TRUE(waitUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.outcome);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 0);
+}
