@@ -125,7 +125,21 @@ int syncFolder(const std::string& folder)
     return result;
 }
 
+// Whether the existing regular file at path, of status st, is one a save must not replace.
+bool refusesWriting(const std::string& path, const struct stat& st)
+{
+    if ((st.st_mode & 0222) == 0)
+        return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 } // namespace
+
+bool isReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && refusesWriting(path, st);
+}
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
 {
@@ -149,6 +163,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return fail(notRegularFileText(path, existing.st_mode));
+    if (exists && refusesWriting(target, existing))
+        return fail(readOnlyText(path));
     // An existing file keeps its permissions; a new one gets what any new file would.
     const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
 

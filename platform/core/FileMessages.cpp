@@ -36,6 +36,11 @@ std::string notRegularFileText(std::string_view path, unsigned mode)
     return quotedFileName(path) + " is " + kind + ", not a regular file.";
 }
 
+std::string readOnlyText(std::string_view path)
+{
+    return quotedFileName(path) + " is read-only.";
+}
+
 std::string saveFailedText(std::string_view path, std::string_view reason)
 {
     std::string text = quotedFileName(path) + " could not be saved";

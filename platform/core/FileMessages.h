@@ -16,6 +16,9 @@ std::string quotedFileName(std::string_view path);
 // "“Icons” is a folder, not a regular file." (or a named pipe, a device, a socket).
 std::string notRegularFileText(std::string_view path, unsigned mode);
 
+// The sentence for a file that a save refuses to replace: "“Icons.qlr” is read-only."
+std::string readOnlyText(std::string_view path);
+
 // The sentence for a file that could not be saved, with the reason when there is one:
 // "“Icons.icns” could not be saved: the disk is full." or "“Icons.icns” could not be saved."
 std::string saveFailedText(std::string_view path, std::string_view reason = {});

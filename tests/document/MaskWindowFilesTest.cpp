@@ -16,6 +16,7 @@
 #include "shell/MaskMenuBar.h"
 #include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
+#include "support/Unprivileged.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -368,19 +369,49 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         EXPECT_TRUE(QFileInfo(blocked).isDir());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a file left behind";
     }
-    // Not for root, who writes into any folder: a read-only folder.
-    if (::geteuid() != 0) {
-        Window window({}, host);
-        edit(*window.w);
-        saveAs(*window.w, "doc.qlr");
-        const QByteArray old = bytesOf(path("doc.qlr"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        window->makeDirty(true);
+    // A read-only folder, for an unprivileged user (root writes into any folder). The document
+    // is that user's own: only the folder keeps it from being replaced.
+    Window window({}, host);
+    edit(*window.w);
+    saveAs(*window.w, "doc.qlr");
+    const QByteArray old = bytesOf(path("doc.qlr"));
+    ASSERT_TRUE(unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
+                unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    window->makeDirty(true);
+    answers->clear();
+    {
+        const unprivileged::ThreadAsUser asUser;
+        ASSERT_TRUE(asUser.active());
         window->handleMenuCommand(QStringLiteral("FileSave"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_TRUE(window->ContentsChanged());
-        EXPECT_EQ(bytesOf(path("doc.qlr")), old);
     }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D could not be saved: you do not have permission to "
+                                                  "write in the folder \u201C" + QFileInfo(dir.path()).fileName() + "\u201D."});
+    EXPECT_TRUE(window->ContentsChanged());
+    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+}
+
+TEST_F(MaskWindowFiles, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysWhy)
+{
+    Window window({}, host);
+    edit(*window.w);
+    saveAs(*window.w, "doc.qlr");
+    // No write permission bit at all: kept from root too.
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path("doc.qlr"), readOnly));
+    const QByteArray old = bytesOf(path("doc.qlr"));
+    edit(*window.w, 4);
+    const WindowState before = stateOf(*window.w);
+    answers->clear();
+
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D is read-only."});
+    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+    const QFileDevice::Permissions modeBits = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFile::permissions(path("doc.qlr")) & modeBits, readOnly);
+    EXPECT_EQ(stateOf(*window.w), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.qlr"});
 }
 
 TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCopies)
