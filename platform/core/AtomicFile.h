@@ -8,6 +8,9 @@
 // replaced and the link stays. The bytes go to a hidden temporary file (".name.XXXXXX") in
 // the real file's folder, are flushed to disk, and the temporary file is renamed over the
 // real one; the folder is then flushed too, so that a completed save survives a power cut.
+// The temporary file is locked (flock) from its making to its rename, and every save removes
+// the unlocked temporary files of the same name that saves cut short (a killed program, a
+// power cut) left behind.
 // An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
 // file. Something other than a regular file (a folder, a named pipe, a device) is not
 // replaced, and neither is a read-only file (isReadOnlyFile), although the rename would need

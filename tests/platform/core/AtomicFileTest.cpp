@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -228,4 +232,71 @@ TEST(AtomicFile, OnlyRegularFilesAreReplaced)
     EXPECT_TRUE(fs::is_directory(dir.path / "Folder"));
     EXPECT_TRUE(fs::is_fifo(dir.path / "pipe"));
     EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"Folder", "a.qlr", "b.qlr", "pipe"}));
+}
+
+TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
+{
+    TempDir dir;
+    const auto target = dir.path / "keep.bin";
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("old")));
+    // A save killed while it writes: a child process saving a large file over and over, stopped
+    // while its temporary file holds some bytes (it locks it before it writes any), then killed.
+    const std::vector<std::uint8_t> large(8 << 20, 'x');
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        for (;;)
+            writeFileAtomically(target.string(), large);
+    }
+    struct Ending {
+        pid_t pid;
+        ~Ending()
+        {
+            if (pid <= 0)
+                return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } killedAtTheEnd{saver};
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : namesIn(dir.path))
+            if (name.rfind(".keep.bin.", 0) == 0)
+                names.push_back(name);
+        return names;
+    };
+    std::string leftover;
+    for (int tries = 0; leftover.empty() && tries < 10000; ++tries) {
+        int status = 0;
+        ::kill(saver, SIGSTOP);
+        ::waitpid(saver, &status, WUNTRACED);
+        const auto names = temporaries();
+        std::error_code ec;
+        if (names.size() == 1 && fs::file_size(dir.path / names[0], ec) > 0 && !ec)
+            leftover = names[0];
+        else
+            ::kill(saver, SIGCONT);
+    }
+    ASSERT_FALSE(leftover.empty()) << "the saver was never caught writing";
+    const int probe = ::open((dir.path / leftover).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the temporary file being written is not locked";
+    ::close(probe);
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    killedAtTheEnd.pid = -1;
+    ASSERT_EQ(temporaries(), std::vector<std::string>{leftover});
+
+    // Leftovers of this file that nobody holds are removed by its next save; one held locked
+    // (a save going on), those of other files and names of another form stay.
+    for (const char* name : {".keep.bin.Ab12Cd", ".keep.bin.Held01", ".keep.bin.Ab12C", ".other.bin.Ab12Cd",
+                             "keep.bin.Ab12Cd", ".keep.bin.Ab-2Cd"})
+        std::ofstream(dir.path / name) << "part";
+    const int held = ::open((dir.path / ".keep.bin.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("new")));
+    ::close(held);
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{".keep.bin.Ab-2Cd", ".keep.bin.Ab12C", ".keep.bin.Held01",
+                                                           ".other.bin.Ab12Cd", "keep.bin", "keep.bin.Ab12Cd"}));
 }
