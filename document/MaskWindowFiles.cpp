@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSlider>
-#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -215,9 +214,10 @@ void MaskWindow::installDocIcon(const QString& path)
     std::int64_t mtime = 0;
     if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
         return;
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-    const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
-    icon.writeThumbnails(folder, name, uri.toStdString(), mtime);
+    const std::string uri = thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
+    const std::string name =
+        QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() + ".png";
+    icon.writeThumbnails(folder, name, uri, mtime);
 }
 
 // ---- Revert -------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -513,10 +514,11 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
         std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
     window->images[0]->setImage(square);
     window->images[5]->setImage(pattern(24, 2));
-    saveAs(*window.w, "My Icon.qlr");
-    const QString file = path("My Icon.qlr");
-
-    const QByteArray uri = "file://" + QFile::encodeName(dir.path()).replace(" ", "%20") + "/My%20Icon.qlr";
+    // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
+    saveAs(*window.w, "a;b[1] \u00E9.qlr");
+    const QString file = path("a;b[1] \u00E9.qlr");
+    ASSERT_FALSE(dir.path().contains(QRegularExpression("[^-A-Za-z0-9_./]"))) << "a folder name to escape";
+    const QByteArray uri = "file://" + QFile::encodeName(dir.path()) + "/a%3Bb%5B1%5D%20%C3%A9.qlr";
     const QString name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
     const qint64 mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
     for (const auto& [folder, side] : {std::pair{"normal", 128}, {"large", 256}, {"x-large", 512}}) {
