@@ -87,21 +87,17 @@ QString askAgainAbout(gui::FileRequest request, const QString& path)
     return gui::dialogs().saveFile(request);
 }
 
-// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it to
-// the file savedPath gives for the chosen one. When that is another file, and one of its name
-// is there, the dialog asks again about that file, so that no file is replaced unasked.
-void exportIconFile(const QString& title, const QString& typeName, const std::function<QString(const QString&)>& savedPath,
-                    const std::function<bool(const std::string&)>& write)
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and writes it; a file
+// that cannot be written is reported with the writer's reason.
+void exportIconFile(const QString& title, const QString& typeName,
+                    const std::function<bool(const std::string& path, std::string* error)>& write)
 {
-    const gui::FileRequest request = saveRequest(title, typeName, QStringLiteral("untitled.") + typeName);
-    QString path = gui::dialogs().saveFile(request);
-    while (!path.isEmpty() && savedPath(path) != path && fileIsThere(savedPath(path)))
-        path = askAgainAbout(request, savedPath(path));
+    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
     if (path.isEmpty())
         return;
-    const QString target = savedPath(path);
-    if (target.isEmpty() || !write(localPath(target)))
-        showWriteError(target.isEmpty() ? path : target);
+    std::string error;
+    if (!write(localPath(path), &error))
+        showWriteError(path, error);
 }
 
 } // namespace
@@ -261,11 +257,10 @@ QString MaskWindow::createImageFileName(const ImageItem& item, const QString& pr
 
 bool MaskWindow::_ExportICNS_Action()
 {
-    // The ICNS file is written under the very name chosen.
-    const auto savedPath = [](const QString& path) { return path; };
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), savedPath, [this](const std::string& path) {
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
         Exports::addICNSImages(file, images, *this);
+        (void)error;
         return file.saveIcon(path);
     });
     return true;
@@ -273,13 +268,10 @@ bool MaskWindow::_ExportICNS_Action()
 
 bool MaskWindow::_ExportICO_Action()
 {
-    // A name chosen without the ".ico" ending gets it.
-    const auto savedPath = [](const QString& path) {
-        return QFile::decodeName(iconObject::savedPath(localPath(path), iconObject::FormatICO).c_str());
-    };
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), savedPath, [this](const std::string& path) {
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
         Exports::setICOImages(icon, images, *this);
+        (void)error;
         return icon.SaveAsIcon(path);
     });
     return true;

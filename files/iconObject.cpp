@@ -2,10 +2,10 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/FileSuffix.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 
 namespace {
@@ -13,17 +13,6 @@ namespace {
 constexpr const char* UnknownFormatMessage = "Cannot save a file in an unknown format";
 constexpr const char* NoStreamMessage = "Unable to create the output stream";
 constexpr const char* TooLargeMessage = "The pictures are too large for an icon file.";
-
-bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
-}
 
 bool fitsICO(const PicturePtr& picture) noexcept
 {
@@ -37,12 +26,7 @@ std::string iconObject::savedPath(const std::string& path, std::int32_t format)
 {
     if (format != FormatICNS && format != FormatICO)
         return {};
-    const std::string extension = format == FormatICNS ? ".icns" : ".ico";
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return {};
-    return endsWithIgnoringCase(name, extension) ? path : path + extension;
+    return withSuffix(path, format == FormatICNS ? "icns" : "ico");
 }
 
 iconObject::iconObject(const std::string& path)

@@ -90,15 +90,16 @@ QString QtDialogs::openFile(const FileRequest& request)
                                         request.directory, filterText(request));
 }
 
-QString QtDialogs::saveFile(const FileRequest& request)
+QString QtDialogs::chooseSaveFile(const FileRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
-    // The suffix is added to a typed name before the dialog asks about replacing a file.
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    // Qt's own suffix applies only to a name without any dot and its question about replacing
+    // a file comes before it: saveFile adds the suffix and then asks.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.defaultName.isEmpty())
         dialog.selectFile(request.defaultName);
     if (dialog.exec() != QDialog::Accepted)

@@ -135,10 +135,12 @@ protected:
         window.makeDirty(true);
     }
 
-    // Saves the window as name through Save As.
+    // Saves the window as name through Save As, replacing a file of that name.
     void saveAs(MaskWindow& window, const QString& name)
     {
         answers->answerSaveFile(path(name));
+        if (QFileInfo(path(name)).isFile() && !isReadOnlyFile(QFile::encodeName(path(name)).toStdString()))
+            answers->answerMessage(gui::MessageButton::Action);
         EXPECT_TRUE(window.handleMenuCommand(QStringLiteral("FileSaveAs")));
     }
 
@@ -640,58 +642,88 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_FALSE(window->ContentsChanged());
 }
 
-TEST_F(MaskWindowFiles, AnIconExportAsksAboutTheFileItWrites)
+TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWrites)
 {
     Window window({}, host);
     edit(*window.w);
+    window->SizePopup()->setCurrentIndex(1);
     const QByteArray old("old bytes");
     struct Case {
         const char* how;
         const char* command;
-        QStringList answers;  // the names given to the save dialog, in turn; "" cancels
-        QStringList asked;    // the names the dialog proposed, in turn
-        const char* written;  // the file holding the icons afterwards, or none
+        const char* there;       // a file there before, or none
+        QStringList script;      // names typed into the save dialog in turn ("" cancels), and the
+                                 // answers "Replace" and "Cancel" to the question about replacing
+        QStringList proposed;    // the names the save dialog proposed, in turn
+        QStringList askedAbout;  // the files the question was about, in turn
+        const char* written;     // the file holding the export afterwards, or none
     };
     const Case cases[] = {
-        {"ICO under another extension, no such file", "ExportICO", {"foo.png"}, {"untitled.ico"}, "foo.png.ico"},
-        {"ICO under another extension, that file there: asked again, replaced", "ExportICO",
-         {"foo.png", "foo.png.ico"}, {"untitled.ico", "foo.png.ico"}, "foo.png.ico"},
-        {"asked again and cancelled", "ExportICO", {"foo.png", ""}, {"untitled.ico", "foo.png.ico"}, nullptr},
-        {"asked again, another name chosen", "ExportICO", {"foo.png", "bar.ico"}, {"untitled.ico", "foo.png.ico"},
-         "bar.ico"},
-        {"ICNS under another extension: written as chosen", "ExportICNS", {"foo.png"}, {"untitled.icns"}, "foo.png"},
+        {"ICO: the suffix added", "ExportICO", nullptr, {"foo.png"}, {"untitled.ico"}, {}, "foo.png.ico"},
+        {"ICNS: the suffix added whatever dots the name holds", "ExportICNS", nullptr, {"x.v2"}, {"untitled.icns"}, {},
+         "x.v2.icns"},
+        {"Image: the same", "ExportImage", nullptr, {"x.v2"}, {"untitled-image-256x256.png"}, {}, "x.v2.png"},
+        {"a file of the typed name is not the one written: not asked about", "ExportICNS", "x.v2", {"x.v2"},
+         {"untitled.icns"}, {}, "x.v2.icns"},
+        {"the file written is there: asked about, replaced", "ExportICO", "foo.png.ico", {"foo.png", "Replace"},
+         {"untitled.ico"}, {"foo.png.ico"}, "foo.png.ico"},
+        {"not replaced: the dialog again with that name, cancelled", "ExportICO", "foo.png.ico",
+         {"foo.png", "Cancel", ""}, {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, nullptr},
+        {"not replaced: another name chosen", "ExportICO", "foo.png.ico", {"foo.png", "Cancel", "bar"},
+         {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, "bar.ico"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        for (const char* name : {"foo.png", "foo.png.ico", "foo.png.icns", "bar.ico"})
-            QFile::remove(path(name));
-        if (c.answers.size() > 1)
-            writeBytes(path("foo.png.ico"), old);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        if (c.there)
+            writeBytes(path(c.there), old);
         answers->clear();
-        for (const QString& name : c.answers)
-            answers->answerSaveFile(name.isEmpty() ? QString() : path(name));
+        for (const QString& step : c.script) {
+            if (step == "Replace" || step == "Cancel")
+                answers->answerMessage(step == "Replace" ? gui::MessageButton::Action : gui::MessageButton::Cancel);
+            else
+                answers->answerSaveFile(step.isEmpty() ? QString() : path(step));
+        }
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_EQ(answers->pendingAnswers(), 0);
 
-        QStringList asked;
+        QStringList proposed, askedAbout;
         for (const auto& q : answers->questions(DialogKind::SaveFile)) {
-            asked << q.file.defaultName;
-            if (asked.size() > 1) {
+            proposed << q.file.defaultName;
+            if (proposed.size() > 1) {
                 EXPECT_EQ(q.file.directory, dir.path());
             }
         }
-        EXPECT_EQ(asked, c.asked);
-        EXPECT_TRUE(errors().isEmpty());
+        for (const auto& q : answers->questions(DialogKind::Message)) {
+            ASSERT_TRUE(q.message.cancelVisible) << q.message.message.toStdString();
+            askedAbout << q.message.message;
+        }
+        EXPECT_EQ(proposed, c.proposed);
+        QStringList expectedQuestions;
+        for (const QString& name : c.askedAbout)
+            expectedQuestions << "\u201C" + name + "\u201D already exists. Do you want to replace it?";
+        EXPECT_EQ(askedAbout, expectedQuestions);
         if (c.written) {
-            EXPECT_FALSE(iconPictures(path(c.written)).empty());
+            EXPECT_NE(bytesOf(path(c.written)), old);
+            EXPECT_FALSE(bytesOf(path(c.written)).isEmpty());
         }
-        // The file asked about and kept holds its old bytes; no other file was made.
-        if (c.answers.size() > 1 && (!c.written || QString(c.written) != "foo.png.ico")) {
-            EXPECT_EQ(bytesOf(path("foo.png.ico")), old);
+        QStringList expectedFiles;
+        for (const char* name : {c.there, c.written})
+            if (name && !expectedFiles.contains(name))
+                expectedFiles << name;
+        expectedFiles.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+        if (c.there && (!c.written || QString(c.written) != c.there)) {
+            EXPECT_EQ(bytesOf(path(c.there)), old);
         }
-        const QStringList made = QDir(dir.path()).entryList(QDir::Files);
-        for (const QString& name : made)
-            EXPECT_TRUE(name == c.written || (name == "foo.png.ico" && c.answers.size() > 1)) << name.toStdString();
     }
+    // The question, as the user sees it.
+    const auto question = answers->questions(DialogKind::Message).at(0).message;
+    EXPECT_EQ(question.title, "Export ICO");
+    EXPECT_EQ(question.explanation, "A file of that name is already in the folder \u201C" + QFileInfo(dir.path()).fileName() +
+                                        "\u201D. Replacing it writes over what it holds.");
+    EXPECT_EQ(question.actionCaption, "Replace");
 }
 
 TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
@@ -710,7 +742,7 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
         SCOPED_TRACE(command);
         writeBytes(path(name), old);
         answers->clear();
-        answers->answerSaveFile(path(name));
+        answers->answerSaveFile(path(name)).answerMessage(gui::MessageButton::Action);
         {
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
@@ -776,8 +808,11 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     answers->clear();
     answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
     // Asked for every file there, 128 aside: 512, 256, 48, then 32, which is replaced.
-    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()})
+    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()}) {
         answers->answerSaveFile(answer);
+        if (!answer.isEmpty())
+            answers->answerMessage(gui::MessageButton::Action); // replace it
+    }
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 6u);
     EXPECT_EQ(answers->pendingAnswers(), 0);
