@@ -260,8 +260,9 @@ bool MaskWindow::_ExportICNS_Action()
     exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
         Exports::addICNSImages(file, images, *this);
-        (void)error;
-        return file.saveIcon(path);
+        const bool written = file.saveIcon(path);
+        *error = file.getErrorMessage();
+        return written;
     });
     return true;
 }
@@ -271,8 +272,9 @@ bool MaskWindow::_ExportICO_Action()
     exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
         Exports::setICOImages(icon, images, *this);
-        (void)error;
-        return icon.SaveAsIcon(path);
+        const bool written = icon.SaveAsIcon(path);
+        *error = icon.ErrorMessage;
+        return written;
     });
     return true;
 }

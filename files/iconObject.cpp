@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/FileMessages.h"
 #include "platform/core/FileSuffix.h"
 
 #include <algorithm>
@@ -20,6 +21,17 @@ bool fitsICO(const PicturePtr& picture) noexcept
            picture->height() <= 256;
 }
 
+// The size properties each format writes, largest first, with their nominal sizes.
+struct Property {
+    PicturePtr iconObject::*picture;
+    std::int32_t size;
+};
+const Property ICOProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
+                                  {&iconObject::Huge, 48},  {&iconObject::Large, 32},
+                                  {&iconObject::WindowsToolBar, 24}, {&iconObject::small, 16}};
+const Property ICNSProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
+                                   {&iconObject::Huge, 48}, {&iconObject::Large, 32}, {&iconObject::small, 16}};
+
 } // namespace
 
 std::string iconObject::savedPath(const std::string& path, std::int32_t format)
@@ -35,10 +47,10 @@ iconObject::iconObject(const std::string& path)
         OpenAsIcon(path);
 }
 
-void iconObject::fail(const char* message)
+void iconObject::fail(std::string message)
 {
     Error = true;
-    ErrorMessage = message;
+    ErrorMessage = std::move(message);
 }
 
 std::int32_t iconObject::calculate1BitMaskSize(const Picture& picture) noexcept
@@ -59,18 +71,27 @@ bool iconObject::SaveAsIcon(const std::string& path)
         fail(NoStreamMessage);
         return false;
     }
-    Bytes bytes;
-    if (FileFormat == FormatICNS) {
-        bytes = icnsData();
-        if (bytes.empty()) {
-            fail(TooLargeMessage);
-            return false;
-        }
-    } else {
-        bytes = icoData();
+    // A file without a picture is not written: no reader would show anything of it.
+    const bool ico = FileFormat == FormatICO;
+    const bool anyPicture = ico ? std::any_of(std::begin(ICOProperties), std::end(ICOProperties),
+                                              [this](const Property& p) { return fitsICO(this->*p.picture); })
+                                : std::any_of(std::begin(ICNSProperties), std::end(ICNSProperties),
+                                              [this](const Property& p) { return this->*p.picture != nullptr; });
+    if (!anyPicture) {
+        std::vector<std::int32_t> sizes;
+        for (const Property& p : ico ? std::span<const Property>(ICOProperties) : std::span<const Property>(ICNSProperties))
+            sizes.push_back(p.size);
+        fail(noPictureText(ico ? "ICO" : "ICNS", sizes));
+        return false;
     }
-    if (!writeFileAtomically(destination, bytes)) {
-        fail(NoStreamMessage);
+    const Bytes bytes = ico ? icoData() : icnsData();
+    if (bytes.empty()) {
+        fail(TooLargeMessage);
+        return false;
+    }
+    std::string reason;
+    if (!writeFileAtomically(destination, bytes, &reason)) {
+        fail(reason);
         return false;
     }
     return true;
@@ -84,8 +105,8 @@ bool iconObject::SaveAsIcon(const std::string& path)
 Bytes iconObject::icoData()
 {
     std::vector<Picture*> pictures;
-    for (const PicturePtr& p : {small, WindowsToolBar, Large, Huge, Thumbnail, ResolutionIndependant})
-        if (fitsICO(p))
+    for (auto property = std::rbegin(ICOProperties); property != std::rend(ICOProperties); ++property)
+        if (const PicturePtr& p = this->*property->picture; fitsICO(p))
             pictures.push_back(p.get());
 
     auto resourceBytes = [](const Picture& p) {

@@ -726,20 +726,17 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
     EXPECT_EQ(question.actionCaption, "Replace");
 }
 
-TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
+TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
 {
     Window window({}, host);
     edit(*window.w);
     window->SizePopup()->setCurrentIndex(1);
     const QByteArray old("old bytes");
-    // The explanation names the file, with the writer's reason where it gives one.
-    const std::tuple<const char*, QString, QString, QString> exports[] = {
-        {"ExportICNS", "a.icns", "\u201Ca.icns\u201D could not be saved.", "\u201Ca.icns\u201D could not be saved."},
-        {"ExportICO", "a.ico", "\u201Ca.ico\u201D could not be saved.", "\u201Ca.ico\u201D could not be saved."},
-        {"ExportImage", "a.png", "\u201Ca.png\u201D could not be saved: the file is too large.",
-         "\u201Ca.png\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."}};
-    for (const auto& [command, name, tooLarge, noFolder] : exports) {
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    // Every export explains with its writer's reason, naming the file.
+    for (const auto& [command, name] : {std::pair{"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}}) {
         SCOPED_TRACE(command);
+        const QString quoted = QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
         writeBytes(path(name), old);
         answers->clear();
         answers->answerSaveFile(path(name)).answerMessage(gui::MessageButton::Action);
@@ -747,15 +744,51 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
         }
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + tooLarge});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " could not be saved: the file is too large."});
         EXPECT_EQ(bytesOf(path(name)), old);
 
         answers->clear();
         answers->answerSaveFile(path("missing/") + name);
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + noFolder});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted +
+                                        " could not be saved: the folder \u201Cmissing\u201D does not exist."});
+
+        // A read-only file: no question about replacing it, and it stays as it was.
+        ASSERT_TRUE(QFile::setPermissions(path(name), readOnly));
+        answers->clear();
+        answers->answerSaveFile(path(name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
+        EXPECT_EQ(answers->questions(DialogKind::Message).size(), 1u);
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " is read-only."});
+        EXPECT_EQ(bytesOf(path(name)), old);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
+}
+
+TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy)
+{
+    // The only picture of each window is of a size the file does not hold.
+    struct Case {
+        const char* command;
+        std::size_t filled; // the index of the one icon with a picture
+        const char* name;
+        QString explanation;
+    } const cases[] = {
+        {"ExportICO", 0, "only512.ico",
+         "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel icons; none of them has a picture."},
+        {"ExportICNS", 5, "only24.icns",
+         "An ICNS file holds the 512, 256, 128, 48, 32 and 16 pixel icons; none of them has a picture."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Window window({}, host);
+        window->images[c.filled]->setImage(pattern(IconSizes[c.filled], 4));
+        answers->clear();
+        answers->answerSaveFile(path(c.name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + c.explanation});
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 // Types the prefix into the real dialog and presses Export.
