@@ -314,30 +314,36 @@ bool MaskWindow::_ExportAllImages_Action()
     const QString folder = gui::dialogs().folder(request);
     if (folder.isEmpty())
         return true;
+    // A file that cannot be written stops the export: the next ones would most likely fail
+    // for the same reason, each with a message of its own.
     for (const auto& item : images)
-        saveImageFile(*item, folder, prefix);
+        if (!saveImageFile(*item, folder, prefix))
+            break;
     return true;
 }
 
-void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
+bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
 {
     // An empty icon has no file.
     if (!item.hasData())
-        return;
+        return true;
     const QString name = createImageFileName(item, prefix);
     QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
     if (path.isEmpty()) {
         showWriteError(name);
-        return;
+        return false;
     }
     // A file of that name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
     if (fileIsThere(path)) {
         path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
         if (path.isEmpty())
-            return;
+            return true;
     }
     std::string error;
-    if (!saveImage(path, item, &error))
+    if (!saveImage(path, item, &error)) {
         showWriteError(path, error);
+        return false;
+    }
+    return true;
 }

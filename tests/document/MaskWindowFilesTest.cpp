@@ -867,4 +867,20 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+
+TEST_F(MaskWindowFiles, ExportAllImagesStopsAtTheFirstFileItCannotWrite)
+{
+    Window window({}, host);
+    for (std::size_t i = 0; i < 7; ++i)
+        window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+    window->update();
+    answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
+    {
+        const FileSizeLimit limit(64); // no PNG of an icon fits
+        EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
+    }
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cshop-image-512x512.png\u201D could not be saved: the file is too large."});
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
 } // namespace
