@@ -170,8 +170,9 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         Window window({}, host);
         if (pictures)
             edit(*window.w);
+        // Typed without the suffix, which the name gets whatever other dots it holds.
         const QString file = path(pictures ? "Icons.Final.qlr" : "empty.qlr");
-        saveAs(*window.w, QFileInfo(file).fileName());
+        saveAs(*window.w, pictures ? "Icons.Final" : "empty");
 
         const auto asked = answers->questions(DialogKind::SaveFile);
         ASSERT_EQ(asked.size(), 1u);
@@ -517,7 +518,7 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
     window->images[0]->setImage(square);
     window->images[5]->setImage(pattern(24, 2));
     // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
-    saveAs(*window.w, "a;b[1] \u00E9.qlr");
+    saveAs(*window.w, "a;b[1] \u00E9");
     const QString file = path("a;b[1] \u00E9.qlr");
     ASSERT_FALSE(dir.path().contains(QRegularExpression("[^-A-Za-z0-9_./]"))) << "a folder name to escape";
     const QByteArray uri = "file://" + QFile::encodeName(dir.path()) + "/a%3Bb%5B1%5D%20%C3%A9.qlr";
