@@ -185,20 +185,23 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         {QStringLiteral("\u201CIcons for the shop window.qlr\u201D is damaged or is not a Quillary document."), 2},
         {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
                         "preferences from this file and leaves it as it is:\n") + path, 4},
+        // The longest name a file may have: broken at the column's edge, not cut off by it.
+        {QStringLiteral("\u201C") + QString(237, QLatin1Char('p')) + QStringLiteral("-image-512x512.png\u201D is read-only."), 4},
     };
     for (const auto& [explanation, lines] : explanations) {
         SCOPED_TRACE(explanation.toStdString());
-        int width = 0, shownLines = 0, characterWidth = 0, pathWidth = 0;
+        int width = 0, shownLines = 0, shownWidth = 0, characterWidth = 0, pathWidth = 0;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             for (QLabel* label : box->findChildren<QLabel*>())
-                if (label->text() == explanation && label->isVisible()) {
+                if (QString(label->text()).remove(QChar(0x200B)) == explanation && label->isVisible()) {
                     const QFontMetrics metrics = label->fontMetrics();
                     width = label->contentsRect().width();
-                    shownLines = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, explanation).height() /
-                                 metrics.lineSpacing();
+                    const QRect shown = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, label->text());
+                    shownLines = shown.height() / metrics.lineSpacing();
+                    shownWidth = shown.width();
                     characterWidth = metrics.averageCharWidth();
                     pathWidth = metrics.horizontalAdvance(path);
                 }
@@ -216,6 +219,7 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
             EXPECT_GE(width, pathWidth);
         }
         EXPECT_LE(shownLines, lines);
+        EXPECT_LE(shownWidth, width);
     }
 }
 
