@@ -36,17 +36,20 @@ gui::MessageRequest question(const QString& action)
 
 TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
 {
+    // A file that is not there: saveFile asks nothing about replacing it.
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("icon.qlr");
     auto standIn = std::make_shared<gui::AnsweringDialogs>();
     standIn->answerMessage(MessageButton::Cancel)
         .answerMessage(MessageButton::Action)
-        .answerSaveFile("/tmp/icon.qlr")
+        .answerSaveFile(saved)
         .answerColor(0x336699);
     gui::ScopedDialogs scope(standIn);
 
     EXPECT_FALSE(gui::dialogs().choice(question("Quit")));
     EXPECT_TRUE(gui::dialogs().choice(question("Quit")));
     EXPECT_EQ(gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
-              "/tmp/icon.qlr");
+              saved);
     EXPECT_EQ(gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
 
     ASSERT_EQ(standIn->questions().size(), 4u);
