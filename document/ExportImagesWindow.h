@@ -8,7 +8,8 @@ class QPushButton;
 
 // The small modal dialog of File > Export > All Images: it asks for the prefix of the PNG file
 // names. Export is enabled only while the prefix, without leading and trailing blanks, is one
-// that keeps every file in the chosen folder (not empty, no "/", neither "." nor ".."). Either
+// that keeps every file in the chosen folder (not empty, no "/", neither "." nor "..") and
+// makes names no longer than a file name may be (Exports::isUsablePrefix). Either
 // button hides the dialog, which ends its modal run; the caller then asks getResult.
 class ExportImagesWindow : public QDialog {
     Q_OBJECT

@@ -365,7 +365,8 @@ private:
     PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
-    void saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
+    // False when the file could not be written, after telling the user.
+    bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
 
     // The icons the document last loaded could not fill, as a sentence; empty once reported.
     QString m_unreadablePictures;

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSlider>
-#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -88,21 +87,17 @@ QString askAgainAbout(gui::FileRequest request, const QString& path)
     return gui::dialogs().saveFile(request);
 }
 
-// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico"), then writes it to
-// the file savedPath gives for the chosen one. When that is another file, and one of its name
-// is there, the dialog asks again about that file, so that no file is replaced unasked.
-void exportIconFile(const QString& title, const QString& typeName, const std::function<QString(const QString&)>& savedPath,
-                    const std::function<bool(const std::string&)>& write)
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and writes it; a file
+// that cannot be written is reported with the writer's reason.
+void exportIconFile(const QString& title, const QString& typeName,
+                    const std::function<bool(const std::string& path, std::string* error)>& write)
 {
-    const gui::FileRequest request = saveRequest(title, typeName, QStringLiteral("untitled.") + typeName);
-    QString path = gui::dialogs().saveFile(request);
-    while (!path.isEmpty() && savedPath(path) != path && fileIsThere(savedPath(path)))
-        path = askAgainAbout(request, savedPath(path));
+    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
     if (path.isEmpty())
         return;
-    const QString target = savedPath(path);
-    if (target.isEmpty() || !write(localPath(target)))
-        showWriteError(target.isEmpty() ? path : target);
+    std::string error;
+    if (!write(localPath(path), &error))
+        showWriteError(path, error);
 }
 
 } // namespace
@@ -215,9 +210,10 @@ void MaskWindow::installDocIcon(const QString& path)
     std::int64_t mtime = 0;
     if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
         return;
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-    const std::string name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex().toStdString() + ".png";
-    icon.writeThumbnails(folder, name, uri.toStdString(), mtime);
+    const std::string uri = thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
+    const std::string name =
+        QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() + ".png";
+    icon.writeThumbnails(folder, name, uri, mtime);
 }
 
 // ---- Revert -------------------------------------------------------------------------------
@@ -261,26 +257,24 @@ QString MaskWindow::createImageFileName(const ImageItem& item, const QString& pr
 
 bool MaskWindow::_ExportICNS_Action()
 {
-    // The ICNS file is written under the very name chosen.
-    const auto savedPath = [](const QString& path) { return path; };
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), savedPath, [this](const std::string& path) {
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
         Exports::addICNSImages(file, images, *this);
-        return file.saveIcon(path);
+        const bool written = file.saveIcon(path);
+        *error = file.getErrorMessage();
+        return written;
     });
     return true;
 }
 
 bool MaskWindow::_ExportICO_Action()
 {
-    // A name chosen without the ".ico" ending gets it.
-    const auto savedPath = [](const QString& path) {
-        return QFile::decodeName(iconObject::savedPath(localPath(path), iconObject::FormatICO).c_str());
-    };
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), savedPath, [this](const std::string& path) {
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
         Exports::setICOImages(icon, images, *this);
-        return icon.SaveAsIcon(path);
+        const bool written = icon.SaveAsIcon(path);
+        *error = icon.ErrorMessage;
+        return written;
     });
     return true;
 }
@@ -320,30 +314,36 @@ bool MaskWindow::_ExportAllImages_Action()
     const QString folder = gui::dialogs().folder(request);
     if (folder.isEmpty())
         return true;
+    // A file that cannot be written stops the export: the next ones would most likely fail
+    // for the same reason, each with a message of its own.
     for (const auto& item : images)
-        saveImageFile(*item, folder, prefix);
+        if (!saveImageFile(*item, folder, prefix))
+            break;
     return true;
 }
 
-void MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
+bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
 {
     // An empty icon has no file.
     if (!item.hasData())
-        return;
+        return true;
     const QString name = createImageFileName(item, prefix);
     QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
     if (path.isEmpty()) {
         showWriteError(name);
-        return;
+        return false;
     }
     // A file of that name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
     if (fileIsThere(path)) {
         path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
         if (path.isEmpty())
-            return;
+            return true;
     }
     std::string error;
-    if (!saveImage(path, item, &error))
+    if (!saveImage(path, item, &error)) {
         showWriteError(path, error);
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,18 @@
 #include "files/ICNSFile.h"
 
+#include "platform/core/FileMessages.h"
 #include "platform/core/IconFamily.h"
+
+#include <algorithm>
+
+bool ICNSFile::saveIcon(const std::string& path)
+{
+    if (std::none_of(images.begin(), images.end(), [](const PicturePtr& p) { return IconFamily::holds(*p); })) {
+        setErrorMessage(noPictureText("ICNS", IconFamily::sizes()));
+        return false;
+    }
+    return IconFile::saveIcon(path);
+}
 
 Bytes ICNSFile::Event_CreateIcon()
 {

@@ -3,6 +3,11 @@
 
 // The ICNS export: an IconFile whose content is the icon family of its pictures.
 class ICNSFile : public IconFile {
+public:
+    // As IconFile's, except that a file without a picture of any size the family holds is not
+    // written: false, with a reason that names those sizes.
+    bool saveIcon(const std::string& path) override;
+
 protected:
     // The ICNS bytes of every picture added, each with its mask as transparency. A picture
     // without a mask is given one (opaque); a picture of a size the family does not hold is

@@ -30,6 +30,8 @@ public:
 protected:
     // Raises CreateIcon: the hook's bytes, or none when no hook is set.
     virtual Bytes Event_CreateIcon();
+    // For a subclass that refuses to write the file: the reason getErrorMessage() gives.
+    void setErrorMessage(std::string message) { m_errorMessage = std::move(message); }
 
     std::vector<PicturePtr> images;
 

@@ -2,10 +2,11 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ByteOrder.h"
+#include "platform/core/FileMessages.h"
+#include "platform/core/FileSuffix.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 
 namespace {
@@ -14,22 +15,22 @@ constexpr const char* UnknownFormatMessage = "Cannot save a file in an unknown f
 constexpr const char* NoStreamMessage = "Unable to create the output stream";
 constexpr const char* TooLargeMessage = "The pictures are too large for an icon file.";
 
-bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
-}
-
 bool fitsICO(const PicturePtr& picture) noexcept
 {
     return picture && picture->width() >= 1 && picture->width() <= 256 && picture->height() >= 1 &&
            picture->height() <= 256;
 }
+
+// The size properties each format writes, largest first, with their nominal sizes.
+struct Property {
+    PicturePtr iconObject::*picture;
+    std::int32_t size;
+};
+const Property ICOProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
+                                  {&iconObject::Huge, 48},  {&iconObject::Large, 32},
+                                  {&iconObject::WindowsToolBar, 24}, {&iconObject::small, 16}};
+const Property ICNSProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
+                                   {&iconObject::Huge, 48}, {&iconObject::Large, 32}, {&iconObject::small, 16}};
 
 } // namespace
 
@@ -37,12 +38,7 @@ std::string iconObject::savedPath(const std::string& path, std::int32_t format)
 {
     if (format != FormatICNS && format != FormatICO)
         return {};
-    const std::string extension = format == FormatICNS ? ".icns" : ".ico";
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return {};
-    return endsWithIgnoringCase(name, extension) ? path : path + extension;
+    return withSuffix(path, format == FormatICNS ? "icns" : "ico");
 }
 
 iconObject::iconObject(const std::string& path)
@@ -51,10 +47,10 @@ iconObject::iconObject(const std::string& path)
         OpenAsIcon(path);
 }
 
-void iconObject::fail(const char* message)
+void iconObject::fail(std::string message)
 {
     Error = true;
-    ErrorMessage = message;
+    ErrorMessage = std::move(message);
 }
 
 std::int32_t iconObject::calculate1BitMaskSize(const Picture& picture) noexcept
@@ -75,18 +71,27 @@ bool iconObject::SaveAsIcon(const std::string& path)
         fail(NoStreamMessage);
         return false;
     }
-    Bytes bytes;
-    if (FileFormat == FormatICNS) {
-        bytes = icnsData();
-        if (bytes.empty()) {
-            fail(TooLargeMessage);
-            return false;
-        }
-    } else {
-        bytes = icoData();
+    // A file without a picture is not written: no reader would show anything of it.
+    const bool ico = FileFormat == FormatICO;
+    const bool anyPicture = ico ? std::any_of(std::begin(ICOProperties), std::end(ICOProperties),
+                                              [this](const Property& p) { return fitsICO(this->*p.picture); })
+                                : std::any_of(std::begin(ICNSProperties), std::end(ICNSProperties),
+                                              [this](const Property& p) { return this->*p.picture != nullptr; });
+    if (!anyPicture) {
+        std::vector<std::int32_t> sizes;
+        for (const Property& p : ico ? std::span<const Property>(ICOProperties) : std::span<const Property>(ICNSProperties))
+            sizes.push_back(p.size);
+        fail(noPictureText(ico ? "ICO" : "ICNS", sizes));
+        return false;
     }
-    if (!writeFileAtomically(destination, bytes)) {
-        fail(NoStreamMessage);
+    const Bytes bytes = ico ? icoData() : icnsData();
+    if (bytes.empty()) {
+        fail(TooLargeMessage);
+        return false;
+    }
+    std::string reason;
+    if (!writeFileAtomically(destination, bytes, &reason)) {
+        fail(reason);
         return false;
     }
     return true;
@@ -100,8 +105,8 @@ bool iconObject::SaveAsIcon(const std::string& path)
 Bytes iconObject::icoData()
 {
     std::vector<Picture*> pictures;
-    for (const PicturePtr& p : {small, WindowsToolBar, Large, Huge, Thumbnail, ResolutionIndependant})
-        if (fitsICO(p))
+    for (auto property = std::rbegin(ICOProperties); property != std::rend(ICOProperties); ++property)
+        if (const PicturePtr& p = this->*property->picture; fitsICO(p))
             pictures.push_back(p.get());
 
     auto resourceBytes = [](const Picture& p) {

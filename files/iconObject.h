@@ -54,8 +54,10 @@ public:
     virtual void OpenAsIcon(const std::string& path);
 
     // Writes the pictures in the format FileFormat selects to the file savedPath names. The
-    // file is replaced only once every byte is written. Error and ErrorMessage are reset
-    // first and describe a failure; returns whether the file was written.
+    // file is replaced only once every byte is written, and a file that would hold no picture
+    // (none of the format's sizes has one) is not written. Error and ErrorMessage are reset
+    // first and describe a failure (the file writer's reason when the writing fails); returns
+    // whether the file was written.
     virtual bool SaveAsIcon(const std::string& path);
     // The file SaveAsIcon writes for path in format (FormatICNS or FormatICO): path itself
     // when its name ends in ".icns" or ".ico" (in any letter case), otherwise path with that
@@ -76,7 +78,7 @@ public:
 private:
     enum class ReadResult { Stored, Skipped, Damaged, OverLimit };
 
-    void fail(const char* message);
+    void fail(std::string message);
 
     void write32BitICNSicon(Picture& picture, Bytes& out, int kind);
     void write8BitICNSmask(Picture& picture, Bytes& out);

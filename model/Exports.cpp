@@ -2,7 +2,10 @@
 
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
+#include "imaging/IconSizes.h"
 #include "imaging/MaskSettingsSource.h"
+
+#include <algorithm>
 
 namespace Exports {
 
@@ -40,7 +43,9 @@ std::string createImageFileName(std::int32_t width, std::int32_t height, std::st
 
 bool isUsablePrefix(std::string_view prefix)
 {
-    return !prefix.empty() && prefix != "." && prefix != ".." && prefix.find('/') == std::string_view::npos;
+    const std::int32_t largest = *std::max_element(IconSizes.begin(), IconSizes.end());
+    return !prefix.empty() && prefix != "." && prefix != ".." && prefix.find('/') == std::string_view::npos &&
+           createImageFileName(largest, largest, prefix).size() <= MaxFileNameBytes;
 }
 
 std::string fileInFolder(const std::string& folder, std::string_view name)

@@ -42,9 +42,13 @@ void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource
 // The PNG file name of an icon: the prefix, "-image-", width, "x", height and ".png".
 std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix);
 
+// The longest name, in bytes, that a file may have (Linux file systems allow 255).
+inline constexpr std::size_t MaxFileNameBytes = 255;
+
 // True when the (already trimmed) prefix of an export of all images is usable: not empty, no
 // "/", and neither "." nor "..", so that every file name made with it names a file in the
-// chosen folder.
+// chosen folder, and short enough that the longest of those names (the largest icon's) is
+// not longer than MaxFileNameBytes.
 bool isUsablePrefix(std::string_view prefix);
 
 // The path of the file name in folder; empty when there is no folder or name is no plain file

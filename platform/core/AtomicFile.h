@@ -8,9 +8,18 @@
 // replaced and the link stays. The bytes go to a hidden temporary file (".name.XXXXXX") in
 // the real file's folder, are flushed to disk, and the temporary file is renamed over the
 // real one; the folder is then flushed too, so that a completed save survives a power cut.
+// The temporary file is locked (flock) from its making to its rename, and every save removes
+// the unlocked temporary files of the same name that saves cut short (a killed program, a
+// power cut) left behind.
 // An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
 // file. Something other than a regular file (a folder, a named pipe, a device) is not
-// replaced. Returns false and sets *error (a sentence for the user that names the file by
+// replaced, and neither is a read-only file (isReadOnlyFile), although the rename would need
+// only the folder's permission. Returns false and sets *error (a sentence for the user that names the file by
 // its name) when anything fails; the old file is then unchanged and no temporary file is left.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
+
+// True when path (links followed) is an existing regular file that a save must leave alone:
+// one this process may not write, or one without any write permission bit, which keeps it
+// from root too, as editors treat it.
+bool isReadOnlyFile(const std::string& path);

@@ -36,12 +36,28 @@ std::string notRegularFileText(std::string_view path, unsigned mode)
     return quotedFileName(path) + " is " + kind + ", not a regular file.";
 }
 
+std::string readOnlyText(std::string_view path)
+{
+    return quotedFileName(path) + " is read-only.";
+}
+
 std::string saveFailedText(std::string_view path, std::string_view reason)
 {
     std::string text = quotedFileName(path) + " could not be saved";
     if (!reason.empty())
         text += ": " + std::string(reason);
     return text + ".";
+}
+
+std::string noPictureText(std::string_view format, std::span<const std::int32_t> sizes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == sizes.size() ? " and " : ", ";
+        list += std::to_string(sizes[i]);
+    }
+    return "An " + std::string(format) + " file holds the " + list + " pixel icons; none of them has a picture.";
 }
 
 std::string systemReason(int error)

@@ -94,12 +94,25 @@ bool IconFamily::isSupportedSize(std::int32_t size) noexcept
     return slotOf(size) >= 0;
 }
 
+bool IconFamily::holds(const Picture& picture) noexcept
+{
+    return picture.width() == picture.height() && isSupportedSize(picture.width());
+}
+
+std::vector<std::int32_t> IconFamily::sizes()
+{
+    std::vector<std::int32_t> out;
+    for (auto kind = Kinds.rbegin(); kind != Kinds.rend(); ++kind)
+        out.push_back(kind->size);
+    return out;
+}
+
 // The elements of picture in its slot: the slot's index, or -1 for a picture of no slot.
 int IconFamily::makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const
 {
-    const int index = slotOf(picture.width());
-    if (index < 0 || picture.height() != picture.width())
+    if (!holds(picture))
         return -1;
+    const int index = slotOf(picture.width());
     if (mask && (mask->width() != picture.width() || mask->height() != picture.height()))
         return -1;
     const SlotKind& kind = Kinds[static_cast<std::size_t>(index)];

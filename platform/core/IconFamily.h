@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // An ICNS icon family: one picture with its mask per icon size, encoded as a whole ICNS file.
 // Sizes and the elements they become:
@@ -33,6 +34,10 @@ public:
     Bytes Data() const;
 
     static bool isSupportedSize(std::int32_t size) noexcept;
+    // Whether the family has a slot for the picture: a square of a supported size.
+    static bool holds(const Picture& picture) noexcept;
+    // The sizes the family holds, largest first.
+    static std::vector<std::int32_t> sizes();
 
 private:
     struct Slot {

@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,25 @@ bool makeFolders(const std::string& path, std::string* error)
 }
 
 } // namespace
+
+std::string fileUri(std::string_view absolutePath)
+{
+    constexpr std::string_view Kept = "-_.!~*'():@&=+$,/";
+    constexpr char Hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    uri.reserve(uri.size() + absolutePath.size() * 3);
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || Kept.find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += Hex[byte >> 4];
+            uri += Hex[byte & 0xF];
+        }
+    }
+    return uri;
+}
 
 std::string cacheFolder()
 {

@@ -25,6 +25,12 @@ inline constexpr std::array<Size, 3> Sizes{{{"normal", 128}, {"large", 256}, {"x
 // else in $HOME/.cache. Empty when no home folder is known.
 std::string cacheFolder();
 
+// The file URI of an absolute path as the desktop computes it (GLib's g_filename_to_uri), which
+// names the file's thumbnails: "file://" and the path's bytes, where letters, digits,
+// "-_.!~*'()", ":@&=+$," and "/" stay and every other byte (UTF-8 bytes included) becomes %XX
+// in capital hexadecimal digits. "/home/me/a;b[1].qlr" gives "file:///home/me/a%3Bb%5B1%5D.qlr".
+std::string fileUri(std::string_view absolutePath);
+
 // The file's modification time in whole seconds since the epoch, as Thumb::MTime carries it;
 // false when the file cannot be examined.
 bool modificationTime(const std::string& path, std::int64_t* seconds);

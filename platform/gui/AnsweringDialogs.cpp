@@ -105,7 +105,7 @@ QString AnsweringDialogs::openFile(const FileRequest& request)
     return file(DialogKind::OpenFile, request);
 }
 
-QString AnsweringDialogs::saveFile(const FileRequest& request)
+QString AnsweringDialogs::chooseSaveFile(const FileRequest& request)
 {
     return file(DialogKind::SaveFile, request);
 }

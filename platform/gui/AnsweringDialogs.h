@@ -32,6 +32,8 @@ public:
     // Scripted answers, consumed in the order given.
     AnsweringDialogs& answerMessage(MessageButton button);
     AnsweringDialogs& answerOpenFile(const QString& path); // empty: cancelled
+    // The name typed into a save dialog: saveFile adds the suffix to it, and asks whether to
+    // replace a file that is there with a question of its own, which takes a message answer.
     AnsweringDialogs& answerSaveFile(const QString& path);
     AnsweringDialogs& answerFolder(const QString& path);
     AnsweringDialogs& answerColor(std::optional<Color> color);
@@ -53,7 +55,7 @@ public:
 
     MessageButton message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
-    QString saveFile(const FileRequest& request) override;
+    QString chooseSaveFile(const FileRequest& request) override;
     QString folder(const FileRequest& request) override;
     std::optional<Color> color(const ColorRequest& request) override;
     void runModal(QDialog& dialog) override;

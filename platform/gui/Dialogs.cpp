@@ -2,6 +2,13 @@
 
 #include "platform/gui/QtDialogs.h"
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileMessages.h"
+#include "platform/core/FileSuffix.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace gui {
 namespace {
 
@@ -11,9 +18,43 @@ std::shared_ptr<Dialogs>& selected()
     return dialogs;
 }
 
+// Whether the user lets the save write over the file at path.
+bool allowsReplacing(Dialogs& dialogs, const QString& title, const QString& path)
+{
+    const QFileInfo file(path);
+    MessageRequest request;
+    request.title = title;
+    request.message = QString::fromStdString(quotedFileName(QFile::encodeName(file.fileName()).toStdString())) +
+                      QStringLiteral(" already exists. Do you want to replace it?");
+    request.explanation =
+        QStringLiteral("A file of that name is already in the folder ") +
+        QString::fromStdString(quotedFileName(QFile::encodeName(file.absolutePath()).toStdString())) +
+        QStringLiteral(". Replacing it writes over what it holds.");
+    request.icon = MessageIcon::Caution;
+    request.actionCaption = QStringLiteral("Replace");
+    return dialogs.choice(request);
+}
+
 } // namespace
 
 Dialogs::~Dialogs() = default;
+
+QString Dialogs::saveFile(FileRequest request)
+{
+    for (;;) {
+        const QString typed = chooseSaveFile(request);
+        if (typed.isEmpty())
+            return {};
+        const std::string named =
+            withSuffix(QFile::encodeName(typed).toStdString(), QFile::encodeName(request.defaultSuffix).toStdString());
+        const QString path = named.empty() ? typed : QFile::decodeName(QByteArray::fromStdString(named));
+        const QFileInfo file(path);
+        if (!file.isFile() || isReadOnlyFile(named) || allowsReplacing(*this, request.title, path))
+            return path;
+        request.directory = file.absolutePath();
+        request.defaultName = file.fileName();
+    }
+}
 
 bool Dialogs::choice(MessageRequest request)
 {

@@ -40,8 +40,8 @@ struct FileRequest {
     QStringList nameFilters;
     QString directory;   // the folder to start in; empty for the platform's choice
     QString defaultName; // save dialogs: the proposed file name, such as "untitled.qlr"
-    // Save dialogs: the extension (without the dot) given to a name typed without one, before
-    // the dialog asks about replacing an existing file; empty for none.
+    // Save dialogs: the type's suffix (without the dot), added to a typed name that does not
+    // already end in it before anyone asks about replacing a file; empty for none.
     QString defaultSuffix;
 };
 
@@ -58,11 +58,12 @@ public:
 
     // Shows the message box modally and returns the button that closed it.
     virtual MessageButton message(const MessageRequest& request) = 0;
-    // The chosen file or folder's absolute path; empty when the user cancelled. A save
-    // dialog has already confirmed replacing an existing file.
+    // The chosen file or folder's absolute path; empty when the user cancelled.
     virtual QString openFile(const FileRequest& request) = 0;
-    virtual QString saveFile(const FileRequest& request) = 0;
     virtual QString folder(const FileRequest& request) = 0;
+    // The platform's save dialog alone: the file named as the user typed it, or empty when the
+    // user cancelled. It asks nothing about a file that is there already.
+    virtual QString chooseSaveFile(const FileRequest& request) = 0;
     // The chosen colour; nothing when the user cancelled.
     virtual std::optional<Color> color(const ColorRequest& request) = 0;
     // Runs one of the program's own dialogs modally; returns once the dialog is hidden (by one
@@ -75,6 +76,13 @@ public:
     // A question: the message with its cancel button shown. True exactly when the action
     // button was pressed.
     bool choice(MessageRequest request);
+
+    // The save dialog: the path of the file to write, or empty when the user cancelled. A
+    // typed name that does not end in the request's suffix gets it, whatever other dots it
+    // holds. When a file of the resulting name is there, a question asks whether to replace
+    // it; "Cancel" shows the dialog again with that name. A read-only file is not asked about:
+    // no save replaces it, and its writer says why.
+    QString saveFile(FileRequest request);
 };
 
 // The dialogs the program uses now.

@@ -36,23 +36,52 @@ QString filterText(const FileRequest& request)
     return request.nameFilters.join(QStringLiteral(";;"));
 }
 
+// A word wider than width (a long file name) may break anywhere: a zero-width space between
+// its characters lets a line end there, which Qt's word wrap never does inside a word.
+QString breakableText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    static const QRegularExpression words(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype done = 0;
+    for (auto match = words.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch word = match.next();
+        out += text.mid(done, word.capturedStart() - done);
+        done = word.capturedEnd();
+        if (metrics.horizontalAdvance(word.captured()) <= width) {
+            out += word.captured();
+            continue;
+        }
+        const QString characters = word.captured();
+        for (qsizetype i = 0; i < characters.size(); ++i) {
+            out += characters[i];
+            if (i + 1 < characters.size() && !characters[i].isHighSurrogate())
+                out += QChar(0x200B);
+        }
+    }
+    return out + text.mid(done);
+}
+
 // Explanations are whole sentences that name a file, at times with its folder's path: the
 // column of the texts is made wide enough for lines of about sixty characters, so that they do
 // not wrap word by word in the narrow column Qt gives a short text, and for the explanation's
-// longest word (a path), up to twice that.
+// longest word (a path), up to twice that. A longer word breaks at the column's edge.
 void widenTextColumn(QMessageBox& box, const QString& explanation)
 {
     constexpr int Characters = 60;
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    const int index = grid && text ? grid->indexOf(text) : -1;
-    if (index < 0)
+    const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!text)
         return;
     const QFontMetrics metrics = text->fontMetrics();
     const int line = metrics.averageCharWidth() * Characters;
     int width = line;
     for (const QString& word : explanation.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         width = std::max(width, std::min(metrics.horizontalAdvance(word), 2 * line));
+    // Setting the text may lay the box out anew: the column is widened afterwards.
+    box.setInformativeText(breakableText(explanation, metrics, width));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = grid ? grid->indexOf(text) : -1;
+    if (index < 0)
+        return;
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), column);
@@ -90,15 +119,16 @@ QString QtDialogs::openFile(const FileRequest& request)
                                         request.directory, filterText(request));
 }
 
-QString QtDialogs::saveFile(const FileRequest& request)
+QString QtDialogs::chooseSaveFile(const FileRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
-    // The suffix is added to a typed name before the dialog asks about replacing a file.
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    // Qt's own suffix applies only to a name without any dot and its question about replacing
+    // a file comes before it: saveFile adds the suffix and then asks.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.defaultName.isEmpty())
         dialog.selectFile(request.defaultName);
     if (dialog.exec() != QDialog::Accepted)

@@ -9,8 +9,8 @@ class QtDialogs : public Dialogs {
 public:
     MessageButton message(const MessageRequest& request) override;
     QString openFile(const FileRequest& request) override;
-    QString saveFile(const FileRequest& request) override;
     QString folder(const FileRequest& request) override;
+    QString chooseSaveFile(const FileRequest& request) override;
     std::optional<Color> color(const ColorRequest& request) override;
     void runModal(QDialog& dialog) override;
     void beep() override;

@@ -53,6 +53,11 @@ TEST(ExportImagesWindow, ControlsAtTheirPlacesAndExportOffUntilAPrefixIsTyped)
         QTest::keyClicks(dialog.PrefixField(), QString::fromLatin1(text));
         EXPECT_EQ(dialog.ExportButton()->isEnabled(), enabled) << '"' << text << '"';
     }
+    // Off while "<prefix>-image-512x512.png" would be longer than a file name may be.
+    for (const auto& [length, enabled] : {std::pair{237, true}, {238, false}, {300, false}}) {
+        dialog.PrefixField()->setText(QString(length, QLatin1Char('x')));
+        EXPECT_EQ(dialog.ExportButton()->isEnabled(), enabled) << length;
+    }
 }
 
 TEST(ExportImagesWindow, TheResultIsTheButtonPressedAndTheTrimmedPrefix)

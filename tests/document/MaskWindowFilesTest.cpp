@@ -16,6 +16,7 @@
 #include "shell/MaskMenuBar.h"
 #include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
+#include "support/Unprivileged.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,10 +135,12 @@ protected:
         window.makeDirty(true);
     }
 
-    // Saves the window as name through Save As.
+    // Saves the window as name through Save As, replacing a file of that name.
     void saveAs(MaskWindow& window, const QString& name)
     {
         answers->answerSaveFile(path(name));
+        if (QFileInfo(path(name)).isFile() && !isReadOnlyFile(QFile::encodeName(path(name)).toStdString()))
+            answers->answerMessage(gui::MessageButton::Action);
         EXPECT_TRUE(window.handleMenuCommand(QStringLiteral("FileSaveAs")));
     }
 
@@ -166,8 +170,9 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         Window window({}, host);
         if (pictures)
             edit(*window.w);
+        // Typed without the suffix, which the name gets whatever other dots it holds.
         const QString file = path(pictures ? "Icons.Final.qlr" : "empty.qlr");
-        saveAs(*window.w, QFileInfo(file).fileName());
+        saveAs(*window.w, pictures ? "Icons.Final" : "empty");
 
         const auto asked = answers->questions(DialogKind::SaveFile);
         ASSERT_EQ(asked.size(), 1u);
@@ -368,19 +373,49 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         EXPECT_TRUE(QFileInfo(blocked).isDir());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a file left behind";
     }
-    // Not for root, who writes into any folder: a read-only folder.
-    if (::geteuid() != 0) {
-        Window window({}, host);
-        edit(*window.w);
-        saveAs(*window.w, "doc.qlr");
-        const QByteArray old = bytesOf(path("doc.qlr"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        window->makeDirty(true);
+    // A read-only folder, for an unprivileged user (root writes into any folder). The document
+    // is that user's own: only the folder keeps it from being replaced.
+    Window window({}, host);
+    edit(*window.w);
+    saveAs(*window.w, "doc.qlr");
+    const QByteArray old = bytesOf(path("doc.qlr"));
+    ASSERT_TRUE(unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
+                unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    window->makeDirty(true);
+    answers->clear();
+    {
+        const unprivileged::ThreadAsUser asUser;
+        ASSERT_TRUE(asUser.active());
         window->handleMenuCommand(QStringLiteral("FileSave"));
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_TRUE(window->ContentsChanged());
-        EXPECT_EQ(bytesOf(path("doc.qlr")), old);
     }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D could not be saved: you do not have permission to "
+                                                  "write in the folder \u201C" + QFileInfo(dir.path()).fileName() + "\u201D."});
+    EXPECT_TRUE(window->ContentsChanged());
+    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+}
+
+TEST_F(MaskWindowFiles, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysWhy)
+{
+    Window window({}, host);
+    edit(*window.w);
+    saveAs(*window.w, "doc.qlr");
+    // No write permission bit at all: kept from root too.
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path("doc.qlr"), readOnly));
+    const QByteArray old = bytesOf(path("doc.qlr"));
+    edit(*window.w, 4);
+    const WindowState before = stateOf(*window.w);
+    answers->clear();
+
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D is read-only."});
+    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
+    const QFileDevice::Permissions modeBits = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFile::permissions(path("doc.qlr")) & modeBits, readOnly);
+    EXPECT_EQ(stateOf(*window.w), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.qlr"});
 }
 
 TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCopies)
@@ -482,10 +517,11 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
         std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
     window->images[0]->setImage(square);
     window->images[5]->setImage(pattern(24, 2));
-    saveAs(*window.w, "My Icon.qlr");
-    const QString file = path("My Icon.qlr");
-
-    const QByteArray uri = "file://" + QFile::encodeName(dir.path()).replace(" ", "%20") + "/My%20Icon.qlr";
+    // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
+    saveAs(*window.w, "a;b[1] \u00E9");
+    const QString file = path("a;b[1] \u00E9.qlr");
+    ASSERT_FALSE(dir.path().contains(QRegularExpression("[^-A-Za-z0-9_./]"))) << "a folder name to escape";
+    const QByteArray uri = "file://" + QFile::encodeName(dir.path()) + "/a%3Bb%5B1%5D%20%C3%A9.qlr";
     const QString name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
     const qint64 mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
     for (const auto& [folder, side] : {std::pair{"normal", 128}, {"large", 256}, {"x-large", 512}}) {
@@ -607,90 +643,153 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_FALSE(window->ContentsChanged());
 }
 
-TEST_F(MaskWindowFiles, AnIconExportAsksAboutTheFileItWrites)
-{
-    Window window({}, host);
-    edit(*window.w);
-    const QByteArray old("old bytes");
-    struct Case {
-        const char* how;
-        const char* command;
-        QStringList answers;  // the names given to the save dialog, in turn; "" cancels
-        QStringList asked;    // the names the dialog proposed, in turn
-        const char* written;  // the file holding the icons afterwards, or none
-    };
-    const Case cases[] = {
-        {"ICO under another extension, no such file", "ExportICO", {"foo.png"}, {"untitled.ico"}, "foo.png.ico"},
-        {"ICO under another extension, that file there: asked again, replaced", "ExportICO",
-         {"foo.png", "foo.png.ico"}, {"untitled.ico", "foo.png.ico"}, "foo.png.ico"},
-        {"asked again and cancelled", "ExportICO", {"foo.png", ""}, {"untitled.ico", "foo.png.ico"}, nullptr},
-        {"asked again, another name chosen", "ExportICO", {"foo.png", "bar.ico"}, {"untitled.ico", "foo.png.ico"},
-         "bar.ico"},
-        {"ICNS under another extension: written as chosen", "ExportICNS", {"foo.png"}, {"untitled.icns"}, "foo.png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        for (const char* name : {"foo.png", "foo.png.ico", "foo.png.icns", "bar.ico"})
-            QFile::remove(path(name));
-        if (c.answers.size() > 1)
-            writeBytes(path("foo.png.ico"), old);
-        answers->clear();
-        for (const QString& name : c.answers)
-            answers->answerSaveFile(name.isEmpty() ? QString() : path(name));
-        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
-
-        QStringList asked;
-        for (const auto& q : answers->questions(DialogKind::SaveFile)) {
-            asked << q.file.defaultName;
-            if (asked.size() > 1) {
-                EXPECT_EQ(q.file.directory, dir.path());
-            }
-        }
-        EXPECT_EQ(asked, c.asked);
-        EXPECT_TRUE(errors().isEmpty());
-        if (c.written) {
-            EXPECT_FALSE(iconPictures(path(c.written)).empty());
-        }
-        // The file asked about and kept holds its old bytes; no other file was made.
-        if (c.answers.size() > 1 && (!c.written || QString(c.written) != "foo.png.ico")) {
-            EXPECT_EQ(bytesOf(path("foo.png.ico")), old);
-        }
-        const QStringList made = QDir(dir.path()).entryList(QDir::Files);
-        for (const QString& name : made)
-            EXPECT_TRUE(name == c.written || (name == "foo.png.ico" && c.answers.size() > 1)) << name.toStdString();
-    }
-}
-
-TEST_F(MaskWindowFiles, AFailedExportSaysWhichFileAndKeepsTheOldOne)
+TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWrites)
 {
     Window window({}, host);
     edit(*window.w);
     window->SizePopup()->setCurrentIndex(1);
     const QByteArray old("old bytes");
-    // The explanation names the file, with the writer's reason where it gives one.
-    const std::tuple<const char*, QString, QString, QString> exports[] = {
-        {"ExportICNS", "a.icns", "\u201Ca.icns\u201D could not be saved.", "\u201Ca.icns\u201D could not be saved."},
-        {"ExportICO", "a.ico", "\u201Ca.ico\u201D could not be saved.", "\u201Ca.ico\u201D could not be saved."},
-        {"ExportImage", "a.png", "\u201Ca.png\u201D could not be saved: the file is too large.",
-         "\u201Ca.png\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."}};
-    for (const auto& [command, name, tooLarge, noFolder] : exports) {
+    struct Case {
+        const char* how;
+        const char* command;
+        const char* there;       // a file there before, or none
+        QStringList script;      // names typed into the save dialog in turn ("" cancels), and the
+                                 // answers "Replace" and "Cancel" to the question about replacing
+        QStringList proposed;    // the names the save dialog proposed, in turn
+        QStringList askedAbout;  // the files the question was about, in turn
+        const char* written;     // the file holding the export afterwards, or none
+    };
+    const Case cases[] = {
+        {"ICO: the suffix added", "ExportICO", nullptr, {"foo.png"}, {"untitled.ico"}, {}, "foo.png.ico"},
+        {"ICNS: the suffix added whatever dots the name holds", "ExportICNS", nullptr, {"x.v2"}, {"untitled.icns"}, {},
+         "x.v2.icns"},
+        {"Image: the same", "ExportImage", nullptr, {"x.v2"}, {"untitled-image-256x256.png"}, {}, "x.v2.png"},
+        {"a file of the typed name is not the one written: not asked about", "ExportICNS", "x.v2", {"x.v2"},
+         {"untitled.icns"}, {}, "x.v2.icns"},
+        {"the file written is there: asked about, replaced", "ExportICO", "foo.png.ico", {"foo.png", "Replace"},
+         {"untitled.ico"}, {"foo.png.ico"}, "foo.png.ico"},
+        {"not replaced: the dialog again with that name, cancelled", "ExportICO", "foo.png.ico",
+         {"foo.png", "Cancel", ""}, {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, nullptr},
+        {"not replaced: another name chosen", "ExportICO", "foo.png.ico", {"foo.png", "Cancel", "bar"},
+         {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, "bar.ico"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        if (c.there)
+            writeBytes(path(c.there), old);
+        answers->clear();
+        for (const QString& step : c.script) {
+            if (step == "Replace" || step == "Cancel")
+                answers->answerMessage(step == "Replace" ? gui::MessageButton::Action : gui::MessageButton::Cancel);
+            else
+                answers->answerSaveFile(step.isEmpty() ? QString() : path(step));
+        }
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_EQ(answers->pendingAnswers(), 0);
+
+        QStringList proposed, askedAbout;
+        for (const auto& q : answers->questions(DialogKind::SaveFile)) {
+            proposed << q.file.defaultName;
+            if (proposed.size() > 1) {
+                EXPECT_EQ(q.file.directory, dir.path());
+            }
+        }
+        for (const auto& q : answers->questions(DialogKind::Message)) {
+            ASSERT_TRUE(q.message.cancelVisible) << q.message.message.toStdString();
+            askedAbout << q.message.message;
+        }
+        EXPECT_EQ(proposed, c.proposed);
+        QStringList expectedQuestions;
+        for (const QString& name : c.askedAbout)
+            expectedQuestions << "\u201C" + name + "\u201D already exists. Do you want to replace it?";
+        EXPECT_EQ(askedAbout, expectedQuestions);
+        if (c.written) {
+            EXPECT_NE(bytesOf(path(c.written)), old);
+            EXPECT_FALSE(bytesOf(path(c.written)).isEmpty());
+        }
+        QStringList expectedFiles;
+        for (const char* name : {c.there, c.written})
+            if (name && !expectedFiles.contains(name))
+                expectedFiles << name;
+        expectedFiles.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+        if (c.there && (!c.written || QString(c.written) != c.there)) {
+            EXPECT_EQ(bytesOf(path(c.there)), old);
+        }
+    }
+    // The question, as the user sees it.
+    const auto question = answers->questions(DialogKind::Message).at(0).message;
+    EXPECT_EQ(question.title, "Export ICO");
+    EXPECT_EQ(question.explanation, "A file of that name is already in the folder \u201C" + QFileInfo(dir.path()).fileName() +
+                                        "\u201D. Replacing it writes over what it holds.");
+    EXPECT_EQ(question.actionCaption, "Replace");
+}
+
+TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
+{
+    Window window({}, host);
+    edit(*window.w);
+    window->SizePopup()->setCurrentIndex(1);
+    const QByteArray old("old bytes");
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    // Every export explains with its writer's reason, naming the file.
+    for (const auto& [command, name] : {std::pair{"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}}) {
         SCOPED_TRACE(command);
+        const QString quoted = QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
         writeBytes(path(name), old);
         answers->clear();
-        answers->answerSaveFile(path(name));
+        answers->answerSaveFile(path(name)).answerMessage(gui::MessageButton::Action);
         {
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
         }
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + tooLarge});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " could not be saved: the file is too large."});
         EXPECT_EQ(bytesOf(path(name)), old);
 
         answers->clear();
         answers->answerSaveFile(path("missing/") + name);
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + noFolder});
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted +
+                                        " could not be saved: the folder \u201Cmissing\u201D does not exist."});
+
+        // A read-only file: no question about replacing it, and it stays as it was.
+        ASSERT_TRUE(QFile::setPermissions(path(name), readOnly));
+        answers->clear();
+        answers->answerSaveFile(path(name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
+        EXPECT_EQ(answers->questions(DialogKind::Message).size(), 1u);
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " is read-only."});
+        EXPECT_EQ(bytesOf(path(name)), old);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
+}
+
+TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy)
+{
+    // The only picture of each window is of a size the file does not hold.
+    struct Case {
+        const char* command;
+        std::size_t filled; // the index of the one icon with a picture
+        const char* name;
+        QString explanation;
+    } const cases[] = {
+        {"ExportICO", 0, "only512.ico",
+         "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel icons; none of them has a picture."},
+        {"ExportICNS", 5, "only24.icns",
+         "An ICNS file holds the 512, 256, 128, 48, 32 and 16 pixel icons; none of them has a picture."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Window window({}, host);
+        window->images[c.filled]->setImage(pattern(IconSizes[c.filled], 4));
+        answers->clear();
+        answers->answerSaveFile(path(c.name));
+        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
+        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + c.explanation});
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 // Types the prefix into the real dialog and presses Export.
@@ -743,8 +842,11 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     answers->clear();
     answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
     // Asked for every file there, 128 aside: 512, 256, 48, then 32, which is replaced.
-    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()})
+    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()}) {
         answers->answerSaveFile(answer);
+        if (!answer.isEmpty())
+            answers->answerMessage(gui::MessageButton::Action); // replace it
+    }
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 6u);
     EXPECT_EQ(answers->pendingAnswers(), 0);
@@ -763,6 +865,22 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(QString());
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::Folder).size(), 1u);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+
+TEST_F(MaskWindowFiles, ExportAllImagesStopsAtTheFirstFileItCannotWrite)
+{
+    Window window({}, host);
+    for (std::size_t i = 0; i < 7; ++i)
+        window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+    window->update();
+    answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
+    {
+        const FileSizeLimit limit(64); // no PNG of an icon fits
+        EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
+    }
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cshop-image-512x512.png\u201D could not be saved: the file is too large."});
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,8 @@ public:
     void saveAs(MaskWindow& window)
     {
         answers->answerSaveFile(dir.filePath("doc.qlr"));
+        if (QFileInfo::exists(dir.filePath("doc.qlr")))
+            answers->answerMessage(gui::MessageButton::Action); // replace it
         ASSERT_TRUE(bar().choose("FileSaveAs"));
         ASSERT_EQ(window.getPath(), dir.filePath("doc.qlr"));
     }

@@ -209,6 +209,38 @@ TEST(IcoWriter, ErrorIsResetByEachSave)
     EXPECT_EQ(icon.ErrorMessage, "");
 }
 
+TEST(IcoWriter, AFileWithoutAPictureIsNotWritten)
+{
+    // Pictures of no size the format writes: the ICO file would list no image and the ICNS
+    // file hold no element, which readers refuse or show as nothing.
+    TempDir dir;
+    writeBytes(dir / "old.ico", Bytes{7});
+    struct Case {
+        std::int32_t format;
+        const char* name;
+        const char* reason;
+    } const cases[] = {
+        {iconObject::FormatICO, "old.ico",
+         "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel icons; none of them has a picture."},
+        {iconObject::FormatICNS, "new.icns",
+         "An ICNS file holds the 256, 128, 48, 32 and 16 pixel icons; none of them has a picture."},
+    };
+    for (const Case& c : cases) {
+        iconObject icon;
+        icon.tiny = iconPicture(12);
+        icon.FileFormat = c.format;
+        if (c.format == iconObject::FormatICO)
+            icon.ResolutionIndependant = Picture::create(300, 300); // no side the directory can hold
+        else
+            icon.WindowsToolBar = iconPicture(24); // an ICO size only
+        EXPECT_FALSE(icon.SaveAsIcon(dir / c.name)) << c.name;
+        EXPECT_TRUE(icon.Error);
+        EXPECT_EQ(icon.ErrorMessage, c.reason);
+    }
+    EXPECT_EQ(readBytes(dir / "old.ico"), Bytes{7});
+    EXPECT_FALSE(fs::exists(dir / "new.icns"));
+}
+
 TEST(IcoWriter, UnwritableDestinationIsAnError)
 {
     TempDir dir;
@@ -218,7 +250,7 @@ TEST(IcoWriter, UnwritableDestinationIsAnError)
     icon.FileFormat = iconObject::FormatICO;
     EXPECT_FALSE(icon.SaveAsIcon(dir / "file/icon.ico")); // the folder is a regular file
     EXPECT_TRUE(icon.Error);
-    EXPECT_EQ(icon.ErrorMessage, "Unable to create the output stream");
+    EXPECT_EQ(icon.ErrorMessage, "\u201Cicon.ico\u201D could not be saved: not a directory.");
     EXPECT_FALSE(icon.SaveAsIcon(dir.path.string() + "/"));
     EXPECT_EQ(icon.ErrorMessage, "Unable to create the output stream");
 }
@@ -238,7 +270,7 @@ TEST(IcoWriter, AWriteCutShortLeavesTheOldFile)
     }
     EXPECT_FALSE(ok);
     EXPECT_TRUE(icon.Error);
-    EXPECT_EQ(icon.ErrorMessage, "Unable to create the output stream");
+    EXPECT_EQ(icon.ErrorMessage, "\u201Cicon.ico\u201D could not be saved: the file is too large.");
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }

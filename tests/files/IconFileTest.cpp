@@ -45,12 +45,23 @@ TEST(IconFile, UnwritableDestinationKeepsTheOldFile)
     EXPECT_EQ(readBytes(dir / "file"), Bytes{9});
 }
 
-TEST(ICNSFile, EmptyFamilyIsTheHeaderAlone)
+TEST(ICNSFile, AFileWithoutAPictureOfItsSizesIsNotWritten)
 {
+    // Nothing at all, or only sizes the family has no slot for (24 pixels, not square): no file
+    // of the header alone, which readers show as nothing.
     TempDir dir;
-    ICNSFile file;
-    ASSERT_TRUE(file.saveIcon(dir / "empty.icns"));
-    EXPECT_EQ(readBytes(dir / "empty.icns"), (Bytes{'i', 'c', 'n', 's', 0, 0, 0, 8}));
+    writeBytes(dir / "old.icns", Bytes{7});
+    ICNSFile empty, unfit;
+    unfit.addImage(iconPicture(24));
+    unfit.addImage(Picture::create(32, 16));
+    for (ICNSFile* file : {&empty, &unfit}) {
+        for (const char* name : {"old.icns", "new.icns"})
+            EXPECT_FALSE(file->saveIcon(dir / name)) << name;
+        EXPECT_EQ(file->getErrorMessage(),
+                  "An ICNS file holds the 512, 256, 128, 48, 32 and 16 pixel icons; none of them has a picture.");
+    }
+    EXPECT_EQ(readBytes(dir / "old.icns"), Bytes{7});
+    EXPECT_FALSE(fs::exists(dir / "new.icns"));
 }
 
 TEST(ICNSFile, WritesEverySizeOfTheFamily)

@@ -182,9 +182,18 @@ TEST(Exports, FileNamesPrefixesAndTheFolder)
         EXPECT_EQ(Exports::createImageFileName(IconSizes[i], IconSizes[i], "untitled"), names[i]);
     EXPECT_EQ(Exports::createImageFileName(48, 48, "my shop"), "my shop-image-48x48.png");
 
-    for (const char* usable : {"shop", "my shop", ".shop", "shop..", "-"})
+    // The longest name, "<prefix>-image-512x512.png", has 18 bytes more than the prefix: a
+    // prefix of up to 237 bytes (UTF-8 counted in bytes) names files a folder can hold.
+    std::string accented;
+    for (int i = 0; i < 118; ++i)
+        accented += "\u00E9";
+    const std::string longest(237, 'a');
+    for (const std::string& usable : {std::string("shop"), std::string("my shop"), std::string(".shop"),
+                                      std::string("shop.."), std::string("-"), longest, accented + "a"})
         EXPECT_TRUE(Exports::isUsablePrefix(usable)) << usable;
-    for (const char* refused : {"", ".", "..", "../x", "/abs", "a/b", "shop/"})
+    for (const std::string& refused : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
+                                       std::string("/abs"), std::string("a/b"), std::string("shop/"), longest + "a",
+                                       accented + "\u00E9", std::string(300, 'x')})
         EXPECT_FALSE(Exports::isUsablePrefix(refused)) << refused;
 
     EXPECT_EQ(Exports::fileInFolder("/tmp/out", "a.png"), "/tmp/out/a.png");

@@ -3,13 +3,18 @@
 #include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -70,32 +75,75 @@ TEST(AtomicFile, NewFilesFollowTheUmaskAndOldFilesKeepTheirPermissions)
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
 {
-    // Two ways the new file cannot be made: a read-only folder (which root writes to all the
-    // same, so only for others) and no file descriptor left (for everyone).
+    // Two ways the new file cannot be made: a read-only folder (for an unprivileged user, as
+    // root writes into any folder) and no file descriptor left (for everyone).
     for (const bool readOnlyFolder : {true, false}) {
         SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "no descriptor left");
-        if (readOnlyFolder && ::geteuid() == 0)
-            continue;
         TempDir dir;
         const auto target = dir.path / "keep.bin";
-        const std::string old = "old";
-        ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(old.data()), old.size()}));
+        ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("old")));
         std::string error;
-        bool written = true;
         if (readOnlyFolder) {
+            // The file is the user's own: only the folder keeps it from being replaced.
+            ASSERT_TRUE(unprivileged::giveToUser(dir.path) && unprivileged::giveToUser(target));
             fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-            written = writeFileAtomically(target.string(), {}, &error);
+            error = unprivileged::inChildProcess([&] {
+                std::string why;
+                return writeFileAtomically(target.string(), {}, &why) ? std::string("(written)") : why;
+            });
         } else {
             const DescriptorLimit noMoreFiles;
-            written = writeFileAtomically(target.string(), {}, &error);
+            EXPECT_FALSE(writeFileAtomically(target.string(), {}, &error));
         }
-        EXPECT_FALSE(written);
         EXPECT_EQ(error, readOnlyFolder ? "\u201Ckeep.bin\u201D could not be saved: you do not have permission to write in "
                                           "the folder \u201C" + dir.path.filename().string() + "\u201D."
                                         : "\u201Ckeep.bin\u201D could not be saved: too many open files.");
-        EXPECT_EQ(slurp(target), old);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        EXPECT_EQ(slurp(target), "old");
+        EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"keep.bin"});
     }
+}
+
+TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
+{
+    // Renaming over a file needs only the folder's permission: the file's own is asked first.
+    // A file without any write permission bit is kept from root too; one that is only another
+    // user's is read-only for the unprivileged user.
+    TempDir dir;
+    ASSERT_TRUE(unprivileged::giveToUser(dir.path));
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const auto noWriteBit = dir.path / "Icons.qlr";
+    const auto othersFile = dir.path / "Theirs.qlr";
+    ASSERT_TRUE(writeFileAtomically(noWriteBit.string(), bytesOf("old")));
+    ASSERT_TRUE(writeFileAtomically(othersFile.string(), bytesOf("theirs")));
+    fs::permissions(noWriteBit, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(othersFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    if (::geteuid() != 0) // made by the user, so the user's own: another user's file cannot be had
+        fs::permissions(othersFile, fs::perms::owner_read | fs::perms::others_read);
+    fs::create_symlink("Icons.qlr", dir.path / "link.qlr");
+
+    auto attempt = [](const fs::path& path) {
+        std::string why;
+        return writeFileAtomically(path.string(), bytesOf("new"), &why) ? std::string("(written)") : why;
+    };
+    EXPECT_EQ(attempt(noWriteBit), "\u201CIcons.qlr\u201D is read-only.");
+    EXPECT_EQ(attempt(dir.path / "link.qlr"), "\u201Clink.qlr\u201D is read-only.");
+    EXPECT_EQ(unprivileged::inChildProcess([&] { return attempt(othersFile); }), "\u201CTheirs.qlr\u201D is read-only.");
+    EXPECT_EQ(unprivileged::inChildProcess([&] { return attempt(noWriteBit); }), "\u201CIcons.qlr\u201D is read-only.");
+    EXPECT_EQ(slurp(noWriteBit), "old");
+    EXPECT_EQ(slurp(othersFile), "theirs");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"Icons.qlr", "Theirs.qlr", "link.qlr"}));
+
+    EXPECT_TRUE(isReadOnlyFile(noWriteBit.string()));
+    EXPECT_TRUE(isReadOnlyFile((dir.path / "link.qlr").string()));
+    EXPECT_EQ(isReadOnlyFile(othersFile.string()), ::geteuid() != 0); // root may write it
+    EXPECT_FALSE(isReadOnlyFile((dir.path / "missing.qlr").string()));
+    EXPECT_FALSE(isReadOnlyFile(dir.path.string())); // a folder is no file to refuse as read-only
+
+    // A file that may be written again is replaced as before.
+    fs::permissions(noWriteBit, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(attempt(noWriteBit), "(written)");
+    EXPECT_EQ(slurp(noWriteBit), "new");
 }
 
 TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)
@@ -184,4 +232,71 @@ TEST(AtomicFile, OnlyRegularFilesAreReplaced)
     EXPECT_TRUE(fs::is_directory(dir.path / "Folder"));
     EXPECT_TRUE(fs::is_fifo(dir.path / "pipe"));
     EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"Folder", "a.qlr", "b.qlr", "pipe"}));
+}
+
+TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
+{
+    TempDir dir;
+    const auto target = dir.path / "keep.bin";
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("old")));
+    // A save killed while it writes: a child process saving a large file over and over, stopped
+    // while its temporary file holds some bytes (it locks it before it writes any), then killed.
+    const std::vector<std::uint8_t> large(8 << 20, 'x');
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        for (;;)
+            writeFileAtomically(target.string(), large);
+    }
+    struct Ending {
+        pid_t pid;
+        ~Ending()
+        {
+            if (pid <= 0)
+                return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } killedAtTheEnd{saver};
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : namesIn(dir.path))
+            if (name.rfind(".keep.bin.", 0) == 0)
+                names.push_back(name);
+        return names;
+    };
+    std::string leftover;
+    for (int tries = 0; leftover.empty() && tries < 10000; ++tries) {
+        int status = 0;
+        ::kill(saver, SIGSTOP);
+        ::waitpid(saver, &status, WUNTRACED);
+        const auto names = temporaries();
+        std::error_code ec;
+        if (names.size() == 1 && fs::file_size(dir.path / names[0], ec) > 0 && !ec)
+            leftover = names[0];
+        else
+            ::kill(saver, SIGCONT);
+    }
+    ASSERT_FALSE(leftover.empty()) << "the saver was never caught writing";
+    const int probe = ::open((dir.path / leftover).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the temporary file being written is not locked";
+    ::close(probe);
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    killedAtTheEnd.pid = -1;
+    ASSERT_EQ(temporaries(), std::vector<std::string>{leftover});
+
+    // Leftovers of this file that nobody holds are removed by its next save; one held locked
+    // (a save going on), those of other files and names of another form stay.
+    for (const char* name : {".keep.bin.Ab12Cd", ".keep.bin.Held01", ".keep.bin.Ab12C", ".other.bin.Ab12Cd",
+                             "keep.bin.Ab12Cd", ".keep.bin.Ab-2Cd"})
+        std::ofstream(dir.path / name) << "part";
+    const int held = ::open((dir.path / ".keep.bin.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("new")));
+    ::close(held);
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{".keep.bin.Ab-2Cd", ".keep.bin.Ab12C", ".keep.bin.Held01",
+                                                           ".other.bin.Ab12Cd", "keep.bin", "keep.bin.Ab12Cd"}));
 }

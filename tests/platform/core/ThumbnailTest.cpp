@@ -100,6 +100,26 @@ struct ScopedEnv {
 
 } // namespace
 
+TEST(Thumbnail, TheFileUriIsTheOneTheDesktopComputes)
+{
+    // The URIs as GLib's g_filename_to_uri gives them for these paths.
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/me/My Icons/a.qlr", "file:///home/me/My%20Icons/a.qlr"},
+        {"/home/me/caf\xC3\xA9.qlr", "file:///home/me/caf%C3%A9.qlr"},
+        {"/home/me/a#b.qlr", "file:///home/me/a%23b.qlr"},
+        {"/home/me/100%.qlr", "file:///home/me/100%25.qlr"},
+        {"/home/me/a;b[1].qlr", "file:///home/me/a%3Bb%5B1%5D.qlr"},
+        {"/home/me/{x}.qlr", "file:///home/me/%7Bx%7D.qlr"},
+        {"/home/me/why?.qlr", "file:///home/me/why%3F.qlr"},
+        {"/home/me/a&b=c+d$e,f:g@h.qlr", "file:///home/me/a&b=c+d$e,f:g@h.qlr"},
+        {"/home/me/-_.!~*'().qlr", "file:///home/me/-_.!~*'().qlr"},
+        {"/home/me/tab\t\"<>\\^`|.qlr", "file:///home/me/tab%09%22%3C%3E%5C%5E%60%7C.qlr"},
+        {"/home/me/\xFF\x7F.qlr", "file:///home/me/%FF%7F.qlr"},
+    };
+    for (const auto& [path, uri] : cases)
+        EXPECT_EQ(thumbnail::fileUri(path), uri) << path;
+}
+
 TEST(Thumbnail, CarriesTheUriAndMTimeBesideThePixels)
 {
     const PicturePtr picture = halfTransparent(8);

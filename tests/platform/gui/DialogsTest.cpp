@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using gui::DialogKind;
@@ -34,17 +36,20 @@ gui::MessageRequest question(const QString& action)
 
 TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
 {
+    // A file that is not there: saveFile asks nothing about replacing it.
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("icon.qlr");
     auto standIn = std::make_shared<gui::AnsweringDialogs>();
     standIn->answerMessage(MessageButton::Cancel)
         .answerMessage(MessageButton::Action)
-        .answerSaveFile("/tmp/icon.qlr")
+        .answerSaveFile(saved)
         .answerColor(0x336699);
     gui::ScopedDialogs scope(standIn);
 
     EXPECT_FALSE(gui::dialogs().choice(question("Quit")));
     EXPECT_TRUE(gui::dialogs().choice(question("Quit")));
     EXPECT_EQ(gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
-              "/tmp/icon.qlr");
+              saved);
     EXPECT_EQ(gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
 
     ASSERT_EQ(standIn->questions().size(), 4u);
@@ -183,20 +188,23 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         {QStringLiteral("\u201CIcons for the shop window.qlr\u201D is damaged or is not a Quillary document."), 2},
         {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
                         "preferences from this file and leaves it as it is:\n") + path, 4},
+        // The longest name a file may have: broken at the column's edge, not cut off by it.
+        {QStringLiteral("\u201C") + QString(237, QLatin1Char('p')) + QStringLiteral("-image-512x512.png\u201D is read-only."), 4},
     };
     for (const auto& [explanation, lines] : explanations) {
         SCOPED_TRACE(explanation.toStdString());
-        int width = 0, shownLines = 0, characterWidth = 0, pathWidth = 0;
+        int width = 0, shownLines = 0, shownWidth = 0, characterWidth = 0, pathWidth = 0;
         QTimer::singleShot(0, [&] {
             ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             for (QLabel* label : box->findChildren<QLabel*>())
-                if (label->text() == explanation && label->isVisible()) {
+                if (QString(label->text()).remove(QChar(0x200B)) == explanation && label->isVisible()) {
                     const QFontMetrics metrics = label->fontMetrics();
                     width = label->contentsRect().width();
-                    shownLines = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, explanation).height() /
-                                 metrics.lineSpacing();
+                    const QRect shown = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, label->text());
+                    shownLines = shown.height() / metrics.lineSpacing();
+                    shownWidth = shown.width();
                     characterWidth = metrics.averageCharWidth();
                     pathWidth = metrics.horizontalAdvance(path);
                 }
@@ -214,26 +222,79 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
             EXPECT_GE(width, pathWidth);
         }
         EXPECT_LE(shownLines, lines);
+        EXPECT_LE(shownWidth, width);
     }
 }
 
-TEST(QtDialogs, ASaveDialogGivesATypedNameTheDefaultSuffix)
+// Types name into the save dialog as soon as it shows and presses Save; then runs next, if any,
+// once the program has gone on.
+void typeIntoSaveDialog(const QString& name, QString* proposed, std::function<void()> next = {})
+{
+    QTimer::singleShot(0, [name, proposed, next] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        *proposed = field->text();
+        field->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (next)
+            QTimer::singleShot(0, next);
+    });
+}
+
+// Notes the question about replacing a file and presses one of its buttons (0 Replace,
+// 1 Cancel); then runs next, if any, once the program has gone on.
+void answerReplaceQuestion(BoxInspection* seen, int buttonIndex, std::function<void()> next = {})
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 2000));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    seen->text = box->text();
+    seen->informative = box->informativeText();
+    for (QAbstractButton* b : box->buttons())
+        seen->captions << b->text();
+    box->buttons().at(buttonIndex)->click();
+    if (next)
+        QTimer::singleShot(0, next);
+}
+
+TEST(QtDialogs, ASaveDialogGivesATypedNameTheSuffixAndAsksAboutTheFileItNames)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QTimer::singleShot(0, [] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name->text(), "untitled.qlr");
-        name->setText("Icons");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
     gui::QtDialogs qt;
-    gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
-    EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.qlr"));
+    const gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
+    // Whatever other dots the name holds; a name ending in the suffix keeps its letters.
+    for (const auto& [typed, named] : {std::pair{"Icons", "Icons.qlr"}, {"Icons.Final", "Icons.Final.qlr"},
+                                       {"Icons.QLR", "Icons.QLR"}}) {
+        QString proposed;
+        typeIntoSaveDialog(typed, &proposed);
+        EXPECT_EQ(qt.saveFile(request), folder.filePath(named)) << typed;
+        EXPECT_EQ(proposed, "untitled.qlr");
+    }
+
+    // A file of the name with the suffix is there: asked about (the file of the typed name,
+    // also there, is not the one written); Cancel shows the dialog again with that name.
+    for (const char* name : {"Icons.Final", "Icons.Final.qlr"})
+        ASSERT_TRUE(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
+    QString proposed, again;
+    BoxInspection declined, replaced;
+    typeIntoSaveDialog("Icons.Final", &proposed, [&] {
+        answerReplaceQuestion(&declined, 1, [&] {
+            typeIntoSaveDialog("Icons.Final", &again, [&] { answerReplaceQuestion(&replaced, 0); });
+        });
+    });
+    EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.Final.qlr"));
+    EXPECT_EQ(again, "Icons.Final.qlr");
+    EXPECT_EQ(declined.text, "\u201CIcons.Final.qlr\u201D already exists. Do you want to replace it?");
+    EXPECT_EQ(declined.captions, (QStringList{"Replace", "Cancel"}));
+    EXPECT_EQ(replaced.text, declined.text);
+
+    // A read-only file is not asked about: no save replaces it, and its writer says why.
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath("Icons.Final.qlr"), QFile::ReadOwner));
+    typeIntoSaveDialog("Icons.Final", &proposed);
+    EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.Final.qlr"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace
