@@ -205,7 +205,8 @@ bool isReadOnlyFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && refusesWriting(path, st);
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
+                         Leftovers leftovers)
 {
     auto fail = [&](std::string text) {
         if (error)
@@ -265,7 +266,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     int stored = ::close(fd) != 0 ? errno : 0;
     if (stored == 0)
         stored = syncFolder(folder);
-    removeLeftovers(target);
+    if (leftovers == Leftovers::Remove)
+        removeLeftovers(target);
     if (stored != 0)
         return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
                     systemReason(stored) + ".");

@@ -8,16 +8,20 @@
 // replaced and the link stays. The bytes go to a hidden temporary file (".name.XXXXXX") in
 // the real file's folder, are flushed to disk, and the temporary file is renamed over the
 // real one; the folder is then flushed too, so that a completed save survives a power cut.
-// The temporary file is locked (flock) from its making to its rename, and every save removes
-// the unlocked temporary files of the same name that saves cut short (a killed program, a
-// power cut) left behind.
+// The temporary file is locked (flock) from its making to its rename, and a save removes the
+// unlocked temporary files of the same name that saves cut short (a killed program, a power
+// cut) left behind, unless told to keep them (Leftovers::Keep).
 // An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
 // file. Something other than a regular file (a folder, a named pipe, a device) is not
 // replaced, and neither is a read-only file (isReadOnlyFile), although the rename would need
 // only the folder's permission. Returns false and sets *error (a sentence for the user that names the file by
 // its name) when anything fails; the old file is then unchanged and no temporary file is left.
+// Whether a save looks for the leftovers of saves cut short. Looking lists the file's folder:
+// cheap beside a document, dear in a cache folder of tens of thousands of files.
+enum class Leftovers { Remove, Keep };
+
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, Leftovers leftovers = Leftovers::Remove);
 
 // True when path (links followed) is an existing regular file that a save must leave alone:
 // one this process may not write, or one without any write permission bit, which keeps it

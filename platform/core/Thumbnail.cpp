@@ -116,7 +116,9 @@ bool write(const std::string& path, const Picture& picture, std::string_view uri
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), 0600) != 0)
         return fail(error, "Cannot set the permissions of \"" + path + "\"");
-    if (!writeFileAtomically(path, encode(picture, uri, mtime), error))
+    // A thumbnail folder can hold tens of thousands of files: listing it on every save would
+    // cost more than the save. A thumbnail's temporary is tiny and lives for one write.
+    if (!writeFileAtomically(path, encode(picture, uri, mtime), error, Leftovers::Keep))
         return false;
     if (::chmod(path.c_str(), 0600) != 0)
         return fail(error, "Cannot set the permissions of \"" + path + "\"");

@@ -294,6 +294,10 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
         std::ofstream(dir.path / name) << "part";
     const int held = ::open((dir.path / ".keep.bin.Held01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // A save told to keep them (a cache folder's) leaves them all.
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("kept"), nullptr, Leftovers::Keep));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / leftover));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / ".keep.bin.Ab12Cd"));
     ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("new")));
     ::close(held);
     EXPECT_EQ(slurp(target), "new");
