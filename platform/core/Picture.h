@@ -27,6 +27,19 @@ constexpr std::uint8_t maskOpacity(Color maskPixel) noexcept
 }
 constexpr Color maskFromOpacity(int opacity) noexcept { return grey(255 - opacity); }
 
+// A colour of opacity 0..255 laid over white: each channel mixed with white by the opacity, so
+// that a fully transparent pixel becomes white whatever colour it carried. The one rule by which
+// a picture's own transparency is flattened.
+constexpr Color overWhite(Color c, int opacity) noexcept
+{
+    const auto over = [opacity](int v) { return (v * opacity + 255 * (255 - opacity) + 127) / 255; };
+    return opacity == 255 ? (c & 0xFFFFFFu) : rgb(over(colorRed(c)), over(colorGreen(c)), over(colorBlue(c)));
+}
+
+// What a reader makes of a picture's own transparency: a mask, or the picture flattened over
+// white (overWhite), opaque and without a mask.
+enum class Transparency { Mask, OverWhite };
+
 class Picture;
 // Pictures are shared: whoever holds a PicturePtr sees the same pixels.
 using PicturePtr = std::shared_ptr<Picture>;
