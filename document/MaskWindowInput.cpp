@@ -21,6 +21,8 @@
 namespace {
 
 const QString UnableToOpen = QStringLiteral("Unable to open the file.");
+const QString UnableToOpenPicture = QStringLiteral("Unable to open the picture.");
+const QString UnableToPaste = QStringLiteral("Unable to paste the picture.");
 
 } // namespace
 
@@ -132,19 +134,21 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
 {
     gui::WaitCursor::Scope wait;
     PicturePtr picture;
-    if (item && item->hasImage()) {
-        picture = pictureFromImageData(item);
+    QString reason;
+    PictureFileFailure failure = PictureFileFailure::NotPicture;
+    const QString* message = &UnableToOpenPicture;
+    // Picture data first (the program's own copy of an icon before all), then a file.
+    if (hasPicture(item)) {
+        picture = pictureFromData(item, &reason, &failure, Transparency::OverWhite);
     } else if (item && item->hasUrls() && item->urls().first().isLocalFile()) {
-        const QString path = item->urls().first().toLocalFile();
-        QString reason;
-        PictureFileFailure failure = PictureFileFailure::None;
-        picture = openPictureFile(path, &reason, &failure);
-        // A file or picture that cannot be read says why; a file that is no picture only beeps.
-        if (!picture && failure != PictureFileFailure::NotPicture) {
-            gui::WaitCursor::reset();
-            AuxDialogs::showError(UnableToOpen, reason);
-            return;
-        }
+        picture = openPictureFile(item->urls().first().toLocalFile(), &reason, &failure, Transparency::OverWhite);
+        message = &UnableToOpen;
+    }
+    // A picture that cannot be read says why; something that is no picture only beeps.
+    if (!picture && failure != PictureFileFailure::NotPicture) {
+        gui::WaitCursor::reset();
+        AuxDialogs::showError(*message, reason);
+        return;
     }
     if (!picture) {
         gui::dialogs().beep();
@@ -158,13 +162,14 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
 bool MaskWindow::_EditPaste_Action()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
+    if (!hasPicture(data))
         return true;
-    // A picture too large to take is refused as a drop of one is.
-    if (const PicturePtr picture = pictureFromImageData(data))
+    // A picture that cannot be taken says why, as Import does for a file.
+    QString reason;
+    if (const PicturePtr picture = pictureFromData(data, &reason, nullptr, Transparency::OverWhite))
         storeIncomingPicture(picture);
     else
-        gui::dialogs().beep();
+        AuxDialogs::showError(UnableToPaste, reason);
     return true;
 }
 
@@ -176,7 +181,7 @@ bool MaskWindow::_FileImport_Action()
     if (path.isEmpty())
         return true;
     QString reason;
-    const PicturePtr picture = openPictureFile(path, &reason);
+    const PicturePtr picture = openPictureFile(path, &reason, nullptr, Transparency::OverWhite);
     if (!picture) {
         AuxDialogs::showError(UnableToOpen, reason);
         return true;

@@ -74,6 +74,11 @@ public:
     // writes every pixel next (a decoder, scaling, a mask computation). Reading a pixel before
     // it is written gives an undefined colour.
     static PicturePtr createForOverwrite(std::int32_t width, std::int32_t height);
+    // A picture over a block of pixels made elsewhere (a decoder's own image, taken over rather
+    // than copied): width * height pixels 0x00RRGGBB, row after row, released through the
+    // block's deleter once no picture shares it. Throws std::invalid_argument for a negative or
+    // oversize side, or for no block where there are pixels.
+    static PicturePtr adopt(std::int32_t width, std::int32_t height, std::shared_ptr<Color[]> pixels);
 
     std::int32_t width() const noexcept { return m_width; }
     std::int32_t height() const noexcept { return m_height; }

@@ -454,6 +454,16 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
+bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept
+{
+    // The signature, then the header chunk's length and type, then its width and height.
+    if (!hasSignature(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    *width = bigEndian32(bytes.data() + 16);
+    *height = bigEndian32(bytes.data() + 20);
+    return true;
+}
+
 PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::int32_t maxSide,
                   Transparency transparency)
 {

@@ -52,6 +52,10 @@ void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> dat
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
+// The width and height that the image header declares, read without decoding anything; false
+// when the bytes do not begin with the signature and an image header.
+bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept;
+
 // Decodes PNG bytes into a picture. An image with an alpha channel (or a transparent colour)
 // gets a mask with grey = 255 - alpha, colour values as stored (straight alpha), or with
 // Transparency::OverWhite is flattened over white and gets none.
