@@ -333,7 +333,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(path)});
-    data->setImageData(gui::toQImage(*picture));
+    setIconPictureData(*data, *picture, *currentIcon->image());
     return data;
 }
 
