@@ -100,4 +100,21 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
     return nullptr;
 }
 
+std::span<const std::uint8_t> firstIconImage(std::span<const std::uint8_t> file) noexcept
+{
+    // The directory: reserved, type, count; then 16 bytes an entry, whose last eight are the
+    // image's size and offset, little-endian.
+    const auto le32 = [&](std::size_t at) {
+        return file[at] | std::uint32_t{file[at + 1]} << 8 | std::uint32_t{file[at + 2]} << 16 |
+               std::uint32_t{file[at + 3]} << 24;
+    };
+    if (file.size() < 6 + 16 || (file[4] == 0 && file[5] == 0))
+        return {};
+    const std::uint64_t size = le32(6 + 8);
+    const std::uint64_t offset = le32(6 + 12);
+    if (offset > file.size() || size > file.size() - offset)
+        return {};
+    return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
+}
+
 } // namespace picturekinds

@@ -153,26 +153,39 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
     }
 }
 
+// PNG data, through the program's own decoder.
+Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject)
+{
+    std::uint32_t width = 0, height = 0;
+    if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
+        return refused(PictureFileFailure::Picture, largeReason(subject));
+    std::string error;
+    if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
+        return taken(picture);
+    return refused(PictureFileFailure::Picture,
+                   error.starts_with("not enough memory") ? memoryReason(subject) : damagedReason(subject));
+}
+
 Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)
 {
     if (bytes.isEmpty())
         return refused(PictureFileFailure::File, emptyReason(subject));
     const std::span<const std::uint8_t> data = asBytes(bytes);
-    if (png::hasSignature(data)) {
-        std::uint32_t width = 0, height = 0;
-        if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
-            return refused(PictureFileFailure::Picture, largeReason(subject));
-        std::string error;
-        if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
-            return taken(picture);
-        return refused(PictureFileFailure::Picture,
-                       error.starts_with("not enough memory") ? memoryReason(subject) : damagedReason(subject));
-    }
+    if (png::hasSignature(data))
+        return readPng(data, transparency, subject);
     const picturekinds::Kind* kind = picturekinds::kindOf(data);
     if (!kind)
         return readWithQt(bytes, formatHint, transparency, subject);
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    // An icon file shows its first image; one stored as PNG is ours to decode, as everywhere.
+    if (kind->format == "ico" || kind->format == "cur") {
+        const std::span<const std::uint8_t> image = picturekinds::firstIconImage(data);
+        if (image.empty())
+            return refused(PictureFileFailure::Picture, damagedReason(subject));
+        if (png::hasSignature(image))
+            return readPng(image, transparency, subject);
+    }
     // A kind known by its signature is read as that kind, whatever a name says; one that its
     // reader then cannot read is a damaged picture, not no picture.
     Reading reading =

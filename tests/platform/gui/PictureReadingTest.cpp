@@ -70,13 +70,22 @@ Bytes gifClaiming(std::uint16_t side)
 }
 
 // The hostile PNG files of the decoder's past faults, and those that other readers once took
-// gigabytes or seconds for, through the reader as a file and as copied PNG data.
+// gigabytes or seconds for, through the reader as a file and as copied PNG data; and the
+// hostile icon files, whose PNG images are read by the same decoder.
 TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 {
     constexpr double CpuLimit = 2.0;
     constexpr std::uint64_t MemoryLimit = 64ull << 20;
     TempDir dir;
     for (const hostile::File& file : hostile::files()) {
+        if (file.reader == hostile::Reader::IconFile) {
+            const QString path = writeFile(dir, file.name, file.bytes);
+            SCOPED_TRACE(file.name);
+            const bounded::Run run = bounded::run([&] { return readFile(path); }, TimeLimit);
+            ASSERT_TRUE(run.finished);
+            EXPECT_LT(run.cpuSeconds, CpuLimit);
+            EXPECT_LT(run.peakBytes, MemoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
+        }
         if (file.reader != hostile::Reader::Png)
             continue;
         const QString path = writeFile(dir, file.name, file.bytes);
@@ -177,6 +186,36 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(reason, c.reason);
     }
+}
+
+// An ICO file shows its first image: one stored as PNG through the program's own decoder, one
+// stored as a bitmap through Qt's reader.
+TEST(PictureReading, AnIconFileShowsItsFirstImage)
+{
+    // A directory of one entry whose image follows it.
+    const auto ico = [](std::uint8_t side, const QByteArray& image) {
+        QByteArray out("\0\0\1\0\1\0", 6);
+        const auto size = static_cast<std::uint32_t>(image.size());
+        const char entry[16] = {static_cast<char>(side), static_cast<char>(side), 0, 0, 1, 0, 32, 0,
+                                static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                                static_cast<char>(size >> 24), 22, 0, 0, 0};
+        return out + QByteArray(entry, 16) + image;
+    };
+    const QByteArray pngImage = asQBytes(png::encode(*pixelart::picture({"r#", ".b"})));
+    const PicturePtr fromPng = readPicture(ico(2, pngImage), "x", "ico", Transparency::Mask);
+    ASSERT_NE(fromPng, nullptr);
+    EXPECT_EQ(pixelart::art(*fromPng), pixelart::art(*pixelart::picture({"r#", ".b"})));
+
+    QImage bitmap(4, 4, QImage::Format_ARGB32);
+    bitmap.fill(qRgba(0, 0, 255, 255));
+    const PicturePtr fromBitmap = readPicture(encodedWithQt(bitmap, "ICO"), "x", "ico", Transparency::Mask);
+    ASSERT_NE(fromBitmap, nullptr);
+    EXPECT_EQ(fromBitmap->width(), 4);
+    EXPECT_EQ(fromBitmap->pixel(3, 3), 0x0000FFu);
+
+    QString reason;
+    EXPECT_EQ(readPicture(ico(2, pngImage).left(30), "\u201Cx\u201D", "ico", Transparency::Mask, &reason), nullptr);
+    EXPECT_EQ(reason, "\u201Cx\u201D is damaged or incomplete.");
 }
 
 // Data of the program's own copy of an icon is taken before PNG data, and PNG data before
