@@ -14,19 +14,17 @@
 #include "platform/core/MemoryReuse.h"
 #include "platform/core/PngCodec.h"
 #include "platform/gui/PictureFile.h"
+#include "support/BoundedRun.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -102,29 +100,6 @@ struct Input {
     std::string path;
 };
 
-std::uint64_t statusBytes(const char* key)
-{
-    std::uint64_t kb = 0;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        const std::size_t n = std::strlen(key);
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, key, n) == 0) {
-                std::sscanf(line + n, "%lu", &kb);
-                break;
-            }
-        std::fclose(status);
-    }
-    return kb * 1024;
-}
-
-double processSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 PicturePtr readInput(const std::string& path)
 {
     QString reason;
@@ -134,40 +109,12 @@ PicturePtr readInput(const std::string& path)
     return picture;
 }
 
-struct ColdRun {
-    double ms = 0;
-    double cpuMs = 0;
-    double peakMiB = 0;
-};
-
 // The read once in a fresh child process: its time on the clock and in the processor, and how
 // far its peak resident memory grew above what it started with.
-ColdRun coldRun(const std::string& path)
+bounded::Run coldRun(const std::string& path)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const std::uint64_t before = statusBytes("VmRSS:");
-        const double cpu = processSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        const bool read = readInput(path) != nullptr;
-        ColdRun run;
-        run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        run.cpuMs = (processSeconds() - cpu) * 1000;
-        run.peakMiB = static_cast<double>(statusBytes("VmHWM:") - before) / (1 << 20);
-        const bool written = ::write(fds[1], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-        ::_exit(read && written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    ColdRun run;
-    const bool got = ::read(fds[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bounded::Run run = bounded::run([&] { return readInput(path) ? "read" : ""; }, std::chrono::minutes(2));
+    if (!run.finished || run.result != "read")
         throw std::runtime_error("a cold read of " + path + " failed");
     return run;
 }
@@ -211,19 +158,21 @@ int main(int argc, char** argv)
         if (runs > 0)
             std::printf("Cold: an 8192 px PNG read once in a fresh process, median of %d processes\n", runs);
         for (std::size_t k = 0; runs > 0 && k < inputs.size(); ++k) {
-            std::vector<ColdRun> cold;
+            std::vector<bounded::Run> cold;
             for (int i = 0; i < runs; ++i)
                 cold.push_back(coldRun(inputs[k].path));
-            const auto median = [&](auto field) {
+            const auto median = [&](auto figure) {
                 std::vector<double> values;
-                for (const ColdRun& run : cold)
-                    values.push_back(run.*field);
+                for (const bounded::Run& run : cold)
+                    values.push_back(figure(run));
                 std::sort(values.begin(), values.end());
                 return values[values.size() / 2];
             };
             std::printf("  %-8s %9.1f KiB file %8.1f ms %8.1f ms processor %7.1f MiB peak growth\n",
                         inputs[k].name.c_str(), static_cast<double>(fs::file_size(inputs[k].path)) / 1024,
-                        median(&ColdRun::ms), median(&ColdRun::cpuMs), median(&ColdRun::peakMiB));
+                        median([](const bounded::Run& r) { return r.seconds * 1000; }),
+                        median([](const bounded::Run& r) { return r.cpuSeconds * 1000; }),
+                        median([](const bounded::Run& r) { return static_cast<double>(r.peakBytes) / (1 << 20); }));
         }
         std::printf("Warm: the read repeated in this process\n");
         std::fflush(stdout);

@@ -362,6 +362,19 @@ PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height
     return out;
 }
 
+void separateOpacity(Color* __restrict row, Color* __restrict maskRow, std::size_t width) noexcept
+{
+    if (maskRow) {
+        for (std::size_t x = 0; x < width; ++x) {
+            maskRow[x] = maskFromOpacity(static_cast<int>(row[x] >> 24));
+            row[x] &= 0xFFFFFFu;
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = overWhite(row[x], static_cast<int>(row[x] >> 24));
+    }
+}
+
 int lightness(Color c) noexcept
 {
     const int r = colorRed(c), g = colorGreen(c), b = colorBlue(c);

@@ -40,6 +40,11 @@ constexpr Color overWhite(Color c, int opacity) noexcept
 // white (overWhite), opaque and without a mask.
 enum class Transparency { Mask, OverWhite };
 
+// Makes a row of pixels that carry their opacity in the top byte (0xAARRGGBB, straight alpha,
+// as decoders write them) a row of a picture: each opacity goes into the mask row, or, without
+// a mask row, each pixel is flattened over white.
+void separateOpacity(Color* row, Color* maskRow, std::size_t width) noexcept;
+
 class Picture;
 // Pictures are shared: whoever holds a PicturePtr sees the same pixels.
 using PicturePtr = std::shared_ptr<Picture>;

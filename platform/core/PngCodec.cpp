@@ -513,20 +513,8 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
             return fail("not enough memory for the PNG image");
         }
     }
-    const auto width = static_cast<std::size_t>(picture->width());
-    for (std::int32_t y = 0; y < picture->height(); ++y) {
-        Color* __restrict p = picture->row(y);
-        if (mask) {
-            Color* __restrict m = mask->row(y);
-            for (std::size_t x = 0; x < width; ++x) {
-                m[x] = maskFromOpacity(static_cast<int>(p[x] >> 24));
-                p[x] &= 0xFFFFFFu;
-            }
-        } else {
-            for (std::size_t x = 0; x < width; ++x)
-                p[x] = overWhite(p[x], static_cast<int>(p[x] >> 24));
-        }
-    }
+    for (std::int32_t y = 0; y < picture->height(); ++y)
+        separateOpacity(picture->row(y), mask ? mask->row(y) : nullptr, static_cast<std::size_t>(picture->width()));
     if (mask)
         picture->setMask(std::move(mask));
     return picture;

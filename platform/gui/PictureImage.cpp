@@ -12,21 +12,15 @@ namespace {
 constexpr std::size_t BandPixels = 1u << 20;
 
 // Turns a row of Qt's 32-bit pixels (0xAARRGGBB, straight alpha) into ours in place: the alpha
-// byte into the mask row, or the pixel flattened over white, or (no alpha) only cleared.
-void takeRow(Color* __restrict row, Color* __restrict mask, std::size_t width, bool alpha)
+// byte into the mask row or flattened over white, or (no alpha) only cleared.
+void takeRow(Color* row, Color* mask, std::size_t width, bool alpha)
 {
-    if (!alpha) {
-        for (std::size_t x = 0; x < width; ++x)
-            row[x] &= 0xFFFFFFu;
-    } else if (mask) {
-        for (std::size_t x = 0; x < width; ++x) {
-            mask[x] = maskFromOpacity(static_cast<int>(row[x] >> 24));
-            row[x] &= 0xFFFFFFu;
-        }
-    } else {
-        for (std::size_t x = 0; x < width; ++x)
-            row[x] = overWhite(row[x], static_cast<int>(row[x] >> 24));
+    if (alpha) {
+        separateOpacity(row, mask, width);
+        return;
     }
+    for (std::size_t x = 0; x < width; ++x)
+        row[x] &= 0xFFFFFFu;
 }
 
 // Whether the image's own pixels can become the picture's: 32-bit pixels laid out as ours,

@@ -20,6 +20,7 @@
 
 namespace {
 
+using doctest::drop;
 using doctest::Window;
 
 // The clipboard's picture as straight RGBA bytes, row after row.
@@ -89,16 +90,6 @@ PicturePtr blendedDisc(std::int32_t side)
             picture->row(y)[x] = rgb(mix(200), mix(30), mix(30));
         }
     return picture;
-}
-
-// Drops data on the window's canvas as a drag from elsewhere would.
-void drop(MaskWindow& window, const QMimeData& data)
-{
-    const QPoint at(100, 100);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &enter);
-    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &event);
 }
 
 // Each copy, and the icon dragged out, carries the icon's own picture beside its export

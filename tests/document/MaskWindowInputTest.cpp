@@ -30,6 +30,7 @@
 namespace {
 
 using doctest::Answers;
+using doctest::drop;
 using doctest::PreferenceReset;
 using doctest::prefs;
 using doctest::Window;
@@ -51,17 +52,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
-}
-
-// Drops data on the window's canvas as a drag from elsewhere would.
-void drop(MaskWindow& window, const QMimeData& data)
-{
-    // Qt hands a drop only to the widget that took the drag's entering.
-    const QPoint at(100, 100);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &enter);
-    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &event);
 }
 
 std::unique_ptr<QMimeData> imageData(const Picture& picture)

@@ -28,8 +28,20 @@ Bytes encodeRaw(std::uint32_t w, std::uint32_t h, int format, const std::vector<
     return out;
 }
 
-// RGBA rows through libpng's writer, Adam7-interlaced when asked.
-Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::vector<std::uint8_t>& rgba)
+// One PNG form: its colour type and bit depth, its rows as stored (packed, big-endian samples),
+// a palette and a tRNS chunk when it has them, and the pixels it stands for with their opacity.
+struct Form {
+    const char* what;
+    int colorType;
+    int bitDepth;
+    std::vector<std::uint8_t> rows; // both rows, one after the other
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> trns; // palette opacities, or a grey or RGB colour as 16-bit samples
+    std::vector<Color> colors;      // the expected pixels, row after row
+    std::vector<int> opacity;       // the expected opacities; empty: no transparency
+};
+
+Bytes encodeForm(const Form& form, std::uint32_t w, std::uint32_t h, bool interlaced)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,15 +53,36 @@ Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::v
             o->insert(o->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, form.bitDepth, form.colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!form.palette.empty())
+        png_set_PLTE(png, info, form.palette.data(), static_cast<int>(form.palette.size()));
+    if (!form.trns.empty() && form.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_tRNS(png, info, form.trns.data(), static_cast<int>(form.trns.size()), nullptr);
+    } else if (!form.trns.empty()) {
+        png_color_16 colour{};
+        colour.gray = static_cast<png_uint_16>(form.trns[0] << 8 | form.trns[1]);
+        if (form.trns.size() == 6) {
+            colour.red = colour.gray;
+            colour.green = static_cast<png_uint_16>(form.trns[2] << 8 | form.trns[3]);
+            colour.blue = static_cast<png_uint_16>(form.trns[4] << 8 | form.trns[5]);
+        }
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    const std::size_t rowBytes = form.rows.size() / h;
     std::vector<png_bytep> rows(h);
     for (std::uint32_t y = 0; y < h; ++y)
-        rows[y] = const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * w * 4);
+        rows[y] = const_cast<png_bytep>(form.rows.data() + y * rowBytes);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// RGBA rows through libpng's writer, Adam7-interlaced when asked.
+Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::vector<std::uint8_t>& rgba)
+{
+    return encodeForm({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, {}, {}, {}, {}}, w, h, interlaced);
 }
 
 // A picture whose pixels and mask all differ, with the RGBA bytes that encode it.
@@ -213,57 +246,6 @@ TEST(PngCodec, ReadsGreyAndPaletteForms)
     ASSERT_NE(greyAlpha, nullptr);
     ASSERT_NE(greyAlpha->mask(), nullptr);
     EXPECT_EQ(greyAlpha->mask()->pixel(0, 0), grey(200));
-}
-
-// One PNG form: its colour type and bit depth, its rows as stored (packed, big-endian samples),
-// a palette and a tRNS chunk when it has them, and the pixels it stands for with their opacity.
-struct Form {
-    const char* what;
-    int colorType;
-    int bitDepth;
-    std::vector<std::uint8_t> rows; // both rows, one after the other
-    std::vector<png_color> palette;
-    std::vector<std::uint8_t> trns; // palette opacities, or a grey or RGB colour as 16-bit samples
-    std::vector<Color> colors;      // the expected pixels, row after row
-    std::vector<int> opacity;       // the expected opacities; empty: no transparency
-};
-
-Bytes encodeForm(const Form& form, std::uint32_t w, std::uint32_t h, bool interlaced)
-{
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, w, h, form.bitDepth, form.colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!form.palette.empty())
-        png_set_PLTE(png, info, form.palette.data(), static_cast<int>(form.palette.size()));
-    if (!form.trns.empty() && form.colorType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_tRNS(png, info, form.trns.data(), static_cast<int>(form.trns.size()), nullptr);
-    } else if (!form.trns.empty()) {
-        png_color_16 colour{};
-        colour.gray = static_cast<png_uint_16>(form.trns[0] << 8 | form.trns[1]);
-        if (form.trns.size() == 6) {
-            colour.red = colour.gray;
-            colour.green = static_cast<png_uint_16>(form.trns[2] << 8 | form.trns[3]);
-            colour.blue = static_cast<png_uint_16>(form.trns[4] << 8 | form.trns[5]);
-        }
-        png_set_tRNS(png, info, nullptr, 0, &colour);
-    }
-    const std::size_t rowBytes = form.rows.size() / h;
-    std::vector<png_bytep> rows(h);
-    for (std::uint32_t y = 0; y < h; ++y)
-        rows[y] = const_cast<png_bytep>(form.rows.data() + y * rowBytes);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 // Every colour type and bit depth decodes into the same pixels, interlaced or not; what a
