@@ -5,6 +5,7 @@
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
 #include "model/DocumentContent.h"
+#include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
@@ -166,13 +167,7 @@ void App::Event_OpenDocument(const QString& path)
         AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
         return;
     }
-    MaskWindow* window = newWindowAction();
-    bool autoScale = false;
-    window->setIconImage(picture, autoScale, false);
-    if (autoScale)
-        window->autoScaleIcons();
-    // Shown at once; the picture is on disk, so the new document counts as unchanged.
-    window->update();
+    newWindowAction()->takePicture(picture, PictureInput::OpenDocument);
 }
 
 void App::Event_NewDocument()
