@@ -14,9 +14,9 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <string>
-#include <stdexcept>
 
 namespace {
 
@@ -103,6 +103,14 @@ QByteArray formatOfMimeType(const QString& type)
 {
     const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
     return formats.isEmpty() ? QByteArray() : formats.first();
+}
+
+// Whether data of a MIME type is a picture the program reads: its own copy of an icon, PNG, or
+// another image type Qt reads.
+bool isPictureType(const QString& type)
+{
+    return type == QLatin1String(PictureMimeType) || type == QLatin1String("image/png") ||
+           (type.startsWith(QLatin1String("image/")) && !formatOfMimeType(type).isEmpty());
 }
 
 // What a reading gave: a picture, or why there is none.
@@ -221,18 +229,6 @@ PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFail
     return readPicture(QByteArrayView(contents.data(), static_cast<qsizetype>(contents.size())), fileSubject(path),
                        formatOfSuffix(path), transparency, reason, failure);
 }
-
-namespace {
-
-// Whether data of a MIME type is a picture the program reads: its own copy of an icon, PNG, or
-// another image type Qt reads.
-bool isPictureType(const QString& type)
-{
-    return type == QLatin1String(PictureMimeType) || type == QLatin1String("image/png") ||
-           (type.startsWith(QLatin1String("image/")) && !formatOfMimeType(type).isEmpty());
-}
-
-} // namespace
 
 bool hasPicture(const QMimeData* data)
 {
