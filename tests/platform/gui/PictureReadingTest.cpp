@@ -112,7 +112,9 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
     constexpr std::uint64_t Side = 8192;
     constexpr std::uint64_t OnePicture = Side * Side * 4;
     constexpr std::uint64_t MemoryLimit = OnePicture + (64ull << 20);
-    constexpr double CpuLimit = 10.0;
+    // Inflating half a gigabyte takes seconds on a slow machine under the sanitizers; the bound
+    // only catches a read that runs away.
+    constexpr double CpuLimit = 30.0;
     const struct {
         const char* name;
         Bytes bytes;
