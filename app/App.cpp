@@ -5,6 +5,7 @@
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
 #include "model/DocumentContent.h"
+#include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
@@ -158,24 +159,15 @@ void App::Event_OpenDocument(const QString& path)
         openQLRFile(path);
         return;
     }
+    // A file that gives no picture says why, whatever the reason: a file handed over from a
+    // file manager or the command line has no other way to tell the user.
     QString reason;
-    PictureFileFailure failure = PictureFileFailure::None;
-    PicturePtr picture = openPictureFile(path, &reason, &failure);
+    PicturePtr picture = openPictureFile(path, &reason, nullptr, Transparency::OverWhite);
     if (!picture) {
-        // A file or picture that cannot be read says why; a file that is no picture only beeps.
-        if (failure == PictureFileFailure::NotPicture)
-            beep();
-        else
-            AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
+        AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
         return;
     }
-    MaskWindow* window = newWindowAction();
-    bool autoScale = false;
-    window->setIconImage(picture, autoScale, false);
-    if (autoScale)
-        window->autoScaleIcons();
-    // Shown at once; the picture is on disk, so the new document counts as unchanged.
-    window->update();
+    newWindowAction()->takePicture(picture, PictureInput::OpenDocument);
 }
 
 void App::Event_NewDocument()

@@ -12,7 +12,7 @@
 #include "model/DocumentIcon.h"
 #include "model/DocumentSnapshot.h"
 #include "model/Exports.h"
-#include "model/PictureFitting.h"
+#include "model/PictureInput.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/MemoryReuse.h"
 #include "platform/core/PngCodec.h"
@@ -30,6 +30,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,35 @@ private:
     SettingsState m_settings = MaskSettings::defaults();
 };
 
+// The new document window as the road of a dropped picture sees it: its icons, the 512 px one
+// on show, the preferences of the job (no question, fit by scale and centre, auto scale on) and
+// its undo snapshot, kept while the job runs. Nothing is shown, so nothing is repainted.
+class JobDocument : public PictureInput::Document {
+public:
+    JobDocument(PictureInput::Icons& icons, const DefaultSettings& settings) : m_icons(icons), m_settings(settings) {}
+
+    PictureInput::Icons& icons() override { return m_icons; }
+    ImageItem* currentIcon() override { return m_icons.front().get(); }
+    PictureFitting::Preferences fittingPreferences() const override { return {false, true, true, true}; }
+    std::optional<PictureInput::FitAnswer> askHowToFit(bool) override
+    {
+        throw std::logic_error("the job never asks how to fit a picture");
+    }
+    void saveUndo() override
+    {
+        std::vector<PicturePtr> current;
+        for (const auto& icon : m_icons)
+            current.push_back(icon->image());
+        m_undo = DocumentSnapshot::take(current, m_settings.state());
+    }
+    const DocumentSnapshot& undo() const noexcept { return m_undo; }
+
+private:
+    PictureInput::Icons& m_icons;
+    const DefaultSettings& m_settings;
+    DocumentSnapshot m_undo;
+};
+
 void check(bool ok, const char* what)
 {
     if (!ok)
@@ -84,26 +114,17 @@ std::size_t runJob(const std::string& input, const std::string& folder)
         icons.back()->setIndex(static_cast<std::int32_t>(icons.size() - 1));
     }
 
-    // The drop: the file read, the undo snapshot, the picture fitted and stored, auto scale.
+    // The drop: the file read and decoded as the window's reader decodes a PNG, then the road
+    // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled).
     std::string bytes;
     check(readWholeFile(input, &bytes, 64u << 20), "reading the picture");
-    const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                           nullptr, png::MaxDecodeSide, Transparency::OverWhite);
     check(picture != nullptr, "decoding the picture");
-    std::vector<PicturePtr> current;
-    for (const auto& icon : icons)
-        current.push_back(icon->image());
-    const DocumentSnapshot undo = DocumentSnapshot::take(current, settings.state());
-    volatile std::size_t held = undo.images.size(); // the snapshot stays part of the job
+    JobDocument window(icons, settings);
+    check(PictureInput::take(window, picture, PictureInput::Drop), "storing the picture");
+    volatile std::size_t held = window.undo().images.size(); // the snapshot stays part of the job
     (void)held;
-    PictureFitting::flattenOverWhite(*picture);
-    ImageItem& first = *icons.front();
-    const PictureFitting::Decision decision =
-        PictureFitting::decide(picture->width(), picture->height(), first.width(), first.height(), {false, true, true, true});
-    check(decision.road == PictureFitting::Road::AsIs, "fitting the picture");
-    first.setImage(picture);
-    const PicturePtr source = first.image();
-    for (std::size_t i = 1; i < icons.size(); ++i)
-        icons[i]->setImage(scaled(*source, icons[i]->width(), icons[i]->height()));
 
     // The background pass, one icon after the other.
     for (const auto& icon : icons)

@@ -3,7 +3,8 @@
 // icon of a new document (undo snapshot first, auto scale on), the six smaller icons scaled
 // from it, the background pass computing the seven masks and previews with the default
 // settings (grayscale edge blend), the ICO and ICNS exports, and the document saved with its
-// thumbnails, through the core classes a document window uses, in the order it uses them.
+// thumbnails, through the core classes a document window uses, in the order it uses them; the
+// drop runs the window's own road of an incoming picture (model/PictureInput.h).
 #include <string>
 #include <string_view>
 

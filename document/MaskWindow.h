@@ -37,6 +37,9 @@ class UpDownArrows;
 namespace gui {
 class Timer;
 }
+namespace PictureInput {
+struct Entry;
+}
 
 // The document window: one per open document, untitled or backed by a document file. It owns
 // the document's seven icons (512, 256, 128, 48, 32, 24 and 16 pixels square, in this order),
@@ -276,6 +279,11 @@ public:
     // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
     // nothing changed. True when a picture was stored (not when the user cancelled).
     bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
+    // a picture file opened from outside): fitted and stored in the current icon, the smaller
+    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
+    // change mark. True when a picture was stored (not when the user cancelled).
+    bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
 
@@ -292,14 +300,10 @@ public:
     bool _ImageResetAllImages_Action();
 
 private:
-    // The picture to store for an incoming picture of any size, or null when the user
-    // cancelled the Import dialog. The picture's own transparency is flattened over white.
-    PicturePtr filterImage(const PicturePtr& picture, std::int32_t width, std::int32_t height, bool& autoScale);
+    // The window as the road of an incoming picture sees it: its icons, the preferences, the
+    // Import dialog that asks how to fit, its undo snapshot, repaint and change mark.
+    class PictureDocument;
     void dragAndDropIcon(const QMimeData* item);
-    // The incoming picture stored into the current icon on the road of a drop or a paste:
-    // fitted, then (only when fitting gave a picture) an undo snapshot, the picture stored,
-    // the smaller icons filled when the answer says so, the document changed and repainted.
-    void storeIncomingPicture(const PicturePtr& picture);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================

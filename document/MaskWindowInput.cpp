@@ -2,7 +2,7 @@
 
 #include "document/ImportWindow.h"
 #include "imaging/IconCanvas.h"
-#include "model/PictureFitting.h"
+#include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/WaitCursor.h"
@@ -15,94 +15,80 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <optional>
+
 // How pictures get into the icons and leave them: drop, paste, import and the application's
 // open-document event, fitted to the icon's size; cut, clear, auto scale and the resets.
 
 namespace {
 
 const QString UnableToOpen = QStringLiteral("Unable to open the file.");
+const QString UnableToOpenPicture = QStringLiteral("Unable to open the picture.");
+const QString UnableToPaste = QStringLiteral("Unable to paste the picture.");
 
 } // namespace
 
-// ---- Fitting -------------------------------------------------------------------------------
+// ---- The road of an incoming picture ----------------------------------------------------------
 
-PicturePtr MaskWindow::filterImage(const PicturePtr& picture, std::int32_t width, std::int32_t height,
-                                   bool& autoScale)
-{
-    PictureFitting::flattenOverWhite(*picture);
-    const ApplicationPreferences& preferences = m_host.preferences();
-    const PictureFitting::Preferences fitting{preferences.getOversizeAlwaysAskPref(),
-                                              preferences.getOversizeScaleImagePref(),
-                                              preferences.getOversizeCenterImagePref(),
-                                              preferences.getAutoScalePref()};
-    const PictureFitting::Decision decision =
-        PictureFitting::decide(picture->width(), picture->height(), width, height, fitting);
-    switch (decision.road) {
-    case PictureFitting::Road::AsIs:
-        autoScale = *decision.autoScale;
-        return picture;
-    case PictureFitting::Road::Fit:
-        if (decision.autoScale)
-            autoScale = *decision.autoScale;
-        return PictureFitting::resizePicture(*picture, decision.scale, decision.centre, width, height);
-    case PictureFitting::Road::Ask:
-        break;
+class MaskWindow::PictureDocument : public PictureInput::Document {
+public:
+    explicit PictureDocument(MaskWindow& window) : m_window(window) {}
+
+    PictureInput::Icons& icons() override { return m_window.images; }
+    ImageItem* currentIcon() override { return m_window.getCurrentIcon(); }
+    PictureFitting::Preferences fittingPreferences() const override
+    {
+        const ApplicationPreferences& preferences = m_window.m_host.preferences();
+        return {preferences.getOversizeAlwaysAskPref(), preferences.getOversizeScaleImagePref(),
+                preferences.getOversizeCenterImagePref(), preferences.getAutoScalePref()};
     }
-    // The dialog shows the standard arrow; the cursor of the command around it comes back.
-    const bool waiting = gui::WaitCursor::isSet();
-    gui::WaitCursor::reset();
-    ImportWindow dialog(fitting.autoScale, this);
-    gui::dialogs().beep();
-    gui::dialogs().runModal(dialog);
-    if (waiting)
-        gui::WaitCursor::set();
-    if (!dialog.getResult())
-        return nullptr;
-    autoScale = dialog.getAutoScale();
-    return PictureFitting::resizePicture(*picture, dialog.ScaleCheckbox()->isChecked(),
-                                         dialog.CenterCheckbox()->isChecked(), width, height);
-}
+    std::optional<PictureInput::FitAnswer> askHowToFit(bool autoScale) override
+    {
+        // The dialog shows the standard arrow; the cursor of the command around it comes back.
+        const bool waiting = gui::WaitCursor::isSet();
+        gui::WaitCursor::reset();
+        ImportWindow dialog(autoScale, &m_window);
+        gui::dialogs().beep();
+        gui::dialogs().runModal(dialog);
+        if (waiting)
+            gui::WaitCursor::set();
+        if (!dialog.getResult())
+            return std::nullopt;
+        return PictureInput::FitAnswer{dialog.ScaleCheckbox()->isChecked(), dialog.CenterCheckbox()->isChecked(),
+                                       dialog.getAutoScale()};
+    }
+    void saveUndo() override { m_window.saveUndo(-1); }
+    void autoScaleIcons() override { m_window.autoScaleIcons(); }
+    void repaint() override { m_window.update(); }
+    void markChanged() override { m_window.makeDirty(true); }
+
+private:
+    MaskWindow& m_window;
+};
 
 bool MaskWindow::setIconImage(PicturePtr picture, bool& autoScale, bool refresh)
 {
-    ImageItem* icon = getCurrentIcon();
-    if (!picture || picture->isEmpty() || !icon)
+    PictureDocument document(*this);
+    if (!PictureInput::store(document, picture, autoScale))
         return false;
-    const PicturePtr fitted = filterImage(picture, icon->width(), icon->height(), autoScale);
-    if (!fitted)
-        return false;
-    icon->setImage(fitted);
     if (refresh)
         update();
     return true;
 }
 
-void MaskWindow::autoScaleIcons()
+bool MaskWindow::takePicture(const PicturePtr& picture, const PictureInput::Entry& entry)
 {
-    const PicturePtr source = getCurrentPicture();
-    if (!source)
-        return;
-    gui::WaitCursor::Scope wait;
-    for (std::size_t i = static_cast<std::size_t>(getCurrentIconIndex()) + 1; i < images.size(); ++i)
-        images[i]->setImage(scaled(*source, images[i]->width(), images[i]->height()));
-    update();
+    PictureDocument document(*this);
+    return PictureInput::take(document, picture, entry);
 }
 
-void MaskWindow::storeIncomingPicture(const PicturePtr& picture)
+void MaskWindow::autoScaleIcons()
 {
-    ImageItem* icon = getCurrentIcon();
-    if (!picture || picture->isEmpty() || !icon)
+    if (!getCurrentPicture())
         return;
-    bool autoScale = false;
-    const PicturePtr fitted = filterImage(picture, icon->width(), icon->height(), autoScale);
-    if (!fitted)
-        return;
-    saveUndo(-1);
-    icon->setImage(fitted);
+    gui::WaitCursor::Scope wait;
+    PictureInput::scaleSmallerIcons(images, static_cast<std::size_t>(getCurrentIconIndex()));
     update();
-    if (autoScale)
-        autoScaleIcons();
-    makeDirty(true);
 }
 
 bool MaskWindow::currentIconHasPicture() const
@@ -132,25 +118,27 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
 {
     gui::WaitCursor::Scope wait;
     PicturePtr picture;
-    if (item && item->hasImage()) {
-        picture = pictureFromImageData(item);
+    QString reason;
+    PictureFileFailure failure = PictureFileFailure::NotPicture;
+    const QString* message = &UnableToOpenPicture;
+    // Picture data first (the program's own copy of an icon before all), then a file.
+    if (hasPicture(item)) {
+        picture = pictureFromData(item, &reason, &failure, Transparency::OverWhite);
     } else if (item && item->hasUrls() && item->urls().first().isLocalFile()) {
-        const QString path = item->urls().first().toLocalFile();
-        QString reason;
-        PictureFileFailure failure = PictureFileFailure::None;
-        picture = openPictureFile(path, &reason, &failure);
-        // A file or picture that cannot be read says why; a file that is no picture only beeps.
-        if (!picture && failure != PictureFileFailure::NotPicture) {
-            gui::WaitCursor::reset();
-            AuxDialogs::showError(UnableToOpen, reason);
-            return;
-        }
+        picture = openPictureFile(item->urls().first().toLocalFile(), &reason, &failure, Transparency::OverWhite);
+        message = &UnableToOpen;
+    }
+    // A picture that cannot be read says why; something that is no picture only beeps.
+    if (!picture && failure != PictureFileFailure::NotPicture) {
+        gui::WaitCursor::reset();
+        AuxDialogs::showError(*message, reason);
+        return;
     }
     if (!picture) {
         gui::dialogs().beep();
         return;
     }
-    storeIncomingPicture(picture);
+    takePicture(picture, PictureInput::Drop);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -158,13 +146,14 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
 bool MaskWindow::_EditPaste_Action()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasImage())
+    if (!hasPicture(data))
         return true;
-    // A picture too large to take is refused as a drop of one is.
-    if (const PicturePtr picture = pictureFromImageData(data))
-        storeIncomingPicture(picture);
+    // A picture that cannot be taken says why, as Import does for a file.
+    QString reason;
+    if (const PicturePtr picture = pictureFromData(data, &reason, nullptr, Transparency::OverWhite))
+        takePicture(picture, PictureInput::Paste);
     else
-        gui::dialogs().beep();
+        AuxDialogs::showError(UnableToPaste, reason);
     return true;
 }
 
@@ -176,17 +165,12 @@ bool MaskWindow::_FileImport_Action()
     if (path.isEmpty())
         return true;
     QString reason;
-    const PicturePtr picture = openPictureFile(path, &reason);
+    const PicturePtr picture = openPictureFile(path, &reason, nullptr, Transparency::OverWhite);
     if (!picture) {
         AuxDialogs::showError(UnableToOpen, reason);
         return true;
     }
-    bool autoScale = false;
-    if (!setIconImage(picture, autoScale, true))
-        return true;
-    if (autoScale)
-        autoScaleIcons();
-    makeDirty(true);
+    takePicture(picture, PictureInput::Import);
     return true;
 }
 

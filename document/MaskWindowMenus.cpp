@@ -2,6 +2,7 @@
 
 #include "imaging/IconCanvas.h"
 #include "platform/gui/MenuBar.h"
+#include "platform/gui/PictureFile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -51,7 +52,7 @@ void MaskWindow::Event_EnableMenuItems()
 
     if (!fi.isEmpty() && ContentsChanged())
         FileRevertToSaved()->setEnabled(true);
-    if (clipboard && clipboard->hasImage() && m_imageCanvas->pasteEnabled())
+    if (hasPicture(clipboard) && m_imageCanvas->pasteEnabled())
         EditPaste()->setEnabled(true);
     if (currentIcon) {
         CopyImageandMask()->setEnabled(true);

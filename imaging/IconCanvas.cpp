@@ -3,6 +3,7 @@
 #include "platform/core/PngCodec.h"
 #include "platform/core/Rounding.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/PictureFile.h"
 #include "platform/gui/PictureImage.h"
 
 #include <QDir>
@@ -193,7 +194,7 @@ void IconCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 bool IconCanvas::takesDrop(const QMimeData* data) const
 {
-    return data && ((m_acceptPictures && data->hasImage()) || (m_acceptFiles && data->hasUrls()));
+    return data && ((m_acceptPictures && hasPicture(data)) || (m_acceptFiles && data->hasUrls()));
 }
 
 void IconCanvas::dragEnterEvent(QDragEnterEvent* event)
@@ -332,7 +333,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(path)});
-    data->setImageData(gui::toQImage(*picture));
+    setIconPictureData(*data, *picture, *currentIcon->image());
     return data;
 }
 

@@ -94,8 +94,9 @@ public:
 
     // The data of a drag-out of the icon on show: the export picture (preview with its mask)
     // written as a PNG file named by freeFileName into a new folder of the canvas's private
-    // temporary folder, offered as that file's URL together with the image. Null when the
-    // icon holds no picture or the file cannot be written.
+    // temporary folder, offered as that file's URL together with the image, and the icon's own
+    // picture in the program's format (setIconPictureData), which a drop on a document window
+    // takes first. Null when the icon holds no picture or the file cannot be written.
     std::unique_ptr<QMimeData> makeDragData();
     // After a drag-out of data made by makeDragData, with the drag's result and its target
     // (a widget of this program, or null when the drop went to another program or nowhere).

@@ -63,10 +63,8 @@ void flattenOverWhite(Picture& picture)
         const Color* m = mask->row(y);
         for (std::int32_t x = 0; x < w; ++x) {
             const int a = maskOpacity(m[x]);
-            if (a == 255)
-                continue;
-            const auto over = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-            p[x] = rgb(over(colorRed(p[x])), over(colorGreen(p[x])), over(colorBlue(p[x])));
+            if (a != 255)
+                p[x] = overWhite(p[x], a);
         }
     }
     picture.removeMask();

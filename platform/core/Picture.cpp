@@ -234,6 +234,18 @@ PicturePtr Picture::createForOverwrite(std::int32_t width, std::int32_t height)
     return std::make_shared<Picture>(width, height, ForOverwrite{});
 }
 
+PicturePtr Picture::adopt(std::int32_t width, std::int32_t height, std::shared_ptr<Color[]> pixels)
+{
+    checkSize(width, height);
+    if (!pixels && width > 0 && height > 0)
+        throw std::invalid_argument("a picture needs its pixels");
+    auto picture = createForOverwrite(0, 0);
+    picture->m_width = width;
+    picture->m_height = height;
+    picture->m_pixels = std::move(pixels);
+    return picture;
+}
+
 Color Picture::pixel(std::int32_t x, std::int32_t y) const
 {
     if (!contains(x, y))
@@ -348,6 +360,19 @@ PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height
     if (source.mask())
         out->setMask(resample(*source.mask(), width, height));
     return out;
+}
+
+void separateOpacity(Color* __restrict row, Color* __restrict maskRow, std::size_t width) noexcept
+{
+    if (maskRow) {
+        for (std::size_t x = 0; x < width; ++x) {
+            maskRow[x] = maskFromOpacity(static_cast<int>(row[x] >> 24));
+            row[x] &= 0xFFFFFFu;
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = overWhite(row[x], static_cast<int>(row[x] >> 24));
+    }
 }
 
 int lightness(Color c) noexcept

@@ -27,6 +27,24 @@ constexpr std::uint8_t maskOpacity(Color maskPixel) noexcept
 }
 constexpr Color maskFromOpacity(int opacity) noexcept { return grey(255 - opacity); }
 
+// A colour of opacity 0..255 laid over white: each channel mixed with white by the opacity, so
+// that a fully transparent pixel becomes white whatever colour it carried. The one rule by which
+// a picture's own transparency is flattened.
+constexpr Color overWhite(Color c, int opacity) noexcept
+{
+    const auto over = [opacity](int v) { return (v * opacity + 255 * (255 - opacity) + 127) / 255; };
+    return opacity == 255 ? (c & 0xFFFFFFu) : rgb(over(colorRed(c)), over(colorGreen(c)), over(colorBlue(c)));
+}
+
+// What a reader makes of a picture's own transparency: a mask, or the picture flattened over
+// white (overWhite), opaque and without a mask.
+enum class Transparency { Mask, OverWhite };
+
+// Makes a row of pixels that carry their opacity in the top byte (0xAARRGGBB, straight alpha,
+// as decoders write them) a row of a picture: each opacity goes into the mask row, or, without
+// a mask row, each pixel is flattened over white.
+void separateOpacity(Color* row, Color* maskRow, std::size_t width) noexcept;
+
 class Picture;
 // Pictures are shared: whoever holds a PicturePtr sees the same pixels.
 using PicturePtr = std::shared_ptr<Picture>;
@@ -61,6 +79,11 @@ public:
     // writes every pixel next (a decoder, scaling, a mask computation). Reading a pixel before
     // it is written gives an undefined colour.
     static PicturePtr createForOverwrite(std::int32_t width, std::int32_t height);
+    // A picture over a block of pixels made elsewhere (a decoder's own image, taken over rather
+    // than copied): width * height pixels 0x00RRGGBB, row after row, released through the
+    // block's deleter once no picture shares it. Throws std::invalid_argument for a negative or
+    // oversize side, or for no block where there are pixels.
+    static PicturePtr adopt(std::int32_t width, std::int32_t height, std::shared_ptr<Color[]> pixels);
 
     std::int32_t width() const noexcept { return m_width; }
     std::int32_t height() const noexcept { return m_height; }

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -99,10 +100,12 @@ std::uint64_t leastPixelBytes(const Layout& layout) noexcept
            static_cast<std::uint64_t>(channels[layout.colorType] * layout.bitDepth) / 8;
 }
 
-// Where the row callbacks put the image: width x height pixels of RGBA.
+// Where the row callbacks put the image: straight into the rows of the picture, one 32-bit
+// pixel each, laid out as the picture's pixels are (0xAARRGGBB in the machine's byte order),
+// the alpha byte zero for an image without transparency.
 struct Target {
     const Layout* layout;
-    std::uint8_t* rgba;
+    Picture* picture;
     bool hasAlpha = false;
     bool ended = false;
     bool complete = false;
@@ -137,7 +140,18 @@ void startImage(png_structp png, png_infop info)
         png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // Red, green and blue (and alpha, when there is one) become one 32-bit pixel 0xAARRGGBB in
+    // the machine's byte order: B G R A in memory on a little-endian machine, A R G B on a
+    // big-endian one. Without transparency the top byte is a zero filler, as in the picture.
+    constexpr bool littleEndian = std::endian::native == std::endian::little;
+    if (littleEndian)
+        png_set_bgr(png);
+    if (target->hasAlpha) {
+        if (!littleEndian)
+            png_set_swap_alpha(png);
+    } else {
+        png_set_filler(png, 0, littleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_image_width(png, info) != target->layout->width ||
@@ -149,8 +163,11 @@ void startImage(png_structp png, png_infop info)
 void takeRow(png_structp png, png_bytep row, png_uint_32 y, int)
 {
     auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
+    // An interlaced image comes pass by pass: each pass combines its pixels into the row, and
+    // the last pass leaves every pixel written.
     if (y < target->layout->height)
-        png_progressive_combine_row(png, target->rgba + static_cast<std::size_t>(y) * target->layout->width * 4, row);
+        png_progressive_combine_row(png, reinterpret_cast<png_bytep>(target->picture->row(static_cast<std::int32_t>(y))),
+                                    row);
 }
 
 // Called at IEND. libpng ends the image data early, with a warning, where it cannot inflate
@@ -437,7 +454,18 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::int32_t maxSide)
+bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept
+{
+    // The signature, then the header chunk's length and type, then its width and height.
+    if (!hasSignature(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    *width = bigEndian32(bytes.data() + 16);
+    *height = bigEndian32(bytes.data() + 20);
+    return true;
+}
+
+PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::int32_t maxSide,
+                  Transparency transparency)
 {
     auto fail = [&](const std::string& why) -> PicturePtr {
         if (error)
@@ -455,44 +483,38 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
     if (!isValidHeader(layout))
         return fail("damaged PNG image: bad image header");
     // Nothing is allocated for the pixels before there is compressed data enough to fill them,
-    // and the buffer is left as the system gives it: only rows that are decoded touch memory,
+    // and the picture is left as the system gives it: only rows that are decoded touch memory,
     // so data that breaks early costs no more than it holds. The rows are complete (or the
-    // decode fails) before the buffer is read.
+    // decode fails) before a pixel is read.
     if (layout.imageDataBytes == 0)
         return fail("damaged PNG image: no image data");
     if (layout.imageDataBytes < leastPixelBytes(layout) / MostInflatedPerByte)
         return fail("damaged PNG image: too little image data for its size");
 
-    std::unique_ptr<std::uint8_t[]> rgba;
-    try {
-        rgba = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(layout.width) * layout.height * 4);
-    } catch (const std::bad_alloc&) {
-        return fail("not enough memory for the PNG image");
-    }
-    Target target{&layout, rgba.get()};
-    std::string message;
-    if (!decodeInto(bytes, &target, &message))
-        return fail(message.empty() ? "damaged PNG image" : "damaged PNG image: " + message);
-
-    PicturePtr picture, mask;
+    PicturePtr picture;
     try {
         picture = Picture::createForOverwrite(static_cast<std::int32_t>(layout.width),
                                               static_cast<std::int32_t>(layout.height));
-        if (target.hasAlpha)
-            mask = Picture::createForOverwrite(picture->width(), picture->height());
     } catch (const std::bad_alloc&) {
         return fail("not enough memory for the PNG image");
     }
-    for (std::int32_t y = 0; y < picture->height(); ++y) {
-        const std::uint8_t* in = rgba.get() + static_cast<std::size_t>(y) * layout.width * 4;
-        Color* p = picture->row(y);
-        Color* m = mask ? mask->row(y) : nullptr;
-        for (std::int32_t x = 0; x < picture->width(); ++x, in += 4) {
-            p[x] = rgb(in[0], in[1], in[2]);
-            if (m)
-                m[x] = maskFromOpacity(in[3]);
+    Target target{&layout, picture.get()};
+    std::string message;
+    if (!decodeInto(bytes, &target, &message))
+        return fail(message.empty() ? "damaged PNG image" : "damaged PNG image: " + message);
+    if (!target.hasAlpha)
+        return picture;
+    // The alpha byte of every pixel goes into the mask, or flattens the pixel over white.
+    PicturePtr mask;
+    if (transparency == Transparency::Mask) {
+        try {
+            mask = Picture::createForOverwrite(picture->width(), picture->height());
+        } catch (const std::bad_alloc&) {
+            return fail("not enough memory for the PNG image");
         }
     }
+    for (std::int32_t y = 0; y < picture->height(); ++y)
+        separateOpacity(picture->row(y), mask ? mask->row(y) : nullptr, static_cast<std::size_t>(picture->width()));
     if (mask)
         picture->setMask(std::move(mask));
     return picture;

@@ -52,15 +52,22 @@ void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> dat
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
+// The width and height that the image header declares, read without decoding anything; false
+// when the bytes do not begin with the signature and an image header.
+bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept;
+
 // Decodes PNG bytes into a picture. An image with an alpha channel (or a transparent colour)
-// gets a mask with grey = 255 - alpha; colour values stay as stored (straight alpha).
+// gets a mask with grey = 255 - alpha, colour values as stored (straight alpha), or with
+// Transparency::OverWhite is flattened over white and gets none.
 // Returns null and sets *error for anything that is not a whole, valid PNG of at most maxSide
 // (and MaxDecodeSide) pixels a side. Hostile input stays cheap: the size and the presence of
 // enough compressed data for it are checked before anything is allocated for the pixels,
 // ancillary chunks (text, profiles) are skipped unread whatever length they declare, and
 // compressed data after the last row is not inflated. Never reads outside the given bytes.
+// The rows are decoded straight into the picture's own, so that a large image costs its
+// picture (and its mask) and no more.
 PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
-                  std::int32_t maxSide = MaxDecodeSide);
+                  std::int32_t maxSide = MaxDecodeSide, Transparency transparency = Transparency::Mask);
 
 // Encodes a picture as PNG: RGB when it has no mask, RGBA with alpha = 255 - mask grey when
 // it has one.

@@ -1,5 +1,7 @@
 #include "platform/gui/PictureFile.h"
 
+#include "platform/core/FileMessages.h"
+#include "platform/core/PictureKinds.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/RegularFile.h"
 #include "platform/gui/PictureImage.h"
@@ -11,7 +13,10 @@
 #include <QImageReader>
 #include <QMimeData>
 
-#include <stdexcept>
+#include <algorithm>
+#include <new>
+#include <span>
+#include <string>
 
 namespace {
 
@@ -26,23 +31,10 @@ void allowLargestPicture()
         QImageReader::setAllocationLimit(megabytes);
 }
 
-bool tooLarge(const QSize& size)
+template <typename Size>
+bool tooLarge(Size width, Size height)
 {
-    return size.width() > png::MaxDecodeSide || size.height() > png::MaxDecodeSide;
-}
-
-QString largeReason()
-{
-    const QString side = QString::number(png::MaxDecodeSide);
-    return QStringLiteral("The picture is larger than ") + side + QStringLiteral(" x ") + side +
-           QStringLiteral(" pixels.");
-}
-
-PicturePtr fail(QString* reason, const QString& why)
-{
-    if (reason)
-        *reason = why;
-    return nullptr;
+    return width > Size(png::MaxDecodeSide) || height > Size(png::MaxDecodeSide);
 }
 
 // The largest picture file read: the largest picture we take, stored without compression at
@@ -52,6 +44,47 @@ constexpr std::uint64_t MaxPictureFileBytes =
 // Enough of a file's start for every reader to recognise its format.
 constexpr std::uint64_t PictureFileStartBytes = 64 * 1024;
 
+const QString DataSubject = QStringLiteral("The picture");
+
+// The reasons, one sentence each, naming what was read.
+QString emptyReason(const QString& subject)
+{
+    return subject + QStringLiteral(" is empty.");
+}
+QString notPictureReason(const QString& subject)
+{
+    return subject + QStringLiteral(" is not a picture.");
+}
+QString kindReason(const QString& subject, std::string_view kind)
+{
+    return subject + QStringLiteral(" is ") + QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
+           QStringLiteral(", which Quillary cannot open.");
+}
+QString largeReason(const QString& subject)
+{
+    const QString side = QString::number(png::MaxDecodeSide);
+    return subject + QStringLiteral(" is larger than ") + side + QStringLiteral(" x ") + side +
+           QStringLiteral(" pixels.");
+}
+QString damagedReason(const QString& subject)
+{
+    return subject + QStringLiteral(" is damaged or incomplete.");
+}
+QString memoryReason(const QString& subject)
+{
+    return subject + QStringLiteral(" is too large for the memory available.");
+}
+
+QString fileSubject(const QString& path)
+{
+    return QString::fromStdString(quotedFileName(QFile::encodeName(path).toStdString()));
+}
+
+std::span<const std::uint8_t> asBytes(QByteArrayView bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())};
+}
+
 // The file's name suffix when it names a format Qt reads: a reader told it looks at the
 // data with that format's reader first, as it does when it opens the file by its name.
 QByteArray formatOfSuffix(const QString& path)
@@ -60,65 +93,194 @@ QByteArray formatOfSuffix(const QString& path)
     return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
 }
 
-// Reads a picture from a file's bytes. A side above png::MaxDecodeSide is refused, by the size
-// the header gives before the pixels are read.
-PicturePtr readPicture(QIODevice& data, const QByteArray& format, QString* reason, PictureFileFailure* failure)
+bool qtReads(std::string_view format)
 {
-    auto refuse = [&](PictureFileFailure kind, const QString& why) {
-        if (failure)
-            *failure = kind;
-        return fail(reason, why);
-    };
-    allowLargestPicture();
-    QImageReader reader(&data, format);
-    reader.setAutoTransform(false);
-    if (!reader.canRead())
-        return refuse(PictureFileFailure::NotPicture, QStringLiteral("The file is not a picture."));
-    const QSize size = reader.size();
-    if (size.isValid() && tooLarge(size))
-        return refuse(PictureFileFailure::Picture, largeReason());
-    const QImage image = reader.read();
-    if (image.isNull())
-        return refuse(PictureFileFailure::Picture, QStringLiteral("The picture's data is damaged or incomplete."));
-    if (tooLarge(image.size()))
-        return refuse(PictureFileFailure::Picture, largeReason());
-    try {
-        return gui::toPicture(image);
-    } catch (const std::invalid_argument&) {
-        return refuse(PictureFileFailure::Picture, largeReason());
+    return QImageReader::supportedImageFormats().contains(QByteArray(format.data(), static_cast<qsizetype>(format.size())));
+}
+
+// The Qt format of data of a MIME type, empty when Qt has no reader for it.
+QByteArray formatOfMimeType(const QString& type)
+{
+    const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
+    return formats.isEmpty() ? QByteArray() : formats.first();
+}
+
+// Whether data of a MIME type is a picture the program reads: its own copy of an icon, PNG, or
+// another image type Qt reads.
+bool isPictureType(const QString& type)
+{
+    return type == QLatin1String(PictureMimeType) || type == QLatin1String("image/png") ||
+           (type.startsWith(QLatin1String("image/")) && !formatOfMimeType(type).isEmpty());
+}
+
+// What a reading gave: a picture, or why there is none.
+struct Reading {
+    PicturePtr picture;
+    PictureFileFailure failure = PictureFileFailure::None;
+    QString reason;
+};
+
+Reading refused(PictureFileFailure failure, QString reason)
+{
+    return {nullptr, failure, std::move(reason)};
+}
+
+Reading taken(PicturePtr picture)
+{
+    return {std::move(picture), PictureFileFailure::None, QString()};
+}
+
+// A picture of another format than PNG, through Qt's readers: the size the header declares is
+// checked before the pixels are read, and the reader is gone before the image is taken over,
+// so that the image is ours alone.
+Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image;
+    {
+        QImageReader reader(&buffer, format);
+        reader.setAutoTransform(false);
+        if (!reader.canRead())
+            return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+        const QSize size = reader.size();
+        if (size.isValid() && tooLarge(size.width(), size.height()))
+            return refused(PictureFileFailure::Picture, largeReason(subject));
+        allowLargestPicture();
+        image = reader.read();
     }
+    if (image.isNull())
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    if (tooLarge(image.width(), image.height()))
+        return refused(PictureFileFailure::Picture, largeReason(subject));
+    try {
+        return taken(gui::toPicture(std::move(image), transparency));
+    } catch (const std::bad_alloc&) {
+        return refused(PictureFileFailure::Picture, memoryReason(subject));
+    }
+}
+
+// PNG data, through the program's own decoder.
+Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject)
+{
+    std::uint32_t width = 0, height = 0;
+    if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
+        return refused(PictureFileFailure::Picture, largeReason(subject));
+    std::string error;
+    if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
+        return taken(picture);
+    return refused(PictureFileFailure::Picture,
+                   error.starts_with("not enough memory") ? memoryReason(subject) : damagedReason(subject));
+}
+
+Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)
+{
+    if (bytes.isEmpty())
+        return refused(PictureFileFailure::File, emptyReason(subject));
+    const std::span<const std::uint8_t> data = asBytes(bytes);
+    if (png::hasSignature(data))
+        return readPng(data, transparency, subject);
+    const picturekinds::Kind* kind = picturekinds::kindOf(data);
+    if (!kind)
+        return readWithQt(bytes, formatHint, transparency, subject);
+    if (!qtReads(kind->format))
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    // An icon file shows its first image; one stored as PNG is ours to decode, as everywhere.
+    if (kind->format == "ico" || kind->format == "cur") {
+        const std::span<const std::uint8_t> image = picturekinds::firstIconImage(data);
+        if (image.empty())
+            return refused(PictureFileFailure::Picture, damagedReason(subject));
+        if (png::hasSignature(image))
+            return readPng(image, transparency, subject);
+    }
+    // A kind known by its signature is read as that kind, whatever a name says; one that its
+    // reader then cannot read is a damaged picture, not no picture.
+    Reading reading =
+        readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())), transparency, subject);
+    if (reading.failure == PictureFileFailure::NotPicture)
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    return reading;
+}
+
+PicturePtr tell(Reading reading, QString* reason, PictureFileFailure* failure)
+{
+    if (failure)
+        *failure = reading.failure;
+    if (reason && !reading.picture)
+        *reason = std::move(reading.reason);
+    return std::move(reading.picture);
 }
 
 } // namespace
 
-PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFailure* failure)
+PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint,
+                       Transparency transparency, QString* reason, PictureFileFailure* failure)
 {
-    if (failure)
-        *failure = PictureFileFailure::None;
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(QFile::encodeName(path).toStdString(), &contents, MaxPictureFileBytes, &error)) {
-        if (failure)
-            *failure = PictureFileFailure::File;
-        return fail(reason, QString::fromStdString(error));
-    }
-    QByteArray bytes = QByteArray::fromRawData(contents.data(), static_cast<qsizetype>(contents.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readPicture(buffer, formatOfSuffix(path), reason, failure);
+    return tell(readBytes(bytes, subject, formatHint, transparency), reason, failure);
 }
 
-PicturePtr pictureFromImageData(const QMimeData* data, QString* reason)
+PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFailure* failure, Transparency transparency)
 {
-    if (!data || !data->hasImage())
-        return fail(reason, QStringLiteral("There is no picture."));
-    allowLargestPicture();
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(QFile::encodeName(path).toStdString(), &contents, MaxPictureFileBytes, &error))
+        return tell(refused(PictureFileFailure::File, QString::fromStdString(error)), reason, failure);
+    return readPicture(QByteArrayView(contents.data(), static_cast<qsizetype>(contents.size())), fileSubject(path),
+                       formatOfSuffix(path), transparency, reason, failure);
+}
+
+bool hasPicture(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    if (data->hasImage())
+        return true;
+    const QStringList types = data->formats();
+    return std::any_of(types.begin(), types.end(), isPictureType);
+}
+
+PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFailure* failure, Transparency transparency)
+{
+    if (!data)
+        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
+    // The program's own copy of an icon, then PNG data, then any other image type Qt reads.
+    QStringList types{QLatin1String(PictureMimeType), QStringLiteral("image/png")};
+    bool offersImageData = false;
+    for (const QString& type : data->formats()) {
+        offersImageData = offersImageData || type.startsWith(QLatin1String("image/"));
+        if (!types.contains(type) && isPictureType(type))
+            types.append(type);
+    }
+    for (const QString& type : types) {
+        if (!data->hasFormat(type))
+            continue;
+        const QByteArray bytes = data->data(type);
+        if (bytes.isEmpty())
+            continue;
+        const QByteArray format = type == QLatin1String(PictureMimeType) ? QByteArray("png") : formatOfMimeType(type);
+        return readPicture(bytes, DataSubject, format, transparency, reason, failure);
+    }
+    // An image that this program made and holds as it is. Image data of another program is read
+    // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
+    if (offersImageData || !data->hasImage())
+        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
-        return fail(reason, QStringLiteral("The picture's data is damaged or incomplete."));
-    if (tooLarge(image.size()))
-        return fail(reason, largeReason());
-    return gui::toPicture(image);
+        return tell(refused(PictureFileFailure::Picture, damagedReason(DataSubject)), reason, failure);
+    if (tooLarge(image.width(), image.height()))
+        return tell(refused(PictureFileFailure::Picture, largeReason(DataSubject)), reason, failure);
+    return tell(taken(gui::toPicture(image, transparency)), reason, failure);
+}
+
+void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Picture& picture)
+{
+    data.setImageData(gui::toQImage(exportPicture));
+    Picture opaque = picture; // its pixels shared, not copied
+    opaque.removeMask();
+    const Bytes png = png::encode(opaque, png::QuickEncoding);
+    data.setData(QLatin1String(PictureMimeType),
+                 QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
 }
 
 bool isPictureFile(const QString& path)
@@ -126,6 +288,8 @@ bool isPictureFile(const QString& path)
     std::string start;
     if (!readFileStart(QFile::encodeName(path).toStdString(), &start, PictureFileStartBytes))
         return false;
+    if (png::hasSignature(asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())))))
+        return true;
     QByteArray bytes = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,31 +1,59 @@
 #pragma once
 #include "platform/core/Picture.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class QMimeData;
 
-// Why openPictureFile gave no picture.
+// The clipboard and drag format in which a copy of an icon carries the icon's own picture,
+// PNG-encoded and opaque, beside the picture with transparency that other programs read.
+// Paste and drops take it first, so that a copied icon comes back exactly as it was.
+inline constexpr char PictureMimeType[] = "application/x-quillary-picture";
+
+// Why a picture could not be read.
 enum class PictureFileFailure {
-    None,       // it gave one
-    File,       // the file cannot be read: missing, no regular file, unreadable or too large
-    NotPicture, // a file of no picture format Qt reads
-    Picture,    // a picture file that is damaged or larger than the program takes
+    None,       // it was read
+    File,       // the file cannot be read (missing, no regular file, unreadable, too large) or is empty
+    NotPicture, // it holds no picture of a format the program knows
+    Picture,    // a picture that is damaged, larger than the program takes, or of a kind it cannot read
 };
 
-// Reads a picture file of any format Qt can read (with its transparency as the mask). Only a
-// regular file is read, and what the path names is checked before anything can block, so a
-// named pipe is refused at once. Null when the file cannot be read as a picture or has a side
-// above png::MaxDecodeSide (8192); the size is checked before the pixels are read. When it
-// gives null, *reason (a short sentence for the user) says why and *failure what kind of
-// failure it was; both may be null.
-PicturePtr openPictureFile(const QString& path, QString* reason = nullptr, PictureFileFailure* failure = nullptr);
+// The one reader of pictures from outside the program, for the bytes of a file and of dragged
+// or copied data alike. PNG data, whatever a file's name or the data's type says, goes through
+// the program's own bounded decoder; any other format through Qt's image readers, after the
+// size its header declares is checked against png::MaxDecodeSide. A picture's own
+// transparency becomes its mask or is flattened over white, as asked.
+//
+// subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as
+// "The picture". formatHint is the format Qt's readers try first (a file name's suffix, a data
+// type's format); empty for none. When it gives null, *reason (one sentence for the user that
+// names the subject) says why and *failure what kind of failure it was; both may be null.
+PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint,
+                       Transparency transparency, QString* reason = nullptr, PictureFileFailure* failure = nullptr);
 
-// The picture that dragged or copied data carries as image data (with its transparency as the
-// mask). Null when it carries none, or one with a side above png::MaxDecodeSide; then *reason,
-// when given, says why.
-PicturePtr pictureFromImageData(const QMimeData* data, QString* reason = nullptr);
+// Reads a picture file through readPicture. Only a regular file is read, and what the path
+// names is checked before anything can block, so a named pipe is refused at once.
+PicturePtr openPictureFile(const QString& path, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
+                           Transparency transparency = Transparency::Mask);
 
-// True when the file's contents are of a picture format Qt can read (only its start is read;
-// as openPictureFile, only of a regular file and without blocking).
+// Whether dragged or copied data carries a picture: the program's own copy of an icon, or
+// data of an image type that Qt reads.
+bool hasPicture(const QMimeData* data);
+
+// The picture that dragged or copied data carries, read through readPicture: the program's
+// own copy of an icon first (PictureMimeType), then PNG data, then data of another image type
+// Qt reads, then an image held as it is (data made in this program). Null when it carries
+// none (failure NotPicture) or it cannot be read; then *reason and *failure say why, as for
+// readPicture.
+PicturePtr pictureFromData(const QMimeData* data, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
+                           Transparency transparency = Transparency::Mask);
+
+// Puts a copy of an icon into data: its export picture (with its transparency) as the image
+// that other programs read, and its own picture, opaque, in the program's format.
+void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Picture& picture);
+
+// True when the file's contents are of a picture format the program reads (only its start is
+// read; as openPictureFile, only of a regular file and without blocking).
 bool isPictureFile(const QString& path);

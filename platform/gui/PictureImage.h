@@ -16,9 +16,14 @@ enum class MaskUse { Apply, Ignore };
 QImage toQImage(const Picture& picture, MaskUse use = MaskUse::Apply);
 
 // A QImage of any format as a picture. Colours are straight: premultiplied images are
-// converted first. An image with an alpha channel gives a mask with grey = 255 - alpha;
-// one without gives no mask. A null image gives an empty (0 x 0) picture.
-// Throws std::invalid_argument for an image with a side above Picture::MaxSide.
-PicturePtr toPicture(const QImage& image);
+// converted first. An image with an alpha channel gives a mask with grey = 255 - alpha, or
+// with Transparency::OverWhite is flattened over white; one without gives no mask. A null
+// image gives an empty (0 x 0) picture. Throws std::invalid_argument for an image with a side
+// above Picture::MaxSide.
+//
+// An image of 32-bit pixels that nothing else shares (one moved in, fresh from a reader) is
+// taken over: the picture's pixels are the image's own, made ours in place, with no second
+// copy of a large picture. Any other image is converted a band of rows at a time.
+PicturePtr toPicture(QImage image, Transparency transparency = Transparency::Mask);
 
 } // namespace gui

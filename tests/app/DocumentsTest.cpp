@@ -219,22 +219,6 @@ TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSays
     EXPECT_EQ(watching->questions(gui::DialogKind::Message).size(), 1u);
 }
 
-TEST_F(ShellTest, APictureHandedOverOpensAnUntitledWindowAndANonPictureOnlyBeeps)
-{
-    QTemporaryDir dir;
-    const QString notPicture = dir.filePath("notes.txt");
-    QFile text(notPicture);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("plain words");
-    text.close();
-    app->Event_OpenDocument(notPicture);
-    EXPECT_EQ(documentWindowCount(), 0);
-    EXPECT_TRUE(answers->questions().empty());
-
-    app->Event_OpenDocument(QUILLARY_TEST_RESOURCES "/quillary.png");
-    EXPECT_EQ(documentWindowCount(), 1);
-}
-
 TEST_F(ShellTest, SaveAsRekeysTheWindowAndAPathOfAnotherWindowKeepsThatWindow)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -61,12 +62,13 @@ TEST_F(ShellTest, APictureThatCannotBeReadIsAnError)
     const auto messages = answers->questions(gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
-    EXPECT_EQ(messages[0].message.explanation, "The picture's data is damaged or incomplete.");
+    EXPECT_EQ(messages[0].message.explanation, "\u201Cdamaged.png\u201D is damaged or incomplete.");
 }
 
-// Files handed over that are no regular files, or missing, say what they are at once: a named
-// pipe is never opened, so it cannot block the program. A readable file that is no picture
-// only beeps.
+// Files handed over that give no picture say why, one sentence naming the file: no regular
+// file or a missing one at once (a named pipe is never opened, so it cannot block the
+// program), an empty file, a file that is no picture whatever its name, a kind of picture
+// file the program cannot read.
 TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
 {
     QTemporaryDir dir;
@@ -75,10 +77,22 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
     const WatchedPipe icon(dir.filePath("icon.ico").toStdString());
     ASSERT_TRUE(document.made() && picture.made() && icon.made());
     ASSERT_TRUE(QDir(dir.path()).mkdir("Pictures.png"));
-    QFile text(dir.filePath("notes.txt"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("plain words");
-    text.close();
+    for (const auto& [name, bytes] : {std::pair{"notes.txt", QByteArray("plain words")},
+                                      {"text.png", QByteArray("Sixty bytes of text that only call themselves a picture.\n\n\n")},
+                                      {"empty.png", QByteArray()},
+                                      {"Icons.icns", QByteArray("icns\0\0\0\x08", 8)},
+                                      {"photo.webp", QByteArray("RIFF\x1A\0\0\0WEBPVP8L", 16)}}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // A kind of picture without a reader here is named; with one (an image format plug-in that
+    // reads it), these files are damaged pictures of that kind.
+    const auto unreadable = [](const QString& name, const QString& kind, const QByteArray& format) {
+        return QImageReader::supportedImageFormats().contains(format)
+                   ? "\u201C" + name + "\u201D is damaged or incomplete."
+                   : "\u201C" + name + "\u201D is " + kind + ", which Quillary cannot open.";
+    };
     const std::pair<QString, QString> cases[] = {
         {"Icons.qlr", "\u201CIcons.qlr\u201D is a named pipe, not a regular file."},
         {"picture.png", "\u201Cpicture.png\u201D is a named pipe, not a regular file."},
@@ -86,7 +100,11 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
         {"Pictures.png", "\u201CPictures.png\u201D is a folder, not a regular file."},
         {"gone.png", "\u201Cgone.png\u201D could not be found."},
         {"gone.qlr", "\u201Cgone.qlr\u201D could not be found."},
-        {"notes.txt", ""},
+        {"notes.txt", "\u201Cnotes.txt\u201D is not a picture."},
+        {"text.png", "\u201Ctext.png\u201D is not a picture."},
+        {"empty.png", "\u201Cempty.png\u201D is empty."},
+        {"Icons.icns", unreadable("Icons.icns", "an ICNS icon file", "icns")},
+        {"photo.webp", unreadable("photo.webp", "a WebP picture", "webp")},
     };
     for (const auto& [name, explanation] : cases) {
         SCOPED_TRACE(name.toStdString());
@@ -94,11 +112,9 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
         app->Event_OpenDocument(dir.filePath(name));
         EXPECT_EQ(documentWindowCount(), 0);
         const auto messages = answers->questions(gui::DialogKind::Message);
-        EXPECT_EQ(messages.size(), explanation.isEmpty() ? 0u : 1u);
-        if (!explanation.isEmpty() && messages.size() == 1) {
-            EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
-            EXPECT_EQ(messages[0].message.explanation, explanation);
-        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
+        EXPECT_EQ(messages[0].message.explanation, explanation);
     }
     EXPECT_FALSE(document.blockedAReader());
     EXPECT_FALSE(picture.blockedAReader());

@@ -3,8 +3,13 @@
 // shape, and a way to see which icons' masks a command left to recompute.
 #include "WindowFixture.h"
 
+#include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WaitCursor.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <memory>
 #include <vector>
@@ -17,6 +22,17 @@ struct Answers {
     gui::ScopedDialogs scoped{dialogs};
     gui::AnsweringDialogs* operator->() const { return dialogs.get(); }
 };
+
+// Drops data on the window's canvas as a drag from elsewhere would.
+inline void drop(MaskWindow& window, const QMimeData& data)
+{
+    // Qt hands a drop only to the widget that took the drag's entering.
+    const QPoint at(100, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.ImageCanvas(), &enter);
+    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.ImageCanvas(), &event);
+}
 
 // A white picture of w x h with a coloured square in its middle third.
 inline PicturePtr shapePicture(std::int32_t w, std::int32_t h, Color shape = 0xFF0000)

@@ -4,16 +4,23 @@
 #include "imaging/IconCanvas.h"
 #include "support/PngReadBack.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace {
 
+using doctest::drop;
 using doctest::Window;
 
 // The clipboard's picture as straight RGBA bytes, row after row.
@@ -63,13 +70,147 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     EXPECT_EQ(clipboardRgba(), exported);
     EXPECT_FALSE(icon.hasData());
 
-    // Pasted back, the transparent ground comes in white, so it is transparent again (the
-    // blended edge comes in mixed with white).
+    // Pasted back, the icon is its picture again.
     window->_EditPaste_Action();
     ASSERT_TRUE(icon.hasData());
-    EXPECT_EQ(icon.image()->pixel(0, 0), White);
-    EXPECT_EQ(icon.image()->pixel(100, 100), White);
-    EXPECT_EQ(icon.image()->pixel(256, 256), 0xFF0000u);
+    EXPECT_EQ(icon.getPNGData(*window.w), png);
+}
+
+// A red disc on white whose edge blends into the ground, so that the default converter gives
+// it an edge of partial transparency.
+PicturePtr blendedDisc(std::int32_t side)
+{
+    auto picture = Picture::create(side, side, White);
+    const double centre = side / 2.0, radius = side / 3.0;
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x) {
+            const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+            const double cover = std::clamp(radius + 4 - d, 0.0, 8.0) / 8.0;
+            const auto mix = [cover](int c) { return static_cast<int>(std::lround(c * cover + 255 * (1 - cover))); };
+            picture->row(y)[x] = rgb(mix(200), mix(30), mix(30));
+        }
+    return picture;
+}
+
+// Each copy, and the icon dragged out, carries the icon's own picture beside its export
+// picture: pasted or dropped back into an icon of its size it is the same picture, so the
+// icon exports the same PNG as before, however often it goes round.
+TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
+{
+    const std::pair<const char*, std::function<void(MaskWindow&, MaskWindow&)>> roads[] = {
+        {"copy image and mask", [](MaskWindow& from, MaskWindow& to) {
+             from._CopyImageandMask_Action();
+             to._EditPaste_Action();
+         }},
+        {"copy image", [](MaskWindow& from, MaskWindow& to) {
+             from._CopyImage_Action();
+             to._EditPaste_Action();
+         }},
+        {"copy mask", [](MaskWindow& from, MaskWindow& to) {
+             from._CopyMask_Action();
+             to._EditPaste_Action();
+         }},
+        {"drag out", [](MaskWindow& from, MaskWindow& to) {
+             const auto data = from.ImageCanvas()->makeDragData();
+             ASSERT_NE(data, nullptr);
+             drop(to, *data);
+         }},
+    };
+    for (const auto& [what, road] : roads) {
+        SCOPED_TRACE(what);
+        doctest::Answers answers;
+        Window window;
+        bool autoScale = false;
+        window->setIconImage(blendedDisc(512), autoScale, true);
+        ImageItem& icon = *window->getCurrentIcon();
+        const PicturePtr picture = icon.image();
+        const Bytes exported = icon.getPNGData(*window.w);
+        // Into the icon it came from, twice over; then into a new window's icon of its size.
+        for (int round = 0; round < 2; ++round) {
+            road(*window.w, *window.w);
+            ASSERT_TRUE(*icon.image() == *picture);
+            EXPECT_EQ(icon.getPNGData(*window.w), exported);
+        }
+        Window other;
+        road(*window.w, *other.w);
+        ASSERT_NE(other->getCurrentIcon()->image(), nullptr);
+        EXPECT_TRUE(*other->getCurrentIcon()->image() == *picture);
+        EXPECT_EQ(other->getCurrentIcon()->getPNGData(*other.w), exported);
+        EXPECT_TRUE(answers->questions().empty());
+    }
+}
+
+// A copy pasted into an icon of another size is fitted like any picture; a picture from
+// another program, which carries only its transparency, is flattened over white.
+TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOverWhite)
+{
+    doctest::PreferenceReset reset;
+    doctest::prefs().setOversizeAlwaysAskPref(false);
+    Window window;
+    bool autoScale = false;
+    window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
+    window->_CopyImage_Action();
+    window->selectIcon(2);
+    window->_EditPaste_Action();
+    const PicturePtr& fitted = window->getCurrentIcon()->image();
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->width(), 128);
+    EXPECT_EQ(fitted->pixel(64, 64), 0xFF0000u);
+
+    // The export picture alone: its transparent ground comes in white, its shape opaque.
+    const QImage foreign = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(foreign.format(), QImage::Format_ARGB32);
+    QImage halfWay = foreign;
+    halfWay.setPixel(256, 256, qRgba(200, 30, 30, 128));
+    QGuiApplication::clipboard()->setImage(halfWay);
+    window->selectIcon(0);
+    window->_EditPaste_Action();
+    const PicturePtr& pasted = window->getCurrentIcon()->image();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->mask(), nullptr);
+    EXPECT_EQ(pasted->pixel(0, 0), White);
+    EXPECT_EQ(pasted->pixel(200, 200), 0xFF0000u);
+    EXPECT_EQ(pasted->pixel(256, 256), overWhite(rgb(200, 30, 30), 128));
+}
+
+// A clipboard or dropped picture that cannot be taken says why, as Import does for a file, and
+// changes nothing.
+TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
+{
+    const QImage large(8193, 16, QImage::Format_RGB32);
+    const QByteArray damaged("\x89PNG\r\n\x1a\n" "damaged", 15);
+    const std::pair<const char*, std::function<void(MaskWindow&, QMimeData*)>> roads[] = {
+        {"Unable to paste the picture.", [](MaskWindow& w, QMimeData* data) {
+             QGuiApplication::clipboard()->setMimeData(data);
+             w._EditPaste_Action();
+         }},
+        {"Unable to open the picture.", [](MaskWindow& w, QMimeData* data) {
+             drop(w, *data);
+             delete data;
+         }},
+    };
+    for (const auto& [message, road] : roads) {
+        for (const auto& [what, explanation] : {std::pair{"too large", "The picture is larger than 8192 x 8192 pixels."},
+                                                {"damaged", "The picture is damaged or incomplete."}}) {
+            SCOPED_TRACE(std::string(message) + " " + what);
+            doctest::Answers answers;
+            Window window;
+            auto* data = new QMimeData;
+            if (std::string_view(what) == "too large")
+                data->setImageData(large);
+            else
+                data->setData(QStringLiteral("image/png"), damaged);
+            road(*window.w, data);
+            const auto messages = answers->questions(gui::DialogKind::Message);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].message.message, message);
+            EXPECT_EQ(messages[0].message.explanation, explanation);
+            EXPECT_EQ(answers->beeps(), 0);
+            EXPECT_FALSE(window->hasIcons());
+            EXPECT_FALSE(window->ContentsChanged());
+            EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        }
+    }
 }
 
 TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasRecomputed)

@@ -30,6 +30,7 @@
 namespace {
 
 using doctest::Answers;
+using doctest::drop;
 using doctest::PreferenceReset;
 using doctest::prefs;
 using doctest::Window;
@@ -51,17 +52,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
-}
-
-// Drops data on the window's canvas as a drag from elsewhere would.
-void drop(MaskWindow& window, const QMimeData& data)
-{
-    // Qt hands a drop only to the widget that took the drag's entering.
-    const QPoint at(100, 100);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &enter);
-    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &event);
 }
 
 std::unique_ptr<QMimeData> imageData(const Picture& picture)
@@ -349,7 +339,7 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
         {"a named pipe", [&] { return fileData({dir.filePath("pipe.png")}); }, 0,
          QStringLiteral("\u201Cpipe.png\u201D is a named pipe, not a regular file.")},
         {"a damaged picture file", [&] { return fileData({damaged}); }, 0,
-         QStringLiteral("The picture's data is damaged or incomplete.")},
+         QStringLiteral("\u201Cdamaged.png\u201D is damaged or incomplete.")},
         // The canvas does not even take the drag.
         {"text alone",
          [] {
@@ -406,7 +396,7 @@ TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
     ASSERT_TRUE(pipe.made());
     ASSERT_TRUE(QDir(dir.path()).mkdir("Pictures"));
     const std::pair<QString, QString> cases[] = {
-        {writeFile(dir, "notes.txt", "plain words"), "The file is not a picture."},
+        {writeFile(dir, "notes.txt", "plain words"), "\u201Cnotes.txt\u201D is not a picture."},
         {pipe.path().c_str(), "\u201Cicon.ico\u201D is a named pipe, not a regular file."},
         {dir.filePath("Pictures"), "\u201CPictures\u201D is a folder, not a regular file."},
     };

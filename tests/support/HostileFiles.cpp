@@ -87,6 +87,22 @@ Bytes pngWithZerosAfterItsRows(std::uint32_t side, std::uint64_t tail, bool inte
                  chunk("IEND", {})});
 }
 
+// A black 16 x 16 RGB picture with `count` zTXt chunks before its image data, each holding
+// text that inflates to `bytes` bytes.
+Bytes pngWithCompressedText(std::uint32_t count, std::uint64_t bytes)
+{
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // the keyword, then deflate
+    const Bytes zeros = zlibZeros(bytes);
+    text.insert(text.end(), zeros.begin(), zeros.end());
+    const Bytes one = chunk("zTXt", text);
+    Bytes out = join({signature(), header(16, 16, 8, 2)});
+    for (std::uint32_t i = 0; i < count; ++i)
+        out.insert(out.end(), one.begin(), one.end());
+    const Bytes rest = join({chunk("IDAT", zlibZeros(16 * (1 + 16 * 3))), chunk("IEND", {})});
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 const std::string NoPictures = "read: -; unreadable: 512 256 128 48 32 24 16";
 const std::string SomeIconsUnread = "read: -; error: Some icons in this file could not be read.";
 
@@ -108,6 +124,11 @@ std::vector<File> files()
     for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL"})
         out.push_back(
             {std::string("png-") + type + "-declaring-2GiB.png", Reader::Png, pngDeclaring(type, 1), "refused"});
+    // Found when the program read pictures through other readers: one took gigabytes and
+    // seconds for the first, and inflated every text of the second.
+    out.push_back({"png-16-square-then-tEXt-declaring-2GiB.png", Reader::Png, pngDeclaring("tEXt", 16), "refused"});
+    out.push_back({"png-16-square-with-200-zTXt-chunks-of-20MiB.png", Reader::Png,
+                   pngWithCompressedText(200, 20u << 20), "16x16"});
 
     const Bytes noData = join({signature(), header(8192, 8192, 8, 6), chunk("IDAT", {}), chunk("IEND", {})});
     out.push_back({"png-8192-square-without-image-data.png", Reader::Png, noData, "refused"});

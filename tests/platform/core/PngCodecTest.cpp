@@ -28,8 +28,20 @@ Bytes encodeRaw(std::uint32_t w, std::uint32_t h, int format, const std::vector<
     return out;
 }
 
-// RGBA rows through libpng's writer, Adam7-interlaced when asked.
-Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::vector<std::uint8_t>& rgba)
+// One PNG form: its colour type and bit depth, its rows as stored (packed, big-endian samples),
+// a palette and a tRNS chunk when it has them, and the pixels it stands for with their opacity.
+struct Form {
+    const char* what;
+    int colorType;
+    int bitDepth;
+    std::vector<std::uint8_t> rows; // both rows, one after the other
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> trns; // palette opacities, or a grey or RGB colour as 16-bit samples
+    std::vector<Color> colors;      // the expected pixels, row after row
+    std::vector<int> opacity;       // the expected opacities; empty: no transparency
+};
+
+Bytes encodeForm(const Form& form, std::uint32_t w, std::uint32_t h, bool interlaced)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -41,15 +53,36 @@ Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::v
             o->insert(o->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, form.bitDepth, form.colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!form.palette.empty())
+        png_set_PLTE(png, info, form.palette.data(), static_cast<int>(form.palette.size()));
+    if (!form.trns.empty() && form.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_tRNS(png, info, form.trns.data(), static_cast<int>(form.trns.size()), nullptr);
+    } else if (!form.trns.empty()) {
+        png_color_16 colour{};
+        colour.gray = static_cast<png_uint_16>(form.trns[0] << 8 | form.trns[1]);
+        if (form.trns.size() == 6) {
+            colour.red = colour.gray;
+            colour.green = static_cast<png_uint_16>(form.trns[2] << 8 | form.trns[3]);
+            colour.blue = static_cast<png_uint_16>(form.trns[4] << 8 | form.trns[5]);
+        }
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    const std::size_t rowBytes = form.rows.size() / h;
     std::vector<png_bytep> rows(h);
     for (std::uint32_t y = 0; y < h; ++y)
-        rows[y] = const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(y) * w * 4);
+        rows[y] = const_cast<png_bytep>(form.rows.data() + y * rowBytes);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// RGBA rows through libpng's writer, Adam7-interlaced when asked.
+Bytes encodeRgba(std::uint32_t w, std::uint32_t h, bool interlaced, const std::vector<std::uint8_t>& rgba)
+{
+    return encodeForm({"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba, {}, {}, {}, {}}, w, h, interlaced);
 }
 
 // A picture whose pixels and mask all differ, with the RGBA bytes that encode it.
@@ -213,6 +246,57 @@ TEST(PngCodec, ReadsGreyAndPaletteForms)
     ASSERT_NE(greyAlpha, nullptr);
     ASSERT_NE(greyAlpha->mask(), nullptr);
     EXPECT_EQ(greyAlpha->mask()->pixel(0, 0), grey(200));
+}
+
+// Every colour type and bit depth decodes into the same pixels, interlaced or not; what a
+// picture's own transparency becomes is the caller's choice: a mask, or the pixels flattened
+// over white without one.
+TEST(PngCodec, EveryFormDecodesIntoThePicturesPixelsWithItsTransparencyAsAskedFor)
+{
+    const png_color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, grey40{40, 40, 40};
+    const Form forms[] = {
+        {"palette, 8 bits, with opacities", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3, 2, 1},
+         {red, green, blue, grey40}, {255, 0, 128}, {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00},
+         {255, 0, 128, 255, 128, 0}},
+        {"palette, 2 bits, opaque", PNG_COLOR_TYPE_PALETTE, 2, {0b00011000, 0b11100100}, {red, green, blue, grey40},
+         {}, {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00}, {}},
+        {"grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, {0b10100000, 0b01000000}, {}, {},
+         {0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}, {}},
+        {"grey, 8 bits, a transparent grey", PNG_COLOR_TYPE_GRAY, 8, {7, 200, 7, 0, 255, 200}, {}, {0, 7},
+         {0x070707, 0xC8C8C8, 0x070707, 0, 0xFFFFFF, 0xC8C8C8}, {0, 255, 0, 255, 255, 255}},
+        {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16,
+         {0x12, 0x34, 0xFF, 0xFF, 0xAB, 0xCD, 0x80, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0x40, 0x11, 1, 2, 3, 4, 5, 6, 7, 8},
+         {}, {}, {0x121212, 0xABABAB, 0, 0xFFFFFF, 0x010101, 0x050505}, {255, 128, 0, 64, 3, 7}},
+        {"RGB, 8 bits, a transparent colour", PNG_COLOR_TYPE_RGB, 8,
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 250, 251, 252, 1, 2, 4, 0, 0, 0}, {}, {0, 1, 0, 2, 0, 3},
+         {0x010203, 0x040506, 0x010203, 0xFAFBFC, 0x010204, 0}, {0, 255, 0, 255, 255, 255}},
+        {"RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16,
+         {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0xFF, 0, 0xFE, 0, 0xFD, 0, 0x80, 0,
+          9, 9, 8, 8, 7, 7, 0, 0, 0x10, 0, 0x20, 0, 0x30, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+         {}, {}, {0xAB1256, 0, 0xFFFEFD, 0x090807, 0x102030, 0}, {255, 0, 128, 0, 192, 255}},
+    };
+    for (const Form& form : forms)
+        for (const bool interlaced : {false, true})
+            for (const Transparency transparency : {Transparency::Mask, Transparency::OverWhite}) {
+                SCOPED_TRACE(std::string(form.what) + (interlaced ? ", interlaced" : "") +
+                             (transparency == Transparency::Mask ? ", mask" : ", over white"));
+                std::string error;
+                const PicturePtr picture = png::decode(encodeForm(form, 3, 2, interlaced), &error, 16, transparency);
+                ASSERT_NE(picture, nullptr) << error;
+                ASSERT_EQ(picture->width(), 3);
+                ASSERT_EQ(picture->height(), 2);
+                const bool masked = !form.opacity.empty() && transparency == Transparency::Mask;
+                ASSERT_EQ(picture->mask() != nullptr, masked);
+                for (std::int32_t i = 0; i < 6; ++i) {
+                    const std::int32_t x = i % 3, y = i / 3;
+                    const Color colour = form.colors[static_cast<std::size_t>(i)];
+                    const int opacity = form.opacity.empty() ? 255 : form.opacity[static_cast<std::size_t>(i)];
+                    EXPECT_EQ(picture->pixel(x, y), masked ? colour : overWhite(colour, opacity)) << x << "," << y;
+                    if (masked) {
+                        EXPECT_EQ(picture->mask()->pixel(x, y), maskFromOpacity(opacity)) << x << "," << y;
+                    }
+                }
+            }
 }
 
 TEST(PngCodec, RefusesDamagedAndOversizeInput)

@@ -71,4 +71,57 @@ TEST(PictureImage, OtherFormatsAreReadRowByRow)
     EXPECT_NEAR(colorBlue(fromPre->pixel(0, 0)), 50, 2);
 }
 
+// A 32-bit image that nothing else shares becomes the picture without a copy: its pixels are
+// the picture's, made ours in place. An image the caller still holds is left as it was.
+TEST(PictureImage, AnImageOfItsOwnIsTakenOverAndASharedOneLeftAlone)
+{
+    const auto image = [](QImage::Format format) {
+        QImage made(3, 2, format);
+        made.fill(Qt::white);
+        made.setPixel(0, 0, qRgb(10, 20, 30));
+        const QRgb half = qRgba(200, 100, 50, 128);
+        made.setPixel(1, 0, format == QImage::Format_RGB32                ? qRgb(1, 2, 3)
+                            : format == QImage::Format_ARGB32_Premultiplied ? qPremultiply(half)
+                                                                            : half);
+        made.setPixel(2, 1, format == QImage::Format_RGB32 ? qRgb(4, 5, 6) : 0u);
+        return made;
+    };
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const Transparency transparency : {Transparency::Mask, Transparency::OverWhite}) {
+            SCOPED_TRACE(std::to_string(format) + (transparency == Transparency::Mask ? " mask" : " over white"));
+            const bool alpha = format != QImage::Format_RGB32;
+            QImage own = image(format);
+            const auto* bits = reinterpret_cast<const Color*>(own.constBits());
+            const PicturePtr taken = gui::toPicture(std::move(own), transparency);
+
+            const QImage held = image(format);
+            const QImage before = held.copy();
+            const PicturePtr copied = gui::toPicture(held, transparency);
+            EXPECT_EQ(held, before);
+            EXPECT_NE(copied->data(), reinterpret_cast<const Color*>(held.constBits()));
+
+            if (format != QImage::Format_ARGB32_Premultiplied) {
+                EXPECT_EQ(std::as_const(*taken).data(), bits);
+            }
+            EXPECT_TRUE(*taken == *copied);
+            ASSERT_EQ(taken->mask() != nullptr, alpha && transparency == Transparency::Mask);
+            EXPECT_EQ(taken->pixel(0, 0), rgb(10, 20, 30));
+            EXPECT_EQ(taken->pixel(0, 1), White);
+            if (!alpha) {
+                EXPECT_EQ(taken->pixel(1, 0), rgb(1, 2, 3));
+                EXPECT_EQ(taken->pixel(2, 1), rgb(4, 5, 6));
+            } else if (taken->mask()) {
+                EXPECT_EQ(taken->mask()->pixel(1, 0), grey(127));
+                EXPECT_EQ(taken->mask()->pixel(2, 1), White);
+                EXPECT_NEAR(colorRed(taken->pixel(1, 0)), 200, 2);
+            } else {
+                EXPECT_EQ(taken->pixel(2, 1), White);
+                EXPECT_NEAR(colorRed(taken->pixel(1, 0)), (200 * 128 + 255 * 127) / 255, 2);
+                EXPECT_NEAR(colorBlue(taken->pixel(1, 0)), (50 * 128 + 255 * 127) / 255, 2);
+            }
+        }
+    }
+}
+
 } // namespace

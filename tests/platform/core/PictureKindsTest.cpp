@@ -1,0 +1,71 @@
+#include "platform/core/PictureKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Each kind is known by its first bytes; text, and starts that only look alike, are none.
+TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
+        {"\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s, "png"},
+        {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "jpeg"},
+        {"GIF89a\x10\0\x10\0"s, "gif"},
+        {"BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "bmp"},
+        {"BMP is a format"s, nullptr},
+        {"\0\0\1\0\1\0\x10\x10"s, "ico"},
+        {"\0\0\1\0\0\0"s, nullptr}, // a directory of no images
+        {"\0\0\2\0\1\0"s, "cur"},
+        {"icns\0\0\0\x08"s, "icns"},
+        {"II*\0\x08\0\0\0"s, "tiff"},
+        {"MM\0*\0\0\0\x08"s, "tiff"},
+        {"RIFF\x1A\0\0\0WEBPVP8L"s, "webp"},
+        {"RIFF\x1A\0\0\0WAVEfmt "s, nullptr},
+        {"\0\0\0\x1C" "ftypheicXXXX"s, "heif"},
+        {"\0\0\0\x1C" "ftypavifXXXX"s, "avif"},
+        {"\0\0\0\x1C" "ftypisom"s, nullptr}, // a video
+        {"\0\0\0\x0CjP  \r\n\x87\n"s, "jp2"},
+        {"8BPS\0\1"s, "psd"},
+        {"<?xml version=\"1.0\"?>\n<!-- a drawing -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, "svg"},
+        {"Notes about <svg> files"s, nullptr},
+        {"plain words"s, nullptr},
+        {""s, nullptr},
+    };
+    for (const auto& [bytes, format] : cases) {
+        SCOPED_TRACE(format ? format : "none");
+        const picturekinds::Kind* kind = picturekinds::kindOf(bytesOf(bytes));
+        ASSERT_EQ(kind != nullptr, format != nullptr) << bytes;
+        if (kind) {
+            EXPECT_EQ(kind->format, format);
+        }
+    }
+}
+
+// The first image of an icon file is where its directory entry says, or nothing when that lies
+// outside the file.
+TEST(PictureKinds, TheFirstIconImageLiesWithinTheFile)
+{
+    using namespace std::string_literals;
+    const std::string directory = "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0"s;
+    const auto at = [&](std::uint8_t size, std::uint8_t offset) {
+        return directory + std::string{static_cast<char>(size), 0, 0, 0, static_cast<char>(offset), 0, 0, 0} +
+               "image";
+    };
+    const std::string whole = at(5, 22);
+    const auto image = picturekinds::firstIconImage(bytesOf(whole));
+    EXPECT_EQ(std::string(image.begin(), image.end()), "image");
+    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(at(6, 22))).empty());  // one byte too long
+    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(at(1, 200))).empty()); // past the end
+    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(directory)).empty());  // the entry cut short
+}
+
+} // namespace
