@@ -184,7 +184,9 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
                         "preferences from this file and leaves it as it is:\n") + path, 4},
     };
-    for (const auto& [explanation, lines] : explanations) {
+    for (const auto& entry : explanations) {
+        const QString& explanation = entry.first; // named, not bound: the lambda below takes it
+        const int lines = entry.second;
         SCOPED_TRACE(explanation.toStdString());
         int width = 0, shownLines = 0, characterWidth = 0, pathWidth = 0;
         QTimer::singleShot(0, [&] {
