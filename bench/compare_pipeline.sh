@@ -7,10 +7,11 @@
 # one's median wall time, the job's median fresh pages, and the median of the ratios
 # pipeline / job of the pairs.
 #
-#   bench/compare_pipeline.sh [ICON_JOB] [ROUNDS]
+#   bench/compare_pipeline.sh [ICON_JOB] [ROUNDS] [PICTURE ...]
 #
 # ICON_JOB: the program that runs the job once (build-release/bench/icon_job by default; build
-# it Release). ROUNDS: pairs per kind (11). Files go to a new folder in TMPDIR (/tmp by
+# it Release). ROUNDS: pairs per kind (11). PICTUREs: picture files to time in place of the
+# job's two kinds of picture, each named by its file name. Files go to a new folder in TMPDIR (/tmp by
 # default): the job flushes its files to disk as the program does, so a folder on tmpfs
 # (TMPDIR=/dev/shm) times the work without the disk. CONVERT names ImageMagick's convert
 # (magick, else Debian's /usr/bin/convert, else convert on the PATH). Without the three tools
@@ -41,17 +42,19 @@ trap 'rm -rf "$work"' EXIT
 
 # The pipeline for one picture: transparent where the white reaches the border (a white
 # frame added first, so that the fill starts from every border pixel, and shaved off after),
-# the seven sizes as PNG files, then the ICO of six and the ICNS of six of them.
+# the seven sizes as PNG files, then the ICO of six and the ICNS of six of them. The sizes are
+# written as 8-bit RGBA (PNG32:), as the job writes them: of a picture with few colours
+# ImageMagick would write a palette of 4 bits or fewer a pixel, which png2icns refuses.
 run_pipeline() {
   local in=$1 out=$2
   "$CONVERT" "$in" -alpha set -bordercolor white -border 1 -fill none -draw 'color 0,0 floodfill' -shave 1x1 \
-    -write "$out/512.png" \
-    \( +clone -resize 256x256 -write "$out/256.png" +delete \) \
-    \( +clone -resize 128x128 -write "$out/128.png" +delete \) \
-    \( +clone -resize 48x48 -write "$out/48.png" +delete \) \
-    \( +clone -resize 32x32 -write "$out/32.png" +delete \) \
-    \( +clone -resize 24x24 -write "$out/24.png" +delete \) \
-    -resize 16x16 "$out/16.png"
+    -write "PNG32:$out/512.png" \
+    \( +clone -resize 256x256 -write "PNG32:$out/256.png" +delete \) \
+    \( +clone -resize 128x128 -write "PNG32:$out/128.png" +delete \) \
+    \( +clone -resize 48x48 -write "PNG32:$out/48.png" +delete \) \
+    \( +clone -resize 32x32 -write "PNG32:$out/32.png" +delete \) \
+    \( +clone -resize 24x24 -write "PNG32:$out/24.png" +delete \) \
+    -resize 16x16 "PNG32:$out/16.png"
   icotool -c -o "$out/job.ico" "$out"/{16,24,32,48,128,256}.png
   png2icns "$out/job.icns" "$out"/{16,32,48,128,256,512}.png >/dev/null
 }
@@ -64,9 +67,17 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 echo "Job: $job (a fresh process a run); $rounds rounds a kind; files in ${TMPDIR:-/tmp}"
 [ -n "$pipeline" ] && echo "Pipeline: $CONVERT, icotool, png2icns"
-for kind in shapes photo; do
-  input="$work/$kind.png"
-  "$job" --write-picture="$kind" "$input"
+pictures=("${@:3}")
+[ ${#pictures[@]} -eq 0 ] && pictures=(shapes photo)
+for picture in "${pictures[@]}"; do
+  if [ -f "$picture" ]; then
+    kind=$(basename "$picture")
+    input=$picture
+  else
+    kind=$picture
+    input="$work/$kind.png"
+    "$job" --write-picture="$kind" "$input"
+  fi
   jobs_ms=() pipe_ms=() ratios=() pages=()
   # One pair unrounded first, so that both start from warm file caches.
   for round in $(seq 0 "$rounds"); do

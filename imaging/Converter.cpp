@@ -158,7 +158,8 @@ void Converter::testMaskEdgePixel(const WorkMap& map, bool fill, WorkMap& edges)
     std::uint8_t* __restrict hit = hits.data();
     if (fill) {
         for (std::size_t i = 0; i < n; ++i)
-            hit[i] = isMaskEdgePixel(m[i]) & isNotFillPixel(f[i]);
+            // Both tests without a branch, so that the loop vectorises.
+            hit[i] = static_cast<std::uint8_t>(isMaskEdgePixel(m[i])) & static_cast<std::uint8_t>(isNotFillPixel(f[i]));
     } else {
         for (std::size_t i = 0; i < n; ++i)
             hit[i] = isMaskEdgePixel(m[i]);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // One set of the four mask settings of a document, as the document window holds them:
 // fill interior pixels, the converter as the converter pop-up's list index (equal to the
@@ -56,7 +57,12 @@ constexpr SettingsState defaults()
 
 // The preferences "Converter" and "EdgeDepth" store the pop-up's row counted from 1.
 constexpr std::int32_t preferenceFromIndex(std::int32_t index) { return index + 1; }
-constexpr std::int32_t indexFromPreference(std::int32_t preference) { return preference - 1; }
+// The lowest Int32, which a hand-edited preferences file can hold, names no row and stays below
+// every index.
+constexpr std::int32_t indexFromPreference(std::int32_t preference)
+{
+    return preference == std::numeric_limits<std::int32_t>::min() ? preference : preference - 1;
+}
 
 // The settings that preference values give, as the controls show them: each value outside its
 // range is replaced by its default.

@@ -135,7 +135,8 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    write("damaged.qlr", QByteArray("\x00\x00\x00\x07garbage that is no block container", 40));
+    static constexpr char damaged[] = "\x00\x00\x00\x07garbage that is no block container";
+    write("damaged.qlr", QByteArray(damaged, sizeof damaged - 1));
     // Well-formed containers without a version or a picture: no document, as Revert says too.
     write("empty.qlr", QByteArray());
     QuillaryFile settingsOnly;

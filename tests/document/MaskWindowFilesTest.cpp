@@ -330,7 +330,16 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
     ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
     const Case cases[] = {
         {"no file can be made (no descriptor left)",
-         [](MaskWindow& w) {
+         [&](MaskWindow& w) {
+             // UndefinedBehaviorSanitizer checks the type behind a virtual call when it first
+             // meets it, reading the object's memory through a pipe that it cannot make once
+             // no descriptor is left; it remembers the types it has checked. So a save that
+             // fails for another reason shows it the objects of the error road first.
+             {
+                 const FileSizeLimit limit(64);
+                 w.handleMenuCommand(QStringLiteral("FileSave"));
+             }
+             answers->clear();
              const DescriptorLimit noMoreFiles;
              w.handleMenuCommand(QStringLiteral("FileSave"));
          },

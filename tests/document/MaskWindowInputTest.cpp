@@ -502,10 +502,10 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     answers->answerMessage(gui::MessageButton::Action);
     window->_ImageResetImage_Action();
     EXPECT_EQ(window->images[0]->image()->pixel(0, 0), 0x00FF00u);
-    ASSERT_EQ(answers->questions(gui::DialogKind::Message).size(), 1u);
-    const gui::MessageRequest& asked = answers->questions(gui::DialogKind::Message)[0].message;
-    EXPECT_EQ(asked.message, "Are you sure want to reset the image?");
-    EXPECT_EQ(asked.actionCaption, "Reset");
+    const auto asked = answers->questions(gui::DialogKind::Message);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message.message, "Are you sure want to reset the image?");
+    EXPECT_EQ(asked[0].message.actionCaption, "Reset");
 }
 
 } // namespace

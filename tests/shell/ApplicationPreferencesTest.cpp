@@ -1,3 +1,4 @@
+#include "imaging/MaskSettings.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/IniUserDefaults.h"
 #include "support/BoundedRun.h"
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <memory>
 #include <optional>
@@ -321,6 +323,10 @@ TEST(ApplicationPreferences, MaskSettingsForTheControlsAreListIndexesInRangeOrTh
         {"4", "5", "101", "false", {false, 2, 0, 50}},
         {"-2147483648", "2147483647", "abc", "true", {true, 2, 0, 0}},
     };
+    // Evaluated by the compiler, where an overflow is an error in every build.
+    static_assert(MaskSettings::fromPreferences(std::numeric_limits<std::int32_t>::min(), true,
+                                                std::numeric_limits<std::int32_t>::min(), 0) ==
+                  SettingsState{true, 2, 0, 0});
     for (const Case& c : cases) {
         auto defaults = std::make_shared<MemoryUserDefaults>();
         defaults->stored[Tag] = {{"Converter", c.converter}, {"EdgeDepth", c.depth},

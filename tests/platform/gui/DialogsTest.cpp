@@ -191,7 +191,9 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         // The longest name a file may have: broken at the column's edge, not cut off by it.
         {QStringLiteral("\u201C") + QString(237, QLatin1Char('p')) + QStringLiteral("-image-512x512.png\u201D is read-only."), 4},
     };
-    for (const auto& [explanation, lines] : explanations) {
+    for (const auto& entry : explanations) {
+        const QString& explanation = entry.first; // named, not bound: the lambda below takes it
+        const int lines = entry.second;
         SCOPED_TRACE(explanation.toStdString());
         int width = 0, shownLines = 0, shownWidth = 0, characterWidth = 0, pathWidth = 0;
         QTimer::singleShot(0, [&] {
