@@ -7,6 +7,7 @@
 // N is the number of fresh processes per kind of picture (5; 0 for none); the Google
 // Benchmark flags choose and repeat the warm runs. Run a Release build; compare_pipeline.sh
 // beside this file times the cold job against command-line tools.
+#include "BenchOptions.h"
 #include "IconJob.h"
 
 #include "platform/core/MemoryReuse.h"
@@ -85,26 +86,14 @@ void warmJob(benchmark::State& state, const std::string& input)
     state.counters["bytes"] = static_cast<double>(written);
 }
 
-std::string_view option(std::string_view arg, std::string_view name)
-{
-    return arg.substr(0, name.size()) == name ? arg.substr(name.size()) : std::string_view{};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     memoryreuse::keepFreedMemoryForReuse();
     try {
-        int runs = 5;
-        std::vector<char*> rest{argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            const std::string_view arg = argv[i];
-            if (!option(arg, "--cold-runs=").empty())
-                runs = std::max(0, std::atoi(std::string(option(arg, "--cold-runs=")).c_str()));
-            else
-                rest.push_back(argv[i]);
-        }
+        std::vector<char*> rest;
+        const int runs = benchoptions::takeColdRuns(argc, argv, 5, &rest);
 
         const TempFolder pictures;
         std::vector<std::string> inputs;

@@ -9,6 +9,7 @@
 // The files: a palette picture of four colours in bands (the few kilobytes of an 8192 px
 // drawing saved with a palette), and a drawing in RGB and in RGBA with soft transparency,
 // written as the program writes its pictures. One picture of 8192 x 8192 is 256 MiB.
+#include "BenchOptions.h"
 #include "BenchPictures.h"
 
 #include "platform/core/MemoryReuse.h"
@@ -126,26 +127,14 @@ void warmRead(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * Side * Side * 4);
 }
 
-std::string_view option(std::string_view arg, std::string_view name)
-{
-    return arg.substr(0, name.size()) == name ? arg.substr(name.size()) : std::string_view{};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     memoryreuse::keepFreedMemoryForReuse();
     try {
-        int runs = 3;
-        std::vector<char*> rest{argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            const std::string_view arg = argv[i];
-            if (!option(arg, "--cold-runs=").empty())
-                runs = std::max(0, std::atoi(std::string(option(arg, "--cold-runs=")).c_str()));
-            else
-                rest.push_back(argv[i]);
-        }
+        std::vector<char*> rest;
+        const int runs = benchoptions::takeColdRuns(argc, argv, 3, &rest);
         const fs::path folder = fs::temp_directory_path() / ("bench-picture-read-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         std::vector<Input> inputs{{"palette", (folder / "palette.png").string()},

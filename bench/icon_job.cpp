@@ -11,6 +11,7 @@
 //
 // KIND is shapes or photo. bench_icon_job runs this program for its cold figures, and
 // compare_pipeline.sh times it against command-line tools.
+#include "BenchOptions.h"
 #include "IconJob.h"
 
 #include "platform/core/MemoryReuse.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-std::string_view option(std::string_view arg, std::string_view name)
-{
-    return arg.substr(0, name.size()) == name ? arg.substr(name.size()) : std::string_view{};
-}
+using benchoptions::option;
 
 int runOnce(std::string_view kind, const std::string& input, const std::string& folder)
 {
