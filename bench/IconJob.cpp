@@ -151,7 +151,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     const DocumentIcon documentIcon(icons, settings);
     std::int64_t mtime = 0;
     check(thumbnail::modificationTime(document, &mtime), "reading the document's time");
-    const std::string uri = "file://" + document;
+    const std::string uri = thumbnail::fileUri(fs::absolute(document).string());
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(document);
     check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, mtime), "writing the thumbnails");
     for (const thumbnail::Size& size : thumbnail::Sizes)

@@ -6,8 +6,9 @@
 #include "platform/core/FileSuffix.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -21,16 +22,23 @@ bool fitsICO(const PicturePtr& picture) noexcept
            picture->height() <= 256;
 }
 
-// The size properties each format writes, largest first, with their nominal sizes.
+// The size properties each format writes, largest first, with their nominal sizes and, for
+// ICNS, the codes of their elements: the image's, and the mask's where the image element
+// carries no opacity of its own.
 struct Property {
     PicturePtr iconObject::*picture;
     std::int32_t size;
+    const char* image = nullptr;
+    const char* mask = nullptr;
 };
 const Property ICOProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
                                   {&iconObject::Huge, 48},  {&iconObject::Large, 32},
                                   {&iconObject::WindowsToolBar, 24}, {&iconObject::small, 16}};
-const Property ICNSProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
-                                   {&iconObject::Huge, 48}, {&iconObject::Large, 32}, {&iconObject::small, 16}};
+const Property ICNSProperties[] = {{&iconObject::ResolutionIndependant, 256, "ic08"},
+                                   {&iconObject::Thumbnail, 128, "it32", "t8mk"},
+                                   {&iconObject::Huge, 48, "ih32", "h8mk"},
+                                   {&iconObject::Large, 32, "il32", "l8mk"},
+                                   {&iconObject::small, 16, "is32", "s8mk"}};
 
 } // namespace
 
@@ -73,13 +81,14 @@ bool iconObject::SaveAsIcon(const std::string& path)
     }
     // A file without a picture is not written: no reader would show anything of it.
     const bool ico = FileFormat == FormatICO;
-    const bool anyPicture = ico ? std::any_of(std::begin(ICOProperties), std::end(ICOProperties),
-                                              [this](const Property& p) { return fitsICO(this->*p.picture); })
-                                : std::any_of(std::begin(ICNSProperties), std::end(ICNSProperties),
-                                              [this](const Property& p) { return this->*p.picture != nullptr; });
-    if (!anyPicture) {
+    const std::span<const Property> properties = ico ? std::span<const Property>(ICOProperties) : ICNSProperties;
+    const auto written = [&](const Property& p) {
+        const PicturePtr& picture = this->*p.picture;
+        return ico ? fitsICO(picture) : picture != nullptr;
+    };
+    if (std::none_of(properties.begin(), properties.end(), written)) {
         std::vector<std::int32_t> sizes;
-        for (const Property& p : ico ? std::span<const Property>(ICOProperties) : std::span<const Property>(ICNSProperties))
+        for (const Property& p : properties)
             sizes.push_back(p.size);
         fail(noPictureText(ico ? "ICO" : "ICNS", sizes));
         return false;
@@ -184,22 +193,12 @@ Bytes iconObject::icoData()
 // would not fit the format's 32-bit lengths.
 Bytes iconObject::icnsData()
 {
-    struct Pair {
-        PicturePtr picture;
-        char image[5];
-        char mask[5];
-    };
-    const std::array<Pair, 5> pairs{{{ResolutionIndependant, "ic08", ""},
-                                     {Thumbnail, "it32", "t8mk"},
-                                     {Huge, "ih32", "h8mk"},
-                                     {Large, "il32", "l8mk"},
-                                     {small, "is32", "s8mk"}}};
     // Worst case of the run-length form: one control byte per 128 bytes, rounded up per row.
     std::uint64_t bound = 8;
-    for (const Pair& pair : pairs)
-        if (pair.picture) {
-            const std::uint64_t w = static_cast<std::uint64_t>(pair.picture->width());
-            const std::uint64_t h = static_cast<std::uint64_t>(pair.picture->height());
+    for (const Property& property : ICNSProperties)
+        if (const PicturePtr& picture = this->*property.picture) {
+            const std::uint64_t w = static_cast<std::uint64_t>(picture->width());
+            const std::uint64_t h = static_cast<std::uint64_t>(picture->height());
             bound += 8 + 4 + w * h * 4 + (w + 127) / 128 * h * 3 + 8 + w * h;
         }
     if (bound > std::numeric_limits<std::uint32_t>::max())
@@ -209,14 +208,15 @@ Bytes iconObject::icnsData()
     out.reserve(static_cast<std::size_t>(bound));
     byteorder::putCode(out, "icns");
     byteorder::putBE32(out, 0);
-    for (const Pair& pair : pairs) {
-        if (!pair.picture)
+    for (const Property& property : ICNSProperties) {
+        const PicturePtr& picture = this->*property.picture;
+        if (!picture)
             continue;
-        byteorder::putCode(out, pair.image);
-        write32BitICNSicon(*pair.picture, out, pair.mask[0] == '\0' ? 1 : 0);
-        if (pair.mask[0] != '\0') {
-            byteorder::putCode(out, pair.mask);
-            write8BitICNSmask(*pair.picture, out);
+        byteorder::putCode(out, property.image);
+        write32BitICNSicon(*picture, out, property.mask ? 0 : 1);
+        if (property.mask) {
+            byteorder::putCode(out, property.mask);
+            write8BitICNSmask(*picture, out);
         }
     }
     byteorder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));

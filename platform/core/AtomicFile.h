@@ -3,6 +3,10 @@
 #include <span>
 #include <string>
 
+// Whether a save looks for the leftovers of saves cut short. Looking lists the file's folder:
+// cheap beside a document, dear in a cache folder of tens of thousands of files.
+enum class Leftovers { Remove, Keep };
+
 // Writes bytes to path so that the file is either the complete new one or left untouched.
 // A path that is a symbolic link (or a chain of them) is followed: the file it points to is
 // replaced and the link stays. The bytes go to a hidden temporary file (".name.XXXXXX") in
@@ -14,12 +18,9 @@
 // An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
 // file. Something other than a regular file (a folder, a named pipe, a device) is not
 // replaced, and neither is a read-only file (isReadOnlyFile), although the rename would need
-// only the folder's permission. Returns false and sets *error (a sentence for the user that names the file by
-// its name) when anything fails; the old file is then unchanged and no temporary file is left.
-// Whether a save looks for the leftovers of saves cut short. Looking lists the file's folder:
-// cheap beside a document, dear in a cache folder of tens of thousands of files.
-enum class Leftovers { Remove, Keep };
-
+// only the folder's permission. Returns false and sets *error (a sentence for the user that
+// names the file by its name) when anything fails; the old file is then unchanged and no
+// temporary file is left.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr, Leftovers leftovers = Leftovers::Remove);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <csignal>
@@ -265,16 +266,24 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
                 names.push_back(name);
         return names;
     };
-    std::string leftover;
-    for (int tries = 0; leftover.empty() && tries < 10000; ++tries) {
-        int status = 0;
-        ::kill(saver, SIGSTOP);
-        ::waitpid(saver, &status, WUNTRACED);
+    // The saver's temporary file while it holds bytes; empty when there is none.
+    auto beingWritten = [&] {
         const auto names = temporaries();
         std::error_code ec;
-        if (names.size() == 1 && fs::file_size(dir.path / names[0], ec) > 0 && !ec)
-            leftover = names[0];
-        else
+        return names.size() == 1 && fs::file_size(dir.path / names[0], ec) > 0 && !ec ? names[0] : std::string();
+    };
+    // The saver runs freely until its temporary file is seen holding bytes; it is stopped only
+    // then and looked at again. Stopped blindly over and over, it may get no time to run
+    // between the stops on a busy machine.
+    std::string leftover;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (leftover.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (beingWritten().empty())
+            continue;
+        ::kill(saver, SIGSTOP);
+        ::waitpid(saver, nullptr, WUNTRACED);
+        leftover = beingWritten();
+        if (leftover.empty())
             ::kill(saver, SIGCONT);
     }
     ASSERT_FALSE(leftover.empty()) << "the saver was never caught writing";
