@@ -130,6 +130,16 @@ Reading taken(PicturePtr picture)
     return {std::move(picture), PictureFileFailure::None, QString()};
 }
 
+// Bytes that say which kind of picture they hold (by their first bytes, or by the type of the
+// data that carries them) and that its reader then cannot read are a damaged picture of that
+// kind, not no picture.
+Reading asDamagedKind(Reading reading, const QString& subject)
+{
+    if (reading.failure == PictureFileFailure::NotPicture)
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    return reading;
+}
+
 // A picture of another format than PNG, through Qt's readers: the size the header declares is
 // checked before the pixels are read, and the reader is gone before the image is taken over,
 // so that the image is ours alone.
@@ -194,13 +204,10 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
         if (png::hasSignature(image))
             return readPng(image, transparency, subject);
     }
-    // A kind known by its signature is read as that kind, whatever a name says; one that its
-    // reader then cannot read is a damaged picture, not no picture.
-    Reading reading =
-        readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())), transparency, subject);
-    if (reading.failure == PictureFileFailure::NotPicture)
-        return refused(PictureFileFailure::Picture, damagedReason(subject));
-    return reading;
+    // A kind known by its signature is read as that kind, whatever a name says.
+    return asDamagedKind(
+        readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())), transparency, subject),
+        subject);
 }
 
 PicturePtr tell(Reading reading, QString* reason, PictureFileFailure* failure)
@@ -259,7 +266,7 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
         if (bytes.isEmpty())
             continue;
         const QByteArray format = type == QLatin1String(PictureMimeType) ? QByteArray("png") : formatOfMimeType(type);
-        return readPicture(bytes, DataSubject, format, transparency, reason, failure);
+        return tell(asDamagedKind(readBytes(bytes, DataSubject, format, transparency), DataSubject), reason, failure);
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.

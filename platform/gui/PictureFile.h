@@ -46,7 +46,7 @@ bool hasPicture(const QMimeData* data);
 // own copy of an icon first (PictureMimeType), then PNG data, then data of another image type
 // Qt reads, then an image held as it is (data made in this program). Null when it carries
 // none (failure NotPicture) or it cannot be read; then *reason and *failure say why, as for
-// readPicture.
+// readPicture. Data of a picture type that is no picture of any kind is a damaged picture.
 PicturePtr pictureFromData(const QMimeData* data, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
                            Transparency transparency = Transparency::Mask);
 

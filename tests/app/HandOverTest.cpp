@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -283,9 +284,15 @@ TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
     ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }}),
               gui::SingleInstance::Start::Listening);
     for (const bool confirm : {false, true}) {
+        // The start asks from a thread of its own while this one runs the event loop; its
+        // answer is read only once the thread has ended.
         std::string answer;
-        std::thread start([&] { answer = ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm); });
-        waitUntil([&] { return !answer.empty(); });
+        std::atomic<bool> asked = false;
+        std::thread start([&] {
+            answer = ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm);
+            asked = true;
+        });
+        waitUntil([&] { return asked.load(); });
         start.join();
         EXPECT_EQ(answer, "ok\n");
         waitUntil([&] { return !opened.empty(); }, 500);

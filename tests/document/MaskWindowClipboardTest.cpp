@@ -2,6 +2,7 @@
 #include "EditTestSupport.h"
 
 #include "imaging/IconCanvas.h"
+#include "platform/gui/PictureFile.h"
 #include "support/PngReadBack.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <string_view>
 
 namespace {
 
@@ -189,17 +189,29 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
              delete data;
          }},
     };
+    // Data of a picture type that no reader takes for one is a damaged picture of that type.
+    const struct {
+        const char* what;
+        QString type;
+        QByteArray bytes;
+        QString explanation;
+    } cases[] = {
+        {"too large", {}, {}, "The picture is larger than 8192 x 8192 pixels."},
+        {"damaged", QStringLiteral("image/png"), damaged, "The picture is damaged or incomplete."},
+        {"PNG data that is none", QStringLiteral("image/png"), "plain words", "The picture is damaged or incomplete."},
+        {"the program's own copy that is none", QLatin1String(PictureMimeType), "plain words",
+         "The picture is damaged or incomplete."},
+    };
     for (const auto& [message, road] : roads) {
-        for (const auto& [what, explanation] : {std::pair{"too large", "The picture is larger than 8192 x 8192 pixels."},
-                                                {"damaged", "The picture is damaged or incomplete."}}) {
+        for (const auto& [what, type, bytes, explanation] : cases) {
             SCOPED_TRACE(std::string(message) + " " + what);
             doctest::Answers answers;
             Window window;
             auto* data = new QMimeData;
-            if (std::string_view(what) == "too large")
+            if (type.isEmpty())
                 data->setImageData(large);
             else
-                data->setData(QStringLiteral("image/png"), damaged);
+                data->setData(type, bytes);
             road(*window.w, data);
             const auto messages = answers->questions(gui::DialogKind::Message);
             ASSERT_EQ(messages.size(), 1u);
