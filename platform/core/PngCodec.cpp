@@ -496,7 +496,7 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
         picture = Picture::createForOverwrite(static_cast<std::int32_t>(layout.width),
                                               static_cast<std::int32_t>(layout.height));
     } catch (const std::bad_alloc&) {
-        return fail("not enough memory for the PNG image");
+        return fail(OutOfMemoryError);
     }
     Target target{&layout, picture.get()};
     std::string message;
@@ -510,7 +510,7 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::
         try {
             mask = Picture::createForOverwrite(picture->width(), picture->height());
         } catch (const std::bad_alloc&) {
-            return fail("not enough memory for the PNG image");
+            return fail(OutOfMemoryError);
         }
     }
     for (std::int32_t y = 0; y < picture->height(); ++y)

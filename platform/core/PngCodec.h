@@ -56,6 +56,9 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 // when the bytes do not begin with the signature and an image header.
 bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept;
 
+// The error decode gives when the memory for the picture cannot be had.
+inline constexpr char OutOfMemoryError[] = "not enough memory for the PNG image";
+
 // Decodes PNG bytes into a picture. An image with an alpha channel (or a transparent colour)
 // gets a mask with grey = 255 - alpha, colour values as stored (straight alpha), or with
 // Transparency::OverWhite is flattened over white and gets none.

@@ -181,7 +181,7 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
     if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
         return taken(picture);
     return refused(PictureFileFailure::Picture,
-                   error.starts_with("not enough memory") ? memoryReason(subject) : damagedReason(subject));
+                   error == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
 Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)
