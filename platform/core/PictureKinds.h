@@ -3,8 +3,9 @@
 #include <span>
 #include <string_view>
 
-// The kinds of picture and icon file known by their first bytes, so that a file the program
-// cannot read is named by its kind rather than called no picture.
+// The kinds of picture and icon file known by their first bytes, so that a file is read as the
+// kind it is whatever its name says, and a file the program cannot read is named by its kind
+// rather than called no picture.
 namespace picturekinds {
 
 struct Kind {
