@@ -234,7 +234,7 @@ Failure prepare(jpeg_decompress_struct& info, std::span<const std::uint8_t> byte
 
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
 {
-    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
 PicturePtr decode(std::span<const std::uint8_t> bytes, Failure* failure, std::int32_t maxSide)

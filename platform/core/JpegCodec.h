@@ -27,7 +27,7 @@ enum class Failure {
 // image about two hundred.
 constexpr int MaxScans = 100;
 
-// True when the bytes begin with a JPEG start-of-image marker and another marker.
+// True when the bytes begin with a JPEG start-of-image marker.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
 // Decodes JPEG bytes into an opaque picture (greyscale, RGB, YCbCr, CMYK and YCCK images;

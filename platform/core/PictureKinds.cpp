@@ -106,7 +106,8 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
 {
     if (at(b, 0, "\x89PNG\r\n\x1A\n"))
         return &Png;
-    if (at(b, 0, "\xFF\xD8\xFF"))
+    // The start-of-image marker alone: readers take whatever follows it for a JPEG.
+    if (at(b, 0, "\xFF\xD8"))
         return &Jpeg;
     if (at(b, 0, "GIF87a") || at(b, 0, "GIF89a"))
         return &Gif;
@@ -137,23 +138,6 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
     if (isXbm(b))
         return &Xbm;
     return nullptr;
-}
-
-std::span<const std::uint8_t> firstIconImage(std::span<const std::uint8_t> file) noexcept
-{
-    // The directory: reserved, type, count; then 16 bytes an entry, whose last eight are the
-    // image's size and offset, little-endian.
-    const auto le32 = [&](std::size_t at) {
-        return file[at] | std::uint32_t{file[at + 1]} << 8 | std::uint32_t{file[at + 2]} << 16 |
-               std::uint32_t{file[at + 3]} << 24;
-    };
-    if (file.size() < 6 + 16 || (file[4] == 0 && file[5] == 0))
-        return {};
-    const std::uint64_t size = le32(6 + 8);
-    const std::uint64_t offset = le32(6 + 12);
-    if (offset > file.size() || size > file.size() - offset)
-        return {};
-    return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
 } // namespace picturekinds

@@ -17,9 +17,4 @@ struct Kind {
 // null when it is none of the kinds known here.
 const Kind* kindOf(std::span<const std::uint8_t> start) noexcept;
 
-// The bytes of the first image of an ICO or cursor file (the one a reader of the file shows),
-// where its directory entry places them; empty when the directory or the entry does not lie
-// whole within the bytes.
-std::span<const std::uint8_t> firstIconImage(std::span<const std::uint8_t> file) noexcept;
-
 } // namespace picturekinds
