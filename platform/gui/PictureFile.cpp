@@ -321,12 +321,15 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
         if (!types.contains(type) && isPictureType(type))
             types.append(type);
     }
+    bool offersEmptyData = false;
     for (const QString& type : types) {
         if (!data->hasFormat(type))
             continue;
         const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty())
+        if (bytes.isEmpty()) {
+            offersEmptyData = true;
             continue;
+        }
         // Under the program's own type there is only its own PNG: anything else there is damaged,
         // whatever format its bytes show.
         if (type == QLatin1String(PictureMimeType)) {
@@ -341,7 +344,9 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
     if (offersImageData || !data->hasImage())
-        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
+        return tell(refused(PictureFileFailure::NotPicture,
+                            offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject)),
+                    reason, failure);
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
         return tell(refused(PictureFileFailure::Picture, damagedReason(DataSubject)), reason, failure);

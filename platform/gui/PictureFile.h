@@ -48,9 +48,9 @@ bool hasPicture(const QMimeData* data);
 // The picture that dragged or copied data carries, read through readPicture: the program's
 // own copy of an icon first (PictureMimeType, which holds only the program's own PNG), then
 // PNG data, then data of another image type Qt reads, then an image held as it is (data made
-// in this program). Null when it carries none (failure NotPicture) or it cannot be read; then
-// *reason and *failure say why, as for readPicture. Data of a picture type that is no picture
-// of any kind is a damaged picture.
+// in this program). Null when it carries none (failure NotPicture; the reason says when the
+// types offered held nothing) or it cannot be read; then *reason and *failure say why, as for
+// readPicture. Data of a picture type that is no picture of any kind is a damaged picture.
 PicturePtr pictureFromData(const QMimeData* data, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
                            Transparency transparency = Transparency::Mask);
 

@@ -475,6 +475,48 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
     }
 }
 
+// No paste can end the program either: copied data of a picture type that holds nothing, or
+// bytes that are no picture, says why and changes nothing.
+TEST(MaskWindowInput, NoPasteEndsTheProgramWhateverTheClipboardHolds)
+{
+    QStringList types{QLatin1String(PictureMimeType)};
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    const QByteArray huge(32 << 20, '\0');
+    struct Case {
+        QString what;
+        std::vector<std::pair<QString, QByteArray>> types;
+        QString explanation; // of "Unable to paste the picture."
+    };
+    std::vector<Case> cases{
+        {"a GIF under the program's own type, PNG data beside it",
+         {{QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"},
+          {"image/png", asQBytes(png::encode(*Picture::create(4, 4, 0xFF0000)))}},
+         "The picture is damaged or incomplete."},
+    };
+    for (const QString& type : types) {
+        cases.push_back({"empty " + type, {{type, {}}}, "The picture is empty."});
+        cases.push_back({"32 MB of zeros as " + type, {{type, huge}}, "The picture is damaged or incomplete."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        Answers answers;
+        Window window;
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : c.types)
+            data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        EXPECT_TRUE(window->_EditPaste_Action());
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message.message, "Unable to paste the picture.");
+        EXPECT_EQ(messages[0].message.explanation, c.explanation);
+        EXPECT_FALSE(window->hasIcons());
+        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
 TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
 {
     QTemporaryDir dir;
