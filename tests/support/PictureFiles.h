@@ -138,6 +138,62 @@ inline Bytes gif(std::uint16_t width, std::uint16_t height, std::uint64_t pixels
     return out;
 }
 
+// A GIF of one frame of width x height all in red, its LZW data compressed as an encoder
+// compresses a run of one colour: each code stands for one pixel more than the one before,
+// and a clear code starts the table again once it is full. 8192 x 8192 pixels take 48 KB.
+inline Bytes gifOfOneColour(std::uint16_t width, std::uint16_t height)
+{
+    Bytes out = text("GIF89a");
+    byteorder::putLE16(out, width);
+    byteorder::putLE16(out, height);
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 0, 0, 0x2C, 0, 0, 0, 0});
+    byteorder::putLE16(out, width);
+    byteorder::putLE16(out, height);
+    out.insert(out.end(), {0, 2}); // no colour table of its own; the LZW code size: clear 4, end 5
+    constexpr std::uint32_t Clear = 4, End = 5, First = 6, TableSize = 4096;
+    Bytes data;
+    std::uint64_t bits = 0;
+    std::uint32_t count = 0, size = 3, next = First, longest = 1;
+    const auto put = [&](std::uint32_t code) {
+        bits |= std::uint64_t{code} << count;
+        count += size;
+        while (count >= 8) {
+            data.push_back(static_cast<std::uint8_t>(bits));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(Clear);
+    for (std::uint64_t left = std::uint64_t{width} * height; left > 0;) {
+        if (next == TableSize) {
+            put(Clear);
+            size = 3, next = First, longest = 1;
+        }
+        // The longest string of red in the table: the pixel itself, or the code made for its length.
+        const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(longest, left));
+        put(length == 1 ? 1 : First + length - 2);
+        left -= length;
+        // The decoder makes the entry one code later, and widens its codes when its next entry
+        // reaches the width's limit.
+        ++next;
+        longest = std::max(longest, length + 1);
+        if (next - 1 == (1u << size) && size < 12)
+            ++size;
+    }
+    put(End);
+    if (count > 0)
+        data.push_back(static_cast<std::uint8_t>(bits));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
+}
+
 // ---- Text formats -----------------------------------------------------------------------------
 
 // A binary pixel map of one grey.

@@ -82,6 +82,8 @@ TEST(PictureCheck, GifFrameDataMustCodeEveryPixel)
         {"the data cut", "gif", cut(whole, whole.size() / 2), Verdict::Damaged},
         {"cut after its frame's data", "gif", cut(whole, whole.size() - 2), Verdict::Whole},
         {"8192 square with one pixel", "gif", gif(8192, 8192, 1), Verdict::Damaged},
+        {"compressed, its table grown and cleared", "gif", gifOfOneColour(1000, 1000), Verdict::Whole},
+        {"compressed, cut", "gif", cut(gifOfOneColour(1000, 1000), 1000), Verdict::Damaged},
         {"a screen of 9000", "gif", gif(10, 10, 100, 9000, 9000), Verdict::TooLarge},
         {"a frame of 9000", "gif", gif(9000, 1, 1), Verdict::TooLarge},
         {"the header alone", "gif", cut(whole, 13), Verdict::Damaged},

@@ -161,9 +161,8 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
          join({signature(), header(Side, Side, 16, 6), chunk("IDAT", zlibZeros(Side * (1 + Side * 8))),
                chunk("IEND", {})}),
          "8192x8192", OnePicture + Slack},
-        // One bit a pixel: 8 MB.
-        {"bilevel.bmp", picturefiles::bmpFile(Side, Side, 1, 0, {0, 0xFFFFFF}, Bytes(Side / 8 * Side, 0)),
-         "8192x8192", OnePicture + Slack},
+        // One colour in 46 KB of LZW data.
+        {"frame.gif", picturefiles::gifOfOneColour(Side, Side), "8192x8192", OnePicture + Slack},
         {"baseline.jpg", jpegfiles::flat(Side, Side, 0x808080), "8192x8192", OnePicture + Slack},
         // The chroma at half resolution: coefficients of three quarters of a picture.
         {"progressive.jpg", jpegfiles::flat(Side, Side, 0x808080, {.progressive = true}), "8192x8192",
@@ -330,6 +329,8 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
          picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0xFF0000)}, {48, picturefiles::iconBitmap(48, 4, 0x00FF00)},
                             {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
          48, 0x00FF00},
+        {"a PNG before the largest, a bitmap",
+         picturefiles::ico({{2, pngImage}, {48, picturefiles::iconBitmap(48, 8, 0x00FF00)}}), 48, 0x00FF00},
         {"bitmaps of one size, the deepest last",
          picturefiles::ico({{32, picturefiles::iconBitmap(32, 4, 0xFF0000)}, {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
          32, 0x0000FF},
