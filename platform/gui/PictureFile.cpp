@@ -374,10 +374,12 @@ bool isPictureFile(const QString& path)
     std::string start;
     if (!readFileStart(QFile::encodeName(path).toStdString(), &start, PictureFileStartBytes))
         return false;
-    if (png::hasSignature(asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())))))
+    // The formats read by the program's own decoders, then those Qt's readers know.
+    const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
+    if (png::hasSignature(bytes) || jpeg::hasSignature(bytes))
         return true;
-    QByteArray bytes = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
-    QBuffer buffer(&bytes);
+    QByteArray data = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, formatOfSuffix(path));
     return reader.canRead();
