@@ -344,20 +344,30 @@ Verdict checkXpm(Bytes b, std::uint32_t maxSide)
     return verdict(text.size() - close - 1 >= needed);
 }
 
-// The number after the first "_<name>" of a "#define" line, as in "#define logo_width 16".
-bool definedNumber(std::string_view text, std::string_view name, std::uint64_t* value, std::size_t* after)
+// The number that a "#define" line before the data gives the name ending in `suffix`, as in
+// "#define logo_width 16". The lines are read once, from the start to the first "{".
+bool definedNumber(std::string_view text, std::string_view suffix, std::uint64_t* value, std::size_t* after)
 {
-    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-        const std::size_t line = text.rfind('\n', at);
-        const std::string_view start = text.substr(line == std::string_view::npos ? 0 : line + 1);
-        if (start.find_first_not_of(" \t") == std::string_view::npos ||
-            !start.substr(start.find_first_not_of(" \t")).starts_with("#define"))
-            continue;
-        Text number(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), at + name.size());
-        if (number.number(value, false)) {
-            *after = number.at();
-            return true;
+    const std::size_t data = std::min(text.find('{'), text.size());
+    for (std::size_t line = 0; line < data;) {
+        const std::size_t end = std::min(text.find('\n', line), data);
+        std::string_view words = text.substr(line, end - line);
+        const std::size_t first = words.find_first_not_of(" \t");
+        if (first != std::string_view::npos && words.substr(first).starts_with("#define")) {
+            words = words.substr(first + 7);
+            const std::size_t name = words.find_first_not_of(" \t");
+            const std::size_t nameEnd = words.find_first_of(" \t", name);
+            if (name != std::string_view::npos && nameEnd != std::string_view::npos &&
+                words.substr(name, nameEnd - name).ends_with(suffix)) {
+                const auto at = static_cast<std::size_t>(words.data() - text.data()) + nameEnd;
+                Text number(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), end), at);
+                if (number.number(value, false)) {
+                    *after = number.at();
+                    return true;
+                }
+            }
         }
+        line = end + 1;
     }
     return false;
 }

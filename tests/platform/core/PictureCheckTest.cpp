@@ -113,6 +113,15 @@ TEST(PictureCheck, TextAndPortableFormatsMustFillTheirSize)
         {"X bitmap, a byte short", "xbm", text(xbm(9, 2, 3)), Verdict::Damaged},
         {"X bitmap, no data", "xbm", text("#define picture_width 8\n#define picture_height 8\n"), Verdict::Damaged},
         {"X bitmap, 100000 wide", "xbm", text(xbm(100000, 1, 0)), Verdict::TooLarge},
+        // Read line by line once, not searched again from every name.
+        {"X bitmap, a line of a million names before its own", "xbm",
+         text("#define p_height 1\n" + [] {
+             std::string names;
+             for (int i = 0; i < 1'000'000; ++i)
+                 names += "x_width ";
+             return names;
+         }() + "\n#define p_width 8\nstatic char p_bits[] = { 0xff };"),
+         Verdict::Whole},
         {"a format not checked here", "tiff", text("II*\0"), Verdict::Unknown},
     });
 }
