@@ -5,6 +5,7 @@
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Picture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,9 +64,9 @@ inline Bytes rows24(std::int32_t width, std::int32_t rows, Color colour)
         row[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(colorGreen(colour));
         row[3 * static_cast<std::size_t>(x) + 2] = static_cast<std::uint8_t>(colorRed(colour));
     }
-    Bytes out;
-    for (std::int32_t y = 0; y < rows; ++y)
-        out.insert(out.end(), row.begin(), row.end());
+    Bytes out(stride * static_cast<std::size_t>(rows));
+    for (std::size_t at = 0; at < out.size(); at += stride)
+        std::copy(row.begin(), row.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     return out;
 }
 
@@ -209,9 +210,13 @@ inline std::string xpm(std::uint32_t width, std::uint32_t height)
 {
     std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
                       std::to_string(height) + " 1 1\",\n\"a c #FF0000\",\n";
-    for (std::uint32_t y = 0; y < height; ++y)
-        out += "\"" + std::string(width, 'a') + "\"" + (y + 1 < height ? ",\n" : "\n");
-    return out + "};\n";
+    for (std::uint32_t y = 0; y < height; ++y) {
+        out += '"';
+        out.append(width, 'a');
+        out += y + 1 < height ? "\",\n" : "\"\n";
+    }
+    out += "};\n";
+    return out;
 }
 
 // An X bitmap of width x height, every pixel set, with `bytes` of its data (all by default).
