@@ -121,12 +121,16 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
     QString reason;
     PictureFileFailure failure = PictureFileFailure::NotPicture;
     const QString* message = &UnableToOpenPicture;
-    // Picture data first (the program's own copy of an icon before all), then a file.
-    if (hasPicture(item)) {
+    // Picture data first (the program's own copy of an icon before all), then a file: the first
+    // of the drag's URLs, when it has one (a type offered may hold none) and it names a local file.
+    if (hasPicture(item))
         picture = pictureFromData(item, &reason, &failure, Transparency::OverWhite);
-    } else if (item && item->hasUrls() && item->urls().first().isLocalFile()) {
-        picture = openPictureFile(item->urls().first().toLocalFile(), &reason, &failure, Transparency::OverWhite);
-        message = &UnableToOpen;
+    if (!picture && failure == PictureFileFailure::NotPicture && item && item->hasUrls()) {
+        const QList<QUrl> urls = item->urls();
+        if (!urls.isEmpty() && urls.first().isLocalFile()) {
+            picture = openPictureFile(urls.first().toLocalFile(), &reason, &failure, Transparency::OverWhite);
+            message = &UnableToOpen;
+        }
     }
     // A picture that cannot be read says why; something that is no picture only beeps.
     if (!picture && failure != PictureFileFailure::NotPicture) {

@@ -7,6 +7,7 @@
 #include "files/iconObject.h"
 
 #include "platform/core/ByteOrder.h"
+#include "platform/core/IconDirectory.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Rounding.h"
 
@@ -289,27 +290,9 @@ void iconObject::processICO(std::span<const std::uint8_t> data)
 {
     Error = false;
     ErrorMessage.clear();
-    if (data.size() < 6) {
-        fail(DamagedMessage);
-        return;
-    }
-    const std::uint32_t count = byteorder::getLE16(data, 4);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t entry = 6 + 16 * static_cast<std::uint64_t>(i);
-        if (entry + 16 > data.size()) {
-            fail(DamagedMessage);
-            return;
-        }
-        const std::size_t e = static_cast<std::size_t>(entry);
-        const std::uint32_t colourCount = data[e + 2];
-        const std::uint64_t bytes = byteorder::getLE32(data, e + 8);
-        const std::uint64_t offset = byteorder::getLE32(data, e + 12);
-        if (offset > data.size() || bytes > data.size() - offset) {
-            fail(DamagedMessage);
-            return;
-        }
-        const ReadResult r =
-            readICOImage(data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes)), colourCount);
+    bool whole = false;
+    for (const icondirectory::Entry& entry : icondirectory::entries(data, &whole)) {
+        const ReadResult r = readICOImage(entry.image, entry.colourCount);
         if (r == ReadResult::Damaged || r == ReadResult::OverLimit) {
             fail(r == ReadResult::Damaged ? DamagedMessage : SkippedMessage);
             return;
@@ -317,6 +300,9 @@ void iconObject::processICO(std::span<const std::uint8_t> data)
         if (r == ReadResult::Skipped)
             fail(SkippedMessage);
     }
+    // The entries before the first that does not lie within the file are read.
+    if (!whole)
+        fail(DamagedMessage);
 }
 
 // AND bitmap: rows from the bottom up, one bit per pixel (bit 7 first), each row padded to

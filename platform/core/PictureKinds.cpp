@@ -1,5 +1,7 @@
 #include "PictureKinds.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,13 +27,18 @@ constexpr Kind Avif{"an AVIF picture", "avif"};
 constexpr Kind Jpeg2000{"a JPEG 2000 picture", "jp2"};
 constexpr Kind Psd{"a Photoshop document", "psd"};
 constexpr Kind Svg{"an SVG drawing", "svg"};
+constexpr Kind Pbm{"a PBM picture", "pbm"};
+constexpr Kind Pgm{"a PGM picture", "pgm"};
+constexpr Kind Ppm{"a PPM picture", "ppm"};
+constexpr Kind Xpm{"an XPM picture", "xpm"};
+constexpr Kind Xbm{"an XBM picture", "xbm"};
 
 // A BMP file's information header is one of a few sizes.
 bool isBmp(std::span<const std::uint8_t> b) noexcept
 {
     if (!at(b, 0, "BM") || b.size() < 18)
         return false;
-    const std::uint32_t header = b[14] | std::uint32_t{b[15]} << 8 | std::uint32_t{b[16]} << 16 | std::uint32_t{b[17]} << 24;
+    const std::uint32_t header = byteorder::getLE32(b, 14);
     return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
            header == 124;
 }
@@ -56,6 +63,32 @@ const Kind* isoMediaKind(std::span<const std::uint8_t> b) noexcept
     return nullptr;
 }
 
+// A portable bitmap, grey map or pixel map: "P", the form's digit, then white space or a
+// comment before the width.
+const Kind* netpbmKind(std::span<const std::uint8_t> b) noexcept
+{
+    if (b.size() < 3 || b[0] != 'P' || std::strchr(" \t\r\n#", b[2]) == nullptr || b[2] == 0)
+        return nullptr;
+    switch (b[1]) {
+    case '1':
+    case '4': return &Pbm;
+    case '2':
+    case '5': return &Pgm;
+    case '3':
+    case '6': return &Ppm;
+    default: return nullptr;
+    }
+}
+
+// An X bitmap is C source: "#define name_width 16" and the rest.
+bool isXbm(std::span<const std::uint8_t> b) noexcept
+{
+    const std::string_view text(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 1024));
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text.substr(first).starts_with("#define") &&
+           text.find("_width") != std::string_view::npos;
+}
+
 // SVG is text: an XML declaration, comments or white space may come before the <svg tag.
 bool isSvg(std::span<const std::uint8_t> b) noexcept
 {
@@ -73,7 +106,8 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
 {
     if (at(b, 0, "\x89PNG\r\n\x1A\n"))
         return &Png;
-    if (at(b, 0, "\xFF\xD8\xFF"))
+    // The start-of-image marker alone: readers take whatever follows it for a JPEG.
+    if (at(b, 0, "\xFF\xD8"))
         return &Jpeg;
     if (at(b, 0, "GIF87a") || at(b, 0, "GIF89a"))
         return &Gif;
@@ -97,24 +131,13 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
         return &Psd;
     if (isSvg(b))
         return &Svg;
+    if (const Kind* netpbm = netpbmKind(b))
+        return netpbm;
+    if (at(b, 0, "/* XPM */"))
+        return &Xpm;
+    if (isXbm(b))
+        return &Xbm;
     return nullptr;
-}
-
-std::span<const std::uint8_t> firstIconImage(std::span<const std::uint8_t> file) noexcept
-{
-    // The directory: reserved, type, count; then 16 bytes an entry, whose last eight are the
-    // image's size and offset, little-endian.
-    const auto le32 = [&](std::size_t at) {
-        return file[at] | std::uint32_t{file[at + 1]} << 8 | std::uint32_t{file[at + 2]} << 16 |
-               std::uint32_t{file[at + 3]} << 24;
-    };
-    if (file.size() < 6 + 16 || (file[4] == 0 && file[5] == 0))
-        return {};
-    const std::uint64_t size = le32(6 + 8);
-    const std::uint64_t offset = le32(6 + 12);
-    if (offset > file.size() || size > file.size() - offset)
-        return {};
-    return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
 }
 
 } // namespace picturekinds

@@ -3,8 +3,9 @@
 #include <span>
 #include <string_view>
 
-// The kinds of picture and icon file known by their first bytes, so that a file the program
-// cannot read is named by its kind rather than called no picture.
+// The kinds of picture and icon file known by their first bytes, so that a file is read as the
+// kind it is whatever its name says, and a file the program cannot read is named by its kind
+// rather than called no picture.
 namespace picturekinds {
 
 struct Kind {
@@ -15,10 +16,5 @@ struct Kind {
 // The kind that the start of a file (its first few kilobytes, where it has them) shows;
 // null when it is none of the kinds known here.
 const Kind* kindOf(std::span<const std::uint8_t> start) noexcept;
-
-// The bytes of the first image of an ICO or cursor file (the one a reader of the file shows),
-// where its directory entry places them; empty when the directory or the entry does not lie
-// whole within the bytes.
-std::span<const std::uint8_t> firstIconImage(std::span<const std::uint8_t> file) noexcept;
 
 } // namespace picturekinds

@@ -1,6 +1,9 @@
 #include "platform/gui/PictureFile.h"
 
 #include "platform/core/FileMessages.h"
+#include "platform/core/IconDirectory.h"
+#include "platform/core/JpegCodec.h"
+#include "platform/core/PictureCheck.h"
 #include "platform/core/PictureKinds.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/RegularFile.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -140,10 +144,25 @@ Reading asDamagedKind(Reading reading, const QString& subject)
     return reading;
 }
 
-// A picture of another format than PNG, through Qt's readers: the size the header declares is
-// checked before the pixels are read, and the reader is gone before the image is taken over,
-// so that the image is ours alone.
-Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject)
+// What a check of a file's header against its data says, when it refuses the file.
+std::optional<Reading> refusedByCheck(picturecheck::Verdict verdict, const QString& subject)
+{
+    switch (verdict) {
+    case picturecheck::Verdict::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
+    case picturecheck::Verdict::Damaged: return refused(PictureFileFailure::Picture, damagedReason(subject));
+    case picturecheck::Verdict::Unknown:
+    case picturecheck::Verdict::Whole: break;
+    }
+    return std::nullopt;
+}
+
+// A picture of a format that Qt's readers decode. The header is checked against the data
+// first (the size it declares, and whether the data can fill it), so that a reader never makes
+// a picture of a file cut short; the reader is gone before the image is taken over, so that
+// the image is ours alone. iconIndex picks an image of an icon file whose bitmap has been
+// checked already; -1 reads a file of another format.
+Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject,
+                   int iconIndex = -1)
 {
     QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&data);
@@ -154,6 +173,16 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
         reader.setAutoTransform(false);
         if (!reader.canRead())
             return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+        if (iconIndex >= 0) {
+            if (!reader.jumpToImage(iconIndex))
+                return refused(PictureFileFailure::Picture, damagedReason(subject));
+        } else {
+            const QByteArray used = reader.format();
+            const auto verdict = picturecheck::check(std::string_view(used.constData(), static_cast<std::size_t>(used.size())),
+                                                     asBytes(bytes), png::MaxDecodeSide);
+            if (std::optional<Reading> refusal = refusedByCheck(verdict, subject))
+                return std::move(*refusal);
+        }
         const QSize size = reader.size();
         if (size.isValid() && tooLarge(size.width(), size.height()))
             return refused(PictureFileFailure::Picture, largeReason(subject));
@@ -184,6 +213,43 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
                    error == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
+// JPEG data, through libjpeg.
+Reading readJpeg(std::span<const std::uint8_t> data, const picturekinds::Kind& kind, const QString& subject)
+{
+    jpeg::Failure failure = jpeg::Failure::None;
+    if (PicturePtr picture = jpeg::decode(data, &failure))
+        return taken(picture);
+    switch (failure) {
+    case jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
+    case jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
+    case jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
+    case jpeg::Failure::None:
+    case jpeg::Failure::Damaged: break;
+    }
+    return refused(PictureFileFailure::Picture, damagedReason(subject));
+}
+
+// An icon file gives its largest image, of equal sizes the one with the most colours: one
+// stored as PNG through the program's own decoder, a bitmap through Qt's reader once it is
+// seen whole.
+Reading readIconFile(QByteArrayView bytes, const picturekinds::Kind& kind, Transparency transparency,
+                     const QString& subject)
+{
+    const std::optional<icondirectory::Entry> best = icondirectory::bestImage(asBytes(bytes));
+    if (!best)
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    if (png::hasSignature(best->image))
+        return readPng(best->image, transparency, subject);
+    if (!qtReads(kind.format))
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
+    if (std::optional<Reading> refusal =
+            refusedByCheck(picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide), subject))
+        return std::move(*refusal);
+    return asDamagedKind(readWithQt(bytes, QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())),
+                                    transparency, subject, static_cast<int>(best->index)),
+                         subject);
+}
+
 Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)
 {
     if (bytes.isEmpty())
@@ -194,16 +260,12 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
     const picturekinds::Kind* kind = picturekinds::kindOf(data);
     if (!kind)
         return readWithQt(bytes, formatHint, transparency, subject);
+    if (kind->format == "jpeg")
+        return readJpeg(data, *kind, subject);
+    if (kind->format == "ico" || kind->format == "cur")
+        return readIconFile(bytes, *kind, transparency, subject);
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
-    // An icon file shows its first image; one stored as PNG is ours to decode, as everywhere.
-    if (kind->format == "ico" || kind->format == "cur") {
-        const std::span<const std::uint8_t> image = picturekinds::firstIconImage(data);
-        if (image.empty())
-            return refused(PictureFileFailure::Picture, damagedReason(subject));
-        if (png::hasSignature(image))
-            return readPng(image, transparency, subject);
-    }
     // A kind known by its signature is read as that kind, whatever a name says.
     return asDamagedKind(
         readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())), transparency, subject),
@@ -259,25 +321,42 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
         if (!types.contains(type) && isPictureType(type))
             types.append(type);
     }
+    bool offersEmptyData = false;
     for (const QString& type : types) {
         if (!data->hasFormat(type))
             continue;
         const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty())
+        if (bytes.isEmpty()) {
+            offersEmptyData = true;
             continue;
-        const QByteArray format = type == QLatin1String(PictureMimeType) ? QByteArray("png") : formatOfMimeType(type);
-        return tell(asDamagedKind(readBytes(bytes, DataSubject, format, transparency), DataSubject), reason, failure);
+        }
+        // Under the program's own type there is only its own PNG: anything else there is damaged,
+        // whatever format its bytes show.
+        if (type == QLatin1String(PictureMimeType)) {
+            const std::span<const std::uint8_t> png = asBytes(bytes);
+            return tell(png::hasSignature(png) ? readPng(png, transparency, DataSubject)
+                                                : refused(PictureFileFailure::Picture, damagedReason(DataSubject)),
+                        reason, failure);
+        }
+        return tell(asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject),
+                    reason, failure);
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
     if (offersImageData || !data->hasImage())
-        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
+        return tell(refused(PictureFileFailure::NotPicture,
+                            offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject)),
+                    reason, failure);
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
         return tell(refused(PictureFileFailure::Picture, damagedReason(DataSubject)), reason, failure);
     if (tooLarge(image.width(), image.height()))
         return tell(refused(PictureFileFailure::Picture, largeReason(DataSubject)), reason, failure);
-    return tell(taken(gui::toPicture(image, transparency)), reason, failure);
+    try {
+        return tell(taken(gui::toPicture(image, transparency)), reason, failure);
+    } catch (const std::bad_alloc&) {
+        return tell(refused(PictureFileFailure::Picture, memoryReason(DataSubject)), reason, failure);
+    }
 }
 
 void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Picture& picture)
@@ -295,10 +374,12 @@ bool isPictureFile(const QString& path)
     std::string start;
     if (!readFileStart(QFile::encodeName(path).toStdString(), &start, PictureFileStartBytes))
         return false;
-    if (png::hasSignature(asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())))))
+    // The formats read by the program's own decoders, then those Qt's readers know.
+    const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
+    if (png::hasSignature(bytes) || jpeg::hasSignature(bytes))
         return true;
-    QByteArray bytes = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
-    QBuffer buffer(&bytes);
+    QByteArray data = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
+    QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, formatOfSuffix(path));
     return reader.canRead();

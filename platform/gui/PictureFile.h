@@ -22,8 +22,11 @@ enum class PictureFileFailure {
 
 // The one reader of pictures from outside the program, for the bytes of a file and of dragged
 // or copied data alike. PNG data, whatever a file's name or the data's type says, goes through
-// the program's own bounded decoder; any other format through Qt's image readers, after the
-// size its header declares is checked against png::MaxDecodeSide. A picture's own
+// the program's own bounded decoder and JPEG through libjpeg (jpeg::decode); any other format
+// through Qt's image readers, once its header has been checked against its data
+// (picturecheck::check): a picture larger than png::MaxDecodeSide a side, or a file cut short
+// or whose data cannot fill the size it declares, is refused before a reader makes it. An ICO
+// or cursor file gives its best image (icondirectory::bestImage). A picture's own
 // transparency becomes its mask or is flattened over white, as asked.
 //
 // subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as
@@ -43,9 +46,10 @@ PicturePtr openPictureFile(const QString& path, QString* reason = nullptr, Pictu
 bool hasPicture(const QMimeData* data);
 
 // The picture that dragged or copied data carries, read through readPicture: the program's
-// own copy of an icon first (PictureMimeType), then PNG data, then data of another image type
-// Qt reads, then an image held as it is (data made in this program). Null when it carries
-// none (failure NotPicture) or it cannot be read; then *reason and *failure say why, as for
+// own copy of an icon first (PictureMimeType, which holds only the program's own PNG), then
+// PNG data, then data of another image type Qt reads, then an image held as it is (data made
+// in this program). Null when it carries none (failure NotPicture; the reason says when the
+// types offered held nothing) or it cannot be read; then *reason and *failure say why, as for
 // readPicture. Data of a picture type that is no picture of any kind is a damaged picture.
 PicturePtr pictureFromData(const QMimeData* data, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
                            Transparency transparency = Transparency::Mask);

@@ -4,6 +4,8 @@
 #include "document/ImportWindow.h"
 #include "imaging/IconCanvas.h"
 #include "platform/gui/MenuBar.h"
+#include "platform/core/PngCodec.h"
+#include "platform/gui/PictureFile.h"
 #include "platform/gui/PictureImage.h"
 #include "shell/MaskMenuBar.h"
 #include "support/PixelArt.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +55,11 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
+}
+
+QByteArray asQBytes(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 std::unique_ptr<QMimeData> imageData(const Picture& picture)
@@ -387,6 +395,126 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
     drop(*window.w, *fileData({picture, text}));
     EXPECT_TRUE(window->images[0]->hasData());
     EXPECT_EQ(answers->beeps(), 0);
+}
+
+// No drop can end the program, whatever types and bytes it offers: what brings nothing usable
+// beeps, and a picture that cannot be read says why. Picture data comes before a file, and
+// data that holds nothing leaves the file to be taken.
+TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
+{
+    QTemporaryDir dir;
+    const QString picture = writePicture(dir, "good.png", 512, 512, 0xFF00FF00);
+    const auto offering = [](std::vector<std::pair<QString, QByteArray>> types) {
+        return [types] {
+            auto data = std::make_unique<QMimeData>();
+            for (const auto& [type, bytes] : types)
+                data->setData(type, bytes);
+            return data;
+        };
+    };
+    const QString uriList = QStringLiteral("text/uri-list");
+    const QByteArray pictureUri = QUrl::fromLocalFile(picture).toEncoded() + "\r\n";
+    const QByteArray damagedPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, 'x');
+    const QString damaged = QStringLiteral("The picture is damaged or incomplete.");
+    struct Case {
+        QString what;
+        std::function<std::unique_ptr<QMimeData>()> data;
+        int beeps;
+        QString message;     // empty: none
+        QString explanation;
+        bool taken = false;
+    };
+    std::vector<Case> cases = {
+        {"an empty URL list", offering({{uriList, {}}}), 1, {}, {}},
+        {"a URL list of only a comment", offering({{uriList, "# nothing here\r\n"}}), 1, {}, {}},
+        {"a URL list of bytes that are no text", offering({{uriList, QByteArray("\0\xff\xfe\x01", 4)}}), 1, {}, {}},
+        {"a file that is gone", offering({{uriList, QUrl::fromLocalFile(dir.filePath("gone.png")).toEncoded()}}), 0,
+         "Unable to open the file.", "\u201Cgone.png\u201D could not be found."},
+        {"empty PNG data and a picture file", offering({{"image/png", {}}, {uriList, pictureUri}}), 0, {}, {}, true},
+        {"damaged PNG data and a picture file", offering({{"image/png", damagedPng}, {uriList, pictureUri}}), 0,
+         "Unable to open the picture.", damaged},
+        {"PNG data, and a GIF under the program's own type",
+         offering({{"image/png", asQBytes(png::encode(*Picture::create(4, 4, 0xFF0000)))},
+                   {QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"}}),
+         0, "Unable to open the picture.", damaged},
+        {"every picture type at once, all empty", [] {
+             auto data = std::make_unique<QMimeData>();
+             for (const QByteArray& type : QImageReader::supportedMimeTypes())
+                 data->setData(QString::fromLatin1(type), {});
+             data->setData(QLatin1String(PictureMimeType), {});
+             return data;
+         },
+         1, {}, {}},
+    };
+    // Empty and huge data under each type of picture that the program takes.
+    QStringList types{QLatin1String(PictureMimeType)};
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    const QByteArray huge(32 << 20, '\0');
+    for (const QString& type : types) {
+        cases.push_back({"empty " + type, offering({{type, {}}}), 1, {}, {}});
+        cases.push_back({"32 MB of zeros as " + type, offering({{type, huge}}), 0, "Unable to open the picture.", damaged});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        PreferenceReset reset;
+        Fitting{false, true, true, false}.apply();
+        Answers answers;
+        Window window;
+        drop(*window.w, *c.data());
+        EXPECT_EQ(answers->beeps(), c.beeps);
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages[0].message.message, c.message);
+            EXPECT_EQ(messages[0].message.explanation, c.explanation);
+        }
+        EXPECT_EQ(window->images[0]->hasData(), c.taken);
+        EXPECT_EQ(window->ContentsChanged(), c.taken);
+        EXPECT_FALSE(gui::WaitCursor::isSet());
+    }
+}
+
+// No paste can end the program either: copied data of a picture type that holds nothing, or
+// bytes that are no picture, says why and changes nothing.
+TEST(MaskWindowInput, NoPasteEndsTheProgramWhateverTheClipboardHolds)
+{
+    QStringList types{QLatin1String(PictureMimeType)};
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    const QByteArray huge(32 << 20, '\0');
+    struct Case {
+        QString what;
+        std::vector<std::pair<QString, QByteArray>> types;
+        QString explanation; // of "Unable to paste the picture."
+    };
+    std::vector<Case> cases{
+        {"a GIF under the program's own type, PNG data beside it",
+         {{QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"},
+          {"image/png", asQBytes(png::encode(*Picture::create(4, 4, 0xFF0000)))}},
+         "The picture is damaged or incomplete."},
+    };
+    for (const QString& type : types) {
+        cases.push_back({"empty " + type, {{type, {}}}, "The picture is empty."});
+        cases.push_back({"32 MB of zeros as " + type, {{type, huge}}, "The picture is damaged or incomplete."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        Answers answers;
+        Window window;
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : c.types)
+            data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        EXPECT_TRUE(window->_EditPaste_Action());
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message.message, "Unable to paste the picture.");
+        EXPECT_EQ(messages[0].message.explanation, c.explanation);
+        EXPECT_FALSE(window->hasIcons());
+        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)

@@ -3,6 +3,10 @@
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
+#include "platform/core/IconDirectory.h"
+#include "platform/core/JpegCodec.h"
+#include "platform/core/PictureCheck.h"
+#include "platform/core/PictureKinds.h"
 #include "platform/core/PngCodec.h"
 #include "support/BoundedRun.h"
 #include "support/HostileFiles.h"
@@ -33,12 +37,31 @@ std::string sizesText(const std::vector<std::int32_t>& sizes)
     return out.empty() ? "-" : out;
 }
 
+std::string pictureSummary(const PicturePtr& picture)
+{
+    return picture ? std::to_string(picture->width()) + "x" + std::to_string(picture->height()) : "refused";
+}
+
 std::string summary(const hostile::File& file)
 {
     switch (file.reader) {
-    case hostile::Reader::Png: {
-        const PicturePtr picture = png::decode(file.bytes);
-        return picture ? std::to_string(picture->width()) + "x" + std::to_string(picture->height()) : "refused";
+    case hostile::Reader::Png: return pictureSummary(png::decode(file.bytes));
+    case hostile::Reader::Jpeg: return pictureSummary(jpeg::decode(file.bytes));
+    case hostile::Reader::IconImage: {
+        const auto best = icondirectory::bestImage(file.bytes);
+        if (!best)
+            return "refused";
+        if (png::hasSignature(best->image))
+            return pictureSummary(png::decode(best->image));
+        return picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide) == picturecheck::Verdict::Whole
+                   ? "a whole bitmap"
+                   : "refused";
+    }
+    case hostile::Reader::PictureCheck: {
+        const picturekinds::Kind* kind = picturekinds::kindOf(file.bytes);
+        const auto verdict = picturecheck::check(kind ? kind->format : "", file.bytes, png::MaxDecodeSide);
+        return verdict == picturecheck::Verdict::TooLarge || verdict == picturecheck::Verdict::Damaged ? "refused"
+                                                                                                       : "not refused";
     }
     case hostile::Reader::Document:
         try {

@@ -12,7 +12,10 @@ namespace hostile {
 using pngchunks::Bytes;
 
 // The reader a file is meant for; folderName is also the name of its fuzz target's folder.
-enum class Reader { Png, Document, IconFile };
+// Png, Jpeg: the decoders. Document, IconFile: the document's and the icon file reader's own.
+// IconImage: the choice of an icon file's image that the picture reader shows. PictureCheck:
+// the check of the formats that Qt's readers decode, of a header against its data.
+enum class Reader { Png, Document, IconFile, Jpeg, IconImage, PictureCheck };
 const char* folderName(Reader reader);
 
 struct File {
@@ -20,9 +23,13 @@ struct File {
     Reader reader;
     Bytes bytes;
     // What reading it gives, as the hostile file test summarises it: "refused" or "16x16" for
-    // a PNG; the sizes read and the sizes unreadable for a document; the sizes read and the
-    // error for an icon file.
+    // a PNG, a JPEG, an icon file's image and a picture of another format (the picture reader
+    // gives the same); the sizes read and the sizes unreadable for a document; the sizes read
+    // and the error for an icon file.
     std::string expected;
+    // The type the picture reader is given the bytes under as copied data; empty for the
+    // document and icon file readers' own files.
+    std::string mimeType = {};
 };
 
 std::vector<File> files();

@@ -19,6 +19,7 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
     const std::pair<std::string, const char*> cases[] = {
         {"\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s, "png"},
         {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "jpeg"},
+        {"\xFF\xD8 and no marker"s, "jpeg"},
         {"GIF89a\x10\0\x10\0"s, "gif"},
         {"BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "bmp"},
         {"BMP is a format"s, nullptr},
@@ -37,6 +38,14 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
         {"8BPS\0\1"s, "psd"},
         {"<?xml version=\"1.0\"?>\n<!-- a drawing -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, "svg"},
         {"Notes about <svg> files"s, nullptr},
+        {"P1\n2 2\n0110"s, "pbm"},
+        {"P5 2 2 255\n"s, "pgm"},
+        {"P6\n# made by hand\n1 1 255\n"s, "ppm"},
+        {"P7\nWIDTH 1\n"s, nullptr},
+        {"Pictures"s, nullptr},
+        {"/* XPM */\nstatic char *x[] = {"s, "xpm"},
+        {"#define x_width 8\n#define x_height 8\n"s, "xbm"},
+        {"#define VERSION 2\n"s, nullptr},
         {"plain words"s, nullptr},
         {""s, nullptr},
     };
@@ -48,24 +57,6 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
             EXPECT_EQ(kind->format, format);
         }
     }
-}
-
-// The first image of an icon file is where its directory entry says, or nothing when that lies
-// outside the file.
-TEST(PictureKinds, TheFirstIconImageLiesWithinTheFile)
-{
-    using namespace std::string_literals;
-    const std::string directory = "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0"s;
-    const auto at = [&](std::uint8_t size, std::uint8_t offset) {
-        return directory + std::string{static_cast<char>(size), 0, 0, 0, static_cast<char>(offset), 0, 0, 0} +
-               "image";
-    };
-    const std::string whole = at(5, 22);
-    const auto image = picturekinds::firstIconImage(bytesOf(whole));
-    EXPECT_EQ(std::string(image.begin(), image.end()), "image");
-    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(at(6, 22))).empty());  // one byte too long
-    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(at(1, 200))).empty()); // past the end
-    EXPECT_TRUE(picturekinds::firstIconImage(bytesOf(directory)).empty());  // the entry cut short
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // whose processor time and memory are bounded, the reasons it gives, and the order in which it
 // takes the formats of dragged or copied data. No application object is made: reading needs
 // none, and the children fork from a process that runs nothing else.
+#include "files/iconObject.h"
 #include "platform/core/PngCodec.h"
 #include "platform/gui/PictureFile.h"
 #include "support/BoundedRun.h"
 #include "support/HostileFiles.h"
+#include "support/JpegFiles.h"
+#include "support/PictureFiles.h"
 #include "support/PixelArt.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -58,74 +62,114 @@ std::string readData(const QString& type, const Bytes& bytes)
     return summary(pictureFromData(&data, nullptr, nullptr, Transparency::OverWhite));
 }
 
-// A 43-byte GIF whose one frame claims side x side pixels and holds one.
-Bytes gifClaiming(std::uint16_t side)
+// A picture of 64 pixels a side in the format a file's name ends in (PNG for the icon files
+// that the picture reader does not read): what the bounds of a hostile file of that format are
+// measured from.
+Bytes sixtyFourOf(const std::string& name)
 {
-    const auto lo = static_cast<std::uint8_t>(side & 0xFF), hi = static_cast<std::uint8_t>(side >> 8);
-    return {'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0,          // screen, 2 colours
-            0, 0, 255, 255, 255, 255,                                           // black, white
-            0x21, 0xF9, 4, 0, 0, 0, 0, 0,                                       // no transparency
-            0x2C, 0, 0, 0, 0, lo, hi, lo, hi, 0,                                // the frame
-            2, 2, 0x44, 0x01, 0, 0x3B};                                         // clear, 0, end
+    const std::string suffix = name.substr(name.rfind('.') + 1);
+    if (suffix == "jpg")
+        return jpegfiles::noise(64, 64);
+    if (suffix == "gif")
+        return picturefiles::gif(64, 64, 64 * 64);
+    if (suffix == "bmp")
+        return picturefiles::bmp(64, 64, 0xFF0000);
+    if (suffix == "ppm")
+        return picturefiles::ppm(64, 64);
+    if (suffix == "xpm")
+        return picturefiles::text(picturefiles::xpm(64, 64));
+    if (suffix == "xbm")
+        return picturefiles::text(picturefiles::xbm(64, 64));
+    if (suffix == "ico")
+        return picturefiles::ico({{64, picturefiles::iconBitmap(64, 32, 0xFF0000)}});
+    return png::encode(*Picture::create(64, 64, 0xFF0000));
 }
 
-// The hostile PNG files of the decoder's past faults, and those that other readers once took
-// gigabytes or seconds for, through the reader as a file and as copied PNG data; and the
-// hostile icon files, whose PNG images are read by the same decoder.
+// The hostile files of the decoders' past faults, and those that other readers once took
+// gigabytes or seconds for, through the reader as a file and as copied data: each costs less
+// than a second of processor time and 60 MB beyond reading a 64-pixel picture of its format
+// the same way. PNG data is also copied as the program's own copy of an icon.
 TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 {
-    constexpr double CpuLimit = 2.0;
-    constexpr std::uint64_t MemoryLimit = 64ull << 20;
+    constexpr double CpuOver = 1.0;
+    constexpr std::uint64_t MemoryOver = 60ull << 20;
     TempDir dir;
+    std::map<std::string, bounded::Run> baselines; // by format and road
     for (const hostile::File& file : hostile::files()) {
-        if (file.reader == hostile::Reader::IconFile) {
-            const QString path = writeFile(dir, file.name, file.bytes);
-            SCOPED_TRACE(file.name);
-            const bounded::Run run = bounded::run([&] { return readFile(path); }, TimeLimit);
-            ASSERT_TRUE(run.finished);
-            EXPECT_LT(run.cpuSeconds, CpuLimit);
-            EXPECT_LT(run.peakBytes, MemoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
-        }
-        if (file.reader != hostile::Reader::Png)
+        if (file.reader == hostile::Reader::Document)
             continue;
         const QString path = writeFile(dir, file.name, file.bytes);
-        for (const auto& [road, read] :
-             {std::pair<const char*, std::function<std::string()>>{"file", [&] { return readFile(path); }},
-              {"copied PNG data", [&] { return readData(QStringLiteral("image/png"), file.bytes); }},
-              {"copied icon", [&] { return readData(QLatin1String(PictureMimeType), file.bytes); }}}) {
-            SCOPED_TRACE(file.name + " as " + road);
-            const bounded::Run run = bounded::run(read, TimeLimit);
+        const std::string suffix = file.name.substr(file.name.rfind('.'));
+        const QString sixtyFour = writeFile(dir, "sixty-four" + suffix, sixtyFourOf(file.name));
+        const QString type = QString::fromStdString(file.mimeType.empty() ? "image/png" : file.mimeType);
+        const Bytes sixtyFourBytes = sixtyFourOf(file.name);
+        struct Road {
+            std::string name;
+            std::function<std::string()> read, readSixtyFour;
+        };
+        std::vector<Road> roads{{"file", [&] { return readFile(path); }, [&] { return readFile(sixtyFour); }}};
+        if (file.reader != hostile::Reader::IconFile)
+            roads.push_back({"copied " + type.toStdString(), [&] { return readData(type, file.bytes); },
+                             [&] { return readData(type, sixtyFourBytes); }});
+        if (file.reader == hostile::Reader::Png)
+            roads.push_back({"copied icon", [&] { return readData(QLatin1String(PictureMimeType), file.bytes); },
+                             [&] { return readData(QLatin1String(PictureMimeType), sixtyFourBytes); }});
+        for (const Road& road : roads) {
+            SCOPED_TRACE(file.name + " as " + road.name);
+            bounded::Run& baseline = baselines[suffix + " " + road.name];
+            if (!baseline.finished) {
+                baseline = bounded::run(road.readSixtyFour, TimeLimit);
+                ASSERT_TRUE(baseline.finished);
+            }
+            const bounded::Run run = bounded::run(road.read, TimeLimit);
             ASSERT_TRUE(run.finished) << "took longer than " << TimeLimit.count() << " s";
-            EXPECT_LT(run.cpuSeconds, CpuLimit) << "used " << run.cpuSeconds << " s of processor time";
-            EXPECT_EQ(run.result, file.expected);
-            EXPECT_LT(run.peakBytes, MemoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
+            EXPECT_LT(run.cpuSeconds, baseline.cpuSeconds + CpuOver) << "used " << run.cpuSeconds << " s of processor time";
+            EXPECT_LT(run.peakBytes, baseline.peakBytes + MemoryOver) << "took " << (run.peakBytes >> 20) << " MiB";
+            if (file.reader != hostile::Reader::IconFile) {
+                EXPECT_EQ(run.result, file.expected);
+            }
         }
     }
 }
 
 // A large picture costs one picture of memory while it comes in, however small its file: the
-// PNG decoder writes straight into the picture's rows, and Qt's image of another format
-// becomes the picture without a copy.
+// decoders write straight into the picture's rows, and Qt's image of another format becomes
+// the picture without a copy. A progressive JPEG needs its coefficients too: at most two
+// pictures, and one that would need more is refused.
 TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
 {
     using namespace pngchunks;
     constexpr std::uint64_t Side = 8192;
     constexpr std::uint64_t OnePicture = Side * Side * 4;
-    constexpr std::uint64_t MemoryLimit = OnePicture + (64ull << 20);
+    constexpr std::uint64_t Slack = 64ull << 20;
     // Inflating half a gigabyte takes seconds on a slow machine under the sanitizers; the bound
     // only catches a read that runs away.
     constexpr double CpuLimit = 30.0;
     const struct {
         const char* name;
         Bytes bytes;
+        std::string result;
+        std::uint64_t memoryLimit;
     } pictures[] = {
         // 66 KB of palette indexes, all zero: one blue picture.
-        {"palette.png", join({signature(), header(Side, Side, 8, 3), chunk("PLTE", {0, 0, 255}),
-                              chunk("IDAT", zlibZeros(Side * (1 + Side))), chunk("IEND", {})})},
+        {"palette.png",
+         join({signature(), header(Side, Side, 8, 3), chunk("PLTE", {0, 0, 255}),
+               chunk("IDAT", zlibZeros(Side * (1 + Side))), chunk("IEND", {})}),
+         "8192x8192", OnePicture + Slack},
         // 16 bits a channel with alpha: half a gigabyte of rows in 520 KB.
-        {"rgba16.png", join({signature(), header(Side, Side, 16, 6), chunk("IDAT", zlibZeros(Side * (1 + Side * 8))),
-                             chunk("IEND", {})})},
-        {"frame.gif", gifClaiming(Side)},
+        {"rgba16.png",
+         join({signature(), header(Side, Side, 16, 6), chunk("IDAT", zlibZeros(Side * (1 + Side * 8))),
+               chunk("IEND", {})}),
+         "8192x8192", OnePicture + Slack},
+        // One colour in 46 KB of LZW data.
+        {"frame.gif", picturefiles::gifOfOneColour(Side, Side), "8192x8192", OnePicture + Slack},
+        {"baseline.jpg", jpegfiles::flat(Side, Side, 0x808080), "8192x8192", OnePicture + Slack},
+        // The chroma at half resolution: coefficients of three quarters of a picture.
+        {"progressive.jpg", jpegfiles::flat(Side, Side, 0x808080, {.progressive = true}), "8192x8192",
+         2 * OnePicture + Slack},
+        // The chroma at full resolution: coefficients of one picture and a half.
+        {"progressive-full-chroma.jpg", jpegfiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}),
+         "refused", 2 * OnePicture + Slack},
     };
     TempDir dir;
     for (const auto& picture : pictures) {
@@ -133,9 +177,9 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
         const QString path = writeFile(dir, picture.name, picture.bytes);
         const bounded::Run run = bounded::run([&] { return readFile(path); }, TimeLimit);
         ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.result, "8192x8192");
+        EXPECT_EQ(run.result, picture.result);
         EXPECT_LT(run.cpuSeconds, CpuLimit);
-        EXPECT_LT(run.peakBytes, MemoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
+        EXPECT_LT(run.peakBytes, picture.memoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
     }
 }
 
@@ -148,76 +192,162 @@ QByteArray encodedWithQt(const QImage& image, const char* format)
     return bytes;
 }
 
-// One sentence for each way a picture can fail to come in, naming what was read.
+// One sentence for each way a picture can fail to come in, naming what was read: in every
+// format a file cut short, or one whose data cannot fill its size, is damaged, and one that
+// declares more than the largest picture says so.
 TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
 {
     using namespace pngchunks;
+    using picturefiles::cut;
+    using picturefiles::text;
     const QString name = QStringLiteral("\u201Cx\u201D");
+    const QString damaged = name + " is damaged or incomplete.";
+    const QString large = name + " is larger than 8192 x 8192 pixels.";
     const auto unreadable = [&](const char* kind, const QByteArray& format) {
-        return QImageReader::supportedImageFormats().contains(format)
-                   ? name + " is damaged or incomplete."
-                   : name + " is " + kind + ", which Quillary cannot open.";
+        return QImageReader::supportedImageFormats().contains(format) ? damaged
+                                                                      : name + " is " + kind + ", which Quillary cannot open.";
     };
     const Bytes good = png::encode(*pixelart::picture({"r#", ".b"}));
     Bytes broken = good;
     broken[broken.size() - 20] ^= 0xFF; // inside the image data
+    const Bytes jpeg = jpegfiles::noise(64, 64);
+    const Bytes bmp = picturefiles::bmp(30, 20, 0xFF0000);
+    const Bytes gif = picturefiles::gif(20, 10, 200);
+    const std::string xpm = picturefiles::xpm(20, 10);
+    const Bytes icon = picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0)}, {32, picturefiles::iconBitmap(32, 32, 0)}});
     const struct {
         const char* what;
-        QByteArray bytes;
+        Bytes bytes;
         PictureFileFailure failure;
         QString reason;
     } cases[] = {
-        {"empty", QByteArray(), PictureFileFailure::File, name + " is empty."},
-        {"text", QByteArray("plain words, no picture"), PictureFileFailure::NotPicture, name + " is not a picture."},
-        {"a PNG too large", asQBytes(join({signature(), header(9000, 1, 8, 0)})), PictureFileFailure::Picture,
-         name + " is larger than 8192 x 8192 pixels."},
-        {"a GIF too large", asQBytes(gifClaiming(9000)), PictureFileFailure::Picture,
-         name + " is larger than 8192 x 8192 pixels."},
-        {"a damaged PNG", asQBytes(broken), PictureFileFailure::Picture, name + " is damaged or incomplete."},
-        {"a damaged JPEG", encodedWithQt(QImage(8, 8, QImage::Format_RGB32), "JPG").left(40),
-         PictureFileFailure::Picture, name + " is damaged or incomplete."},
-        {"ICNS", QByteArray("icns\0\0\0\x08", 8), PictureFileFailure::Picture,
+        {"empty", {}, PictureFileFailure::File, name + " is empty."},
+        {"text", text("plain words, no picture"), PictureFileFailure::NotPicture, name + " is not a picture."},
+        {"PNG, too large", join({signature(), header(9000, 1, 8, 0)}), PictureFileFailure::Picture, large},
+        {"PNG, damaged", broken, PictureFileFailure::Picture, damaged},
+        {"JPEG, too large", jpegfiles::declaring(jpeg, 0xC0, 9000, 64), PictureFileFailure::Picture, large},
+        {"JPEG, cut short", cut(jpeg, jpeg.size() / 2), PictureFileFailure::Picture, damaged},
+        {"JPEG, cut in its header", cut(jpeg, 40), PictureFileFailure::Picture, damaged},
+        {"GIF, too large", picturefiles::gif(10, 10, 100, 9000, 9000), PictureFileFailure::Picture, large},
+        {"GIF, cut short", cut(gif, gif.size() / 2), PictureFileFailure::Picture, damaged},
+        {"GIF, a frame of one pixel", picturefiles::gif(8192, 8192, 1), PictureFileFailure::Picture, damaged},
+        {"BMP, too large", picturefiles::bmpFile(100000, 100000, 24, 0, {}, picturefiles::rows24(4, 1, 0)),
+         PictureFileFailure::Picture, large},
+        {"BMP, a height of -2^31", picturefiles::bmpFile(16, INT32_MIN, 24, 0, {}, picturefiles::rows24(16, 1, 0)),
+         PictureFileFailure::Picture, large},
+        {"BMP, cut short", cut(bmp, bmp.size() - 10), PictureFileFailure::Picture, damaged},
+        {"BMP, run lengths ended at once",
+         picturefiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
+         damaged},
+        {"PPM, too large", text("P6 100000 100000 255\n"), PictureFileFailure::Picture, large},
+        {"PPM, cut short", cut(picturefiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
+        // Data enough for its size, which Qt's reader then finds broken.
+        {"PGM as text, a sample no number", text("P2 2 2 255\n0 1 2 x"), PictureFileFailure::Picture, damaged},
+        {"XPM, too large", text("/* XPM */\nstatic char *p[] = {\n\"100000 100000 1 1\",\n"),
+         PictureFileFailure::Picture, large},
+        {"XPM, its last row cut", text(xpm.substr(0, xpm.size() - 12)), PictureFileFailure::Picture, damaged},
+        {"XBM, no data", text("#define x_width 8\n#define x_height 8\n"), PictureFileFailure::Picture, damaged},
+        {"XBM, a byte short", text(picturefiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
+        {"ICO, its best image cut", cut(icon, icon.size() - 1), PictureFileFailure::Picture, damaged},
+        {"ICO, its best image too large",
+         picturefiles::ico({{0, [] {
+                                 Bytes bitmap = picturefiles::iconBitmap(1, 32, 0);
+                                 bitmap[5] = 0x40; // 16385 wide
+                                 return bitmap;
+                             }()}}),
+         PictureFileFailure::Picture, large},
+        {"ICNS", text(std::string("icns\0\0\0\x08", 8)), PictureFileFailure::Picture,
          unreadable("an ICNS icon file", "icns")},
-        {"TIFF", QByteArray("II*\0\x08\0\0\0", 8), PictureFileFailure::Picture, unreadable("a TIFF picture", "tiff")},
+        {"TIFF", text(std::string("II*\0\x08\0\0\0", 8)), PictureFileFailure::Picture,
+         unreadable("a TIFF picture", "tiff")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString reason;
         PictureFileFailure failure = PictureFileFailure::None;
-        EXPECT_EQ(readPicture(c.bytes, name, "png", Transparency::Mask, &reason, &failure), nullptr);
+        EXPECT_EQ(readPicture(asQBytes(c.bytes), name, "png", Transparency::Mask, &reason, &failure), nullptr);
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(reason, c.reason);
     }
 }
 
-// An ICO file shows its first image: one stored as PNG through the program's own decoder, one
-// stored as a bitmap through Qt's reader.
-TEST(PictureReading, AnIconFileShowsItsFirstImage)
+// Whole pictures of each format come in with their colours.
+TEST(PictureReading, EachFormatIsRead)
 {
-    // A directory of one entry whose image follows it.
-    const auto ico = [](std::uint8_t side, const QByteArray& image) {
-        QByteArray out("\0\0\1\0\1\0", 6);
-        const auto size = static_cast<std::uint32_t>(image.size());
-        const char entry[16] = {static_cast<char>(side), static_cast<char>(side), 0, 0, 1, 0, 32, 0,
-                                static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
-                                static_cast<char>(size >> 24), 22, 0, 0, 0};
-        return out + QByteArray(entry, 16) + image;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int width;
+        Color colour;
+    } cases[] = {
+        {"JPEG", jpegfiles::flat(24, 16, 0xFF0000), 24, 0xFF0000},
+        {"GIF", picturefiles::gif(20, 10, 200), 20, 0xFF0000},
+        {"BMP", picturefiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
+        {"BMP, run lengths", picturefiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, picturefiles::runLengthRows(300, 4)), 300,
+         0x00FF00},
+        {"PPM", picturefiles::ppm(8, 4, 0x80), 8, 0x808080},
+        {"XPM", picturefiles::text(picturefiles::xpm(20, 10)), 20, 0xFF0000},
+        {"XBM", picturefiles::text(picturefiles::xbm(9, 2)), 9, 0x000000},
     };
-    const QByteArray pngImage = asQBytes(png::encode(*pixelart::picture({"r#", ".b"})));
-    const PicturePtr fromPng = readPicture(ico(2, pngImage), "x", "ico", Transparency::Mask);
-    ASSERT_NE(fromPng, nullptr);
-    EXPECT_EQ(pixelart::art(*fromPng), pixelart::art(*pixelart::picture({"r#", ".b"})));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason;
+        const PicturePtr picture = readPicture(asQBytes(c.bytes), "x", {}, Transparency::Mask, &reason);
+        ASSERT_NE(picture, nullptr) << reason.toStdString();
+        EXPECT_EQ(picture->width(), c.width);
+        const Color pixel = picture->pixel(c.width - 1, picture->height() - 1);
+        EXPECT_LE(std::abs(colorRed(pixel) - colorRed(c.colour)) + std::abs(colorGreen(pixel) - colorGreen(c.colour)) +
+                      std::abs(colorBlue(pixel) - colorBlue(c.colour)),
+                  12)
+            << std::hex << pixel;
+    }
+}
 
-    QImage bitmap(4, 4, QImage::Format_ARGB32);
-    bitmap.fill(qRgba(0, 0, 255, 255));
-    const PicturePtr fromBitmap = readPicture(encodedWithQt(bitmap, "ICO"), "x", "ico", Transparency::Mask);
-    ASSERT_NE(fromBitmap, nullptr);
-    EXPECT_EQ(fromBitmap->width(), 4);
-    EXPECT_EQ(fromBitmap->pixel(3, 3), 0x0000FFu);
+// An icon file shows its largest image, of equal sizes the one with the most colours: one
+// stored as PNG through the program's own decoder, a bitmap through Qt's reader. The program's
+// own ICO, which holds 16 pixels first, gives its 256-pixel image.
+TEST(PictureReading, AnIconFileShowsItsBestImage)
+{
+    iconObject own;
+    own.FileFormat = iconObject::FormatICO;
+    const std::pair<PicturePtr iconObject::*, std::int32_t> sizes[] = {
+        {&iconObject::small, 16}, {&iconObject::WindowsToolBar, 24}, {&iconObject::Large, 32},
+        {&iconObject::Huge, 48}, {&iconObject::Thumbnail, 128}, {&iconObject::ResolutionIndependant, 256}};
+    for (const auto& [property, side] : sizes)
+        own.*property = Picture::create(side, side, side == 256 ? 0x0000FF : 0xFF0000);
+    const Bytes ownIco = own.icoData();
 
-    QString reason;
-    EXPECT_EQ(readPicture(ico(2, pngImage).left(30), "\u201Cx\u201D", "ico", Transparency::Mask, &reason), nullptr);
-    EXPECT_EQ(reason, "\u201Cx\u201D is damaged or incomplete.");
+    const Bytes pngImage = png::encode(*pixelart::picture({"r#", ".b"}));
+    const struct {
+        const char* what;
+        Bytes file;
+        int width;
+        Color colour; // at the bottom right
+    } cases[] = {
+        {"the program's own", ownIco, 256, 0x0000FF},
+        {"bitmaps, the largest second",
+         picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0xFF0000)}, {48, picturefiles::iconBitmap(48, 4, 0x00FF00)},
+                            {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
+         48, 0x00FF00},
+        {"a PNG before the largest, a bitmap",
+         picturefiles::ico({{2, pngImage}, {48, picturefiles::iconBitmap(48, 8, 0x00FF00)}}), 48, 0x00FF00},
+        {"bitmaps of one size, the deepest last",
+         picturefiles::ico({{32, picturefiles::iconBitmap(32, 4, 0xFF0000)}, {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
+         32, 0x0000FF},
+        {"a 32-bit bitmap without its AND bitmap", picturefiles::ico({{16, picturefiles::iconBitmap(16, 32, 0x0000FF, false)}}),
+         16, 0x0000FF},
+        {"a cursor", picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
+        {"a PNG", picturefiles::ico({{2, pngImage}}), 2, 0x0000FF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString reason;
+        const PicturePtr picture = readPicture(asQBytes(c.file), "x", {}, Transparency::Mask, &reason);
+        ASSERT_NE(picture, nullptr) << reason.toStdString();
+        EXPECT_EQ(picture->width(), c.width);
+        EXPECT_EQ(picture->height(), c.width);
+        EXPECT_EQ(picture->pixel(c.width - 1, c.width - 1), c.colour);
+    }
 }
 
 // Data of the program's own copy of an icon is taken before PNG data, and PNG data before
@@ -257,6 +387,15 @@ TEST(PictureReading, CopiedDataIsTakenInTheProgramsOwnFormatFirst)
     EXPECT_EQ(pictureFromData(&large, &reason, &failure), nullptr);
     EXPECT_EQ(failure, PictureFileFailure::Picture);
     EXPECT_EQ(reason, "The picture is larger than 8192 x 8192 pixels.");
+
+    // Under the program's own type only its own PNG: a GIF there is damaged, and is not passed
+    // over for the PNG data beside it.
+    QMimeData gif;
+    gif.setData(QLatin1String(PictureMimeType), asQBytes(picturefiles::gif(2, 2, 4)));
+    gif.setData(QStringLiteral("image/png"), png("b"));
+    EXPECT_EQ(pictureFromData(&gif, &reason, &failure), nullptr);
+    EXPECT_EQ(failure, PictureFileFailure::Picture);
+    EXPECT_EQ(reason, "The picture is damaged or incomplete.");
 
     QMimeData text;
     text.setText("words");

@@ -1,0 +1,35 @@
+// libFuzzer target for the choice of an ICO or cursor file's image that the picture reader
+// shows: the chosen image lies within the file, is the largest of the known shapes, and is
+// decoded (a PNG) or checked against its bytes (a bitmap) without reading outside them.
+#include "platform/core/IconDirectory.h"
+#include "platform/core/PictureCheck.h"
+#include "platform/core/PngCodec.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> file(data, size);
+    const auto best = icondirectory::bestImage(file);
+    if (!best)
+        return 0;
+    if (best->image.data() < file.data() || best->image.data() + best->image.size() > file.data() + file.size())
+        std::abort();
+    const auto shape = icondirectory::shapeOf(best->image);
+    if (!shape)
+        std::abort();
+    for (const icondirectory::Entry& entry : icondirectory::entries(file))
+        if (const auto other = icondirectory::shapeOf(entry.image))
+            if (std::uint64_t{other->width} * other->height > std::uint64_t{shape->width} * shape->height)
+                std::abort();
+    if (png::hasSignature(best->image)) {
+        const auto picture = png::decode(best->image, nullptr, 256);
+        if (picture && (std::uint32_t(picture->width()) != shape->width || std::uint32_t(picture->height()) != shape->height))
+            std::abort();
+    } else {
+        (void)picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide);
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+// libFuzzer target for the JPEG decoder: any bytes either decode to a picture within the size
+// limit, opaque, or give null with the reason.
+#include "platform/core/JpegCodec.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    jpeg::Failure failure = jpeg::Failure::None;
+    const auto picture = jpeg::decode(std::span<const std::uint8_t>(data, size), &failure);
+    if ((picture != nullptr) != (failure == jpeg::Failure::None))
+        std::abort();
+    if (!picture)
+        return 0;
+    if (picture->width() < 1 || picture->height() < 1 || picture->width() > png::MaxDecodeSide ||
+        picture->height() > png::MaxDecodeSide || picture->mask())
+        std::abort();
+    // Every pixel is 0x00RRGGBB.
+    for (std::int32_t y = 0; y < picture->height(); ++y)
+        for (std::int32_t x = 0; x < picture->width(); ++x)
+            if (picture->row(y)[x] >> 24)
+                std::abort();
+    return 0;
+}

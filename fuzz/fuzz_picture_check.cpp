@@ -1,0 +1,15 @@
+// libFuzzer target for the check of a picture file's header against its data: any bytes, as
+// each format that is checked, give a verdict without reading outside them, and quickly.
+#include "platform/core/PictureCheck.h"
+
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> bytes(data, size);
+    for (const char* format : {"bmp", "gif", "pbm", "pgm", "ppm", "xpm", "xbm"})
+        (void)picturecheck::check(format, bytes, 8192);
+    (void)picturecheck::checkIconBitmap(bytes, 8192);
+    return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// What the header of a picture file declares, and whether the data after it can fill that, for
+// the formats whose pixels another reader decodes: BMP (and the bitmaps in ICO and cursor
+// files), GIF, the portable bitmap, grey and pixel maps, XPM and XBM. A reader makes the whole
+// picture its header declares and fills what the data lacks with nothing or the background,
+// so a file cut short, or one whose data could never fill its size, is refused here before
+// the picture is made. Every length is checked before it is used; nothing is allocated.
+namespace picturecheck {
+
+enum class Verdict {
+    Unknown,  // a format not checked here, or a header too odd to tell: the reader decides
+    Whole,    // the data can fill the picture the header declares
+    TooLarge, // a side larger than the largest asked for
+    Damaged,  // cut short, or data that cannot fill the picture
+};
+
+// The verdict on a file of the format Qt's readers name ("bmp", "gif", "pbm", "pgm", "ppm",
+// "xpm", "xbm") for pictures of at most maxSide pixels a side.
+Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std::uint32_t maxSide);
+
+// The same for the bitmap of an ICO or cursor entry: an information header counting the colour
+// and AND bitmaps together in its height, followed by its colour table and both bitmaps
+// (a 32-bit bitmap may leave out its AND bitmap).
+Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide);
+
+} // namespace picturecheck
