@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -105,6 +106,7 @@ public:
 
     // True from the moment the application has decided to quit: document windows close
     // without asking about unsaved changes.
+    // It may be read on any thread.
     bool isQuitting() const override { return m_quitting; }
     // Asks the application to quit with the exit status (0 for a normal quit): the windows
     // close without questions, then the event loop ends.
@@ -160,7 +162,7 @@ private:
     std::unique_ptr<gui::Timer> m_dropTimer;
     // Open documents by canonical file path; the windows are held weakly.
     QHash<QString, QPointer<MaskWindow>> m_documents;
-    bool m_quitting = false;
+    std::atomic<bool> m_quitting = false;
     int m_exitStatus = 0;
     bool m_quitWhenLastDocumentCloses = true;
     int m_splashDelayMs = 4000;
