@@ -13,8 +13,11 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
+class DocumentLock;
 class MaskMenuBar;
 class MaskWindow;
 class PluginEntryTable;
@@ -87,8 +90,18 @@ public:
     MaskWindow* newWindowAction(const QString& filePath = QString());
     // Opens a document file: brings its window to the front when it is open already,
     // otherwise reads it into a new window. A file that cannot be read or is no document
-    // shows an error; nothing else changes.
+    // shows an error; nothing else changes. A document that another Quillary of the user
+    // holds open is not opened here: that program is asked to bring its window to the front,
+    // and when it does not answer, a message says so.
     void openQLRFile(const QString& filePath);
+    // Where the marks of the documents open in this program are kept (DocumentLock), and the
+    // name of this program's own socket there, through which other programs reach it (empty:
+    // none). With no folder, which is how the application object starts, documents are not
+    // marked.
+    void setDocumentLocks(std::string folder, std::string ownSocketName);
+    // The window is about to write its document file under path (Save As): true when it may.
+    // A document that another Quillary holds open is not written over; a message says so.
+    bool claimDocumentPath(MaskWindow* window, const QString& path) override;
     // Enters the window under its current path (after it has written its file). A path that
     // names another open window keeps that window; any earlier path of this window (before
     // a Save As) no longer names it.
@@ -154,6 +167,13 @@ private:
     void _ApplicationAddMenuHandlers();
     void quitWhenNoDocumentLeft();
 
+    enum class Hold { Held, Elsewhere };
+    // Marks the document of key as open in this program, unless it is so already; Elsewhere
+    // when another program holds it, whose own socket is then in *holder.
+    Hold holdDocument(const QString& key, std::string* holder);
+    // Lets go of the marks of documents that no window of this program shows or claims.
+    void releaseUnusedLocks();
+
     std::unique_ptr<PluginHost> m_host;
     std::unique_ptr<PluginEntryTable> m_entries;
     QPointer<MaskMenuBar> m_menuBar;
@@ -162,6 +182,13 @@ private:
     std::unique_ptr<gui::Timer> m_dropTimer;
     // Open documents by canonical file path; the windows are held weakly.
     QHash<QString, QPointer<MaskWindow>> m_documents;
+    // The marks of the documents this program holds, by key; the key each window shows, and
+    // the one each window is about to save under.
+    std::string m_lockFolder;
+    std::string m_ownSocketName;
+    std::map<QString, std::unique_ptr<DocumentLock>> m_locks;
+    QHash<const MaskWindow*, QString> m_windowKeys;
+    QHash<const MaskWindow*, QString> m_claims;
     std::atomic<bool> m_quitting = false;
     int m_exitStatus = 0;
     bool m_quitWhenLastDocumentCloses = true;

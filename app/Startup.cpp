@@ -121,6 +121,7 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     case gui::SingleInstance::Start::Alone:
         break;
     }
+    app.setDocumentLocks(instance->usableFolder(), instance->ownSocketName());
     LaterStarts laterStarts(app);
     instance->setReceiver(laterStarts.receiver());
     // Files that come once the run is over find no program that takes them, and the later

@@ -3,6 +3,7 @@
 // runQuillary, or a second quillary program), each test in a runtime folder of its own.
 #include "app/Startup.h"
 #include "files/QuillaryFile.h"
+#include "platform/core/DocumentLock.h"
 #include "platform/core/HandOverMessage.h"
 #include "platform/gui/SingleInstance.h"
 #include "ShellFixture.h"
@@ -464,6 +465,64 @@ TEST_F(HandOverRun, ABusyProgramKeepsItsRoleAndOpensTheFilesOnceItIsFree)
     EXPECT_EQ(later.second, "");
     EXPECT_EQ(before, QStringList{"Untitled 1"});
     EXPECT_EQ(after, (QStringList{"Untitled 2", "Untitled 1"}));
+}
+
+// A program that was stopped loses the socket to the next start, but its documents stay its
+// own: the new program, asked for one of them, says that it is open in a window that does not
+// answer while the old one is stopped, and asks the old one to show it once it runs again. The
+// document is never opened a second time.
+TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    const QString doc = dir.filePath("doc.qlr");
+    ASSERT_TRUE(document.writeFile(doc.toStdString()));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"});
+    // Once it holds the document: the mark names it only then.
+    const std::string key = QFile::encodeName(QFileInfo(doc).canonicalFilePath()).toStdString();
+    QFile mark(runtime + "/quillary/" + QString::fromStdString(DocumentLock::fileName(key)));
+    ASSERT_TRUE(waitUntil([&] {
+        const bool named = mark.open(QIODevice::ReadOnly) &&
+                           mark.readAll().startsWith("quillary " + QByteArray::number(stopped->processId()) + "\n");
+        mark.close();
+        return named;
+    }));
+    ASSERT_TRUE(stoppedprocess::stop(pid_t(stopped->processId())));
+
+    std::pair<int, QByteArray> whileStopped{-2, {}}, afterwards{-2, {}}, untitled{-2, {}};
+    std::vector<std::string> messages;
+    QStringList titles;
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty())
+            return;
+        started.stop();
+        whileStopped = handOver({"doc.qlr"});
+        waitUntil([&] { return !answers->questions().empty(); });
+        for (const auto& question : answers->questions())
+            messages.push_back((question.message.message + " " + question.message.explanation).toStdString());
+
+        ::kill(pid_t(stopped->processId()), SIGCONT);
+        afterwards = handOver({"doc.qlr"});
+        untitled = handOver({}); // opens once the document's request has been dealt with
+        waitUntil([&] { return documentWindows().size() == 2; });
+        titles = documentTitles();
+        app.menuBar()->dispatch("FileQuit");
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    ::kill(pid_t(stopped->processId()), SIGCONT);
+    const QByteArray stoppedErrors = endProgram(*stopped);
+
+    EXPECT_EQ(whileStopped.first, 0);
+    EXPECT_EQ(afterwards.first, 0);
+    EXPECT_EQ(untitled.first, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"Unable to open the file. \u201Cdoc.qlr\u201D is open in another "
+                                                 "Quillary window that does not answer."});
+    EXPECT_EQ(titles, (QStringList{"Untitled 2", "Untitled 1"}));
+    EXPECT_TRUE(stoppedErrors.contains("a later start stopped waiting before it confirmed")) << stoppedErrors.toStdString();
 }
 
 // Starts meet wherever the user's folder is: in the cache folder when there is no runtime
