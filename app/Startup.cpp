@@ -7,7 +7,11 @@
 #include "platform/gui/WindowList.h"
 #include "shell/AuxDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <exception>
 #include <memory>
@@ -22,13 +26,27 @@ bool anyDocumentWindow()
     return false;
 }
 
+// True while the user is answering something: a modal dialog (a question, Preferences, a
+// file dialog) or another loop of its own (a drag, a menu) is running. A window opened then
+// would cover the dialog and take no input until the hidden dialog is answered.
+bool userIsBusy()
+{
+    return QApplication::activeModalWidget() || QGuiApplication::modalWindow() ||
+           QThread::currentThread()->loopLevel() > 1;
+}
+
 // The files that later starts hand over. They wait until the start-up has opened its own
-// files, then open in the order they came, each through
+// files and while the user answers a dialog, then open in the order they came, each through
 // the road of a file handed over by the platform: an open document comes to the front, a
 // picture opens in a new window.
 class LaterStarts : public QObject {
 public:
-    explicit LaterStarts(App& app) : m_app(app) {}
+    explicit LaterStarts(App& app) : m_app(app)
+    {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(50);
+        connect(&m_retry, &QTimer::timeout, this, [this] { openWaiting(); });
+    }
 
     gui::SingleInstance::Receiver receiver()
     {
@@ -61,6 +79,10 @@ private:
             return;
         m_opening = true;
         while (!m_waiting.isEmpty() && !m_app.isQuitting()) {
+            if (userIsBusy()) {
+                m_retry.start(); // no event tells when the dialog is answered
+                break;
+            }
             const QStringList files = m_waiting.takeFirst();
             gui::guard([&] {
                 if (files.isEmpty())
@@ -76,6 +98,7 @@ private:
     QList<QStringList> m_waiting;
     bool m_started = false;
     bool m_opening = false;
+    QTimer m_retry;
 };
 
 } // namespace

@@ -17,7 +17,7 @@ class SingleInstance;
 // then, inside the event loop, runs App::Event_Open and opens the files named (in order) or,
 // with none, one new untitled window. When later starts cannot reach this program, a message
 // says why. From then on it opens the files of later starts as they come, by the same road
-// (none: a new untitled window). A plug-in that cannot be
+// (none: a new untitled window), once no modal dialog is up. A plug-in that cannot be
 // loaded or bound shows an error and gives status 1. Returns the exit status: 0 for a normal
 // quit, non-zero after a fatal error or a failed preference load. An empty pluginFolder
 // means the program's own plug-in folder.

@@ -5,14 +5,17 @@
 #include "files/QuillaryFile.h"
 #include "platform/core/DocumentLock.h"
 #include "platform/core/HandOverMessage.h"
+#include "platform/gui/QtDialogs.h"
 #include "platform/gui/SingleInstance.h"
 #include "ShellFixture.h"
 #include "support/QtTestSupport.h"
 #include "support/StoppedProcess.h"
 #include "support/Unprivileged.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -465,6 +468,58 @@ TEST_F(HandOverRun, ABusyProgramKeepsItsRoleAndOpensTheFilesOnceItIsFree)
     EXPECT_EQ(later.second, "");
     EXPECT_EQ(before, QStringList{"Untitled 1"});
     EXPECT_EQ(after, (QStringList{"Untitled 2", "Untitled 1"}));
+}
+
+// Files handed over while a modal dialog is up wait for it to close, and then open: a window
+// opened over the dialog would hide it and take no input until it was answered. The dialogs:
+// Preferences, and a close window's question as a real message box.
+TEST_F(HandOverRun, HandedOverFilesWaitWhileAModalDialogIsUp)
+{
+    writePicture(dir, "pic.png");
+    std::vector<std::pair<int, QStringList>> whileUp; // (later start's status, titles meanwhile)
+    QStringList afterPreferences, afterQuestion;
+    bool questionClosed = false;
+    // Hands pic.png over and lets the program run for a while with the dialog still up.
+    const auto handOverWhileUp = [&] {
+        const int status = handOver({"pic.png"}).first;
+        waitUntil([] { return false; }, 300);
+        whileUp.emplace_back(status, documentTitles());
+    };
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty())
+            return;
+        started.stop();
+        answers->answerModal([&](QDialog&) { handOverWhileUp(); });
+        app.menuBar()->dispatch("FilePreferences");
+        waitUntil([&] { return documentWindows().size() == 2; });
+        afterPreferences = documentTitles();
+
+        auto* changed = new TestWindow();
+        changed->Show();
+        changed->markChanged();
+        const gui::ScopedDialogs boxes(std::make_shared<gui::QtDialogs>());
+        QTimer::singleShot(0, &app, [&] {
+            handOverWhileUp();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questionClosed = true;
+                box->escapeButton()->click(); // the window stays
+            }
+        });
+        changed->close();
+        waitUntil([&] { return documentWindows().size() == 4; });
+        afterQuestion = documentTitles();
+        app.requestQuit();
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    ASSERT_EQ(whileUp.size(), 2u);
+    EXPECT_EQ(whileUp[0], std::make_pair(0, QStringList{"Untitled 1"}));
+    EXPECT_EQ(afterPreferences, (QStringList{"Untitled 2", "Untitled 1"}));
+    EXPECT_TRUE(questionClosed);
+    EXPECT_EQ(whileUp[1], std::make_pair(0, QStringList{"Untitled 3", "Untitled 2", "Untitled 1"}));
+    EXPECT_EQ(afterQuestion, (QStringList{"Untitled 4", "Untitled 3", "Untitled 2", "Untitled 1"}));
 }
 
 // A program that was stopped loses the socket to the next start, but its documents stay its
