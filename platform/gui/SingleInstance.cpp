@@ -186,6 +186,8 @@ bool SingleInstance::takesFiles()
 void SingleInstance::take(QStringList files)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusing)
+        return; // confirmed just as the program stopped taking files: the run is over
     m_arrived.append(std::move(files));
     if (m_hasReceiver)
         QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
