@@ -29,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 // descriptor ("/proc/self/fd/<n>/").
 constexpr std::size_t MaxNameBytes = 64;
 
+// How long a start that got no answer waits for a second one.
+constexpr int RecheckMs = 500;
+
 std::string environmentValue(const char* name)
 {
     const char* value = std::getenv(name);
@@ -93,18 +96,18 @@ bool sameFile(const std::string& path, dev_t device, ino_t inode)
     return inode != 0 && ::lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
 }
 
-// Waits until fd is ready for events or the deadline passes; true when it is ready.
+// Waits until fd is ready for events or the deadline passes; true when it is ready. A process
+// that runs again only after the deadline (it was stopped while it waited) still looks once:
+// an answer that came meanwhile counts.
 bool waitFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0)
-            return false;
         pollfd ready{fd, events, 0};
-        const int n = ::poll(&ready, 1, int(std::min<long long>(left, 60000)));
+        const int n = ::poll(&ready, 1, int(std::clamp<long long>(left, 0, 60000)));
         if (n > 0)
             return true;
-        if (n < 0 && errno != EINTR)
+        if ((n == 0 && left <= 0) || (n < 0 && errno != EINTR))
             return false;
     }
 }
@@ -378,7 +381,9 @@ std::optional<uid_t> peerUserId(int socketDescriptor)
 
 // ---- A start's offer ------------------------------------------------------------------------------------
 
-Offer offer(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs)
+namespace {
+
+Offer offerOnce(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const SocketAddress address(folder, name);
@@ -454,6 +459,19 @@ Offer offer(const std::string& folder, const std::string& name, const std::strin
     // three bytes on a connection with nothing queued, taken at once.
     const ssize_t n = ::send(fd, handover::Confirmed.data(), handover::Confirmed.size(), MSG_NOSIGNAL);
     return n == ssize_t(handover::Confirmed.size()) ? Offer::Taken : Offer::NoAnswer;
+}
+
+} // namespace
+
+Offer offer(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs)
+{
+    const Offer first = offerOnce(folder, name, message, timeoutMs);
+    if (first != Offer::NoAnswer)
+        return first;
+    // A start that was stopped itself while it waited (Ctrl+Z in a terminal) finds its time over
+    // once it runs again, and the program may have answered too late for it, or closed the
+    // connection by then, while it runs well: a program that runs answers a second time at once.
+    return offerOnce(folder, name, message, RecheckMs);
 }
 
 StartLock::StartLock(const std::string& path, int timeoutMs)

@@ -137,7 +137,9 @@ enum class Offer {
 };
 
 // Offers one message (HandOverMessage) to the program listening at folder/name and waits at
-// most timeoutMs for its answer; on Accepted, confirms, and the files are the program's.
+// most timeoutMs for its answer; on Accepted, confirms, and the files are the program's. Without
+// an answer in time it asks once more and waits half a second: a program that runs answers at
+// once, so only a program that does not run (stopped) is found not answering.
 Offer offer(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs);
 
 // Held while a start offers its files to a running program or takes the socket over, so that

@@ -485,6 +485,31 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     ::close(report[1]);
 }
 
+// A start whose time ran out although the program runs (the start itself was stopped while it
+// waited, say, and the program's answer came too late for it) asks once more before it takes
+// the socket over, and the program, answering at once, takes the files: once, not twice.
+TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    int asked = 0;
+    Taken taken;
+    const InstanceServer server(listening.fd, taken.callbacks([&] {
+        if (++asked == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the first answer is late
+        return true;
+    }), 4000);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/a.png\n\n", 200), instancesocket::Offer::Taken);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::lock_guard lock(taken.mutex);
+    EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+}
+
 TEST(InstanceSocket, APeerIsKnownByItsUserId)
 {
     int ends[2];
