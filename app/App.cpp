@@ -6,9 +6,14 @@
 #include "files/QuillaryFile.h"
 #include "model/DocumentContent.h"
 #include "model/PictureInput.h"
+#include "platform/core/DocumentLock.h"
+#include "platform/core/FileMessages.h"
+#include "platform/core/HandOverMessage.h"
+#include "platform/core/InstanceSocket.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
+#include "platform/gui/SingleInstance.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/WaitCursor.h"
 #include "platform/gui/WindowList.h"
@@ -22,22 +27,36 @@
 #include "windows/PreferencesWindow.h"
 
 #include <QDir>
-#include <QMenu>
+#include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-// The key of a document path in the document list: the canonical path when the file
-// exists, otherwise the cleaned absolute path.
+// The key of a document path in the document list and of its mark: the canonical path when
+// the file exists; for a file still to be written, its name in the canonical path of its
+// folder, which is the key it has once it is there; otherwise the cleaned absolute path.
 QString documentKey(const QString& path)
 {
     if (path.isEmpty())
         return {};
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty() && !info.isSymLink())
+        return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
 }
 
 // Puts the loading flag down however the reading ends.
@@ -77,6 +96,7 @@ App::~App()
         if (dynamic_cast<MaskWindow*>(window))
             delete window;
     MaskMenuBar::destroyInstance();
+    m_locks.clear();
     m_dropTimer.reset();
     m_entries.reset();
     m_host.reset();
@@ -295,6 +315,22 @@ void App::openQLRFile(const QString& filePath)
         open->Show();
         return;
     }
+    std::string holder;
+    if (holdDocument(key, &holder) == Hold::Elsewhere) {
+        // The program that holds it brings its window to the front.
+        gui::WaitCursor::set();
+        const handover::Encoded request = handover::encodeFiles({localPath(key)}, "/");
+        const bool shown = !holder.empty() && request.messages.size() == 1 &&
+                           instancesocket::offer(m_lockFolder, holder, request.messages.front(),
+                                                 gui::SingleInstance::AnswerTimeoutMs) ==
+                               instancesocket::Offer::Taken;
+        gui::WaitCursor::reset();
+        if (!shown)
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."),
+                                  QString::fromStdString(quotedFileName(localPath(key))) +
+                                      QStringLiteral(" is open in another Quillary window that does not answer."));
+        return;
+    }
     MaskWindow* window = nullptr;
     {
         LoadingFlag loading(isLoading);
@@ -302,17 +338,74 @@ void App::openQLRFile(const QString& filePath)
         const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(key.toStdString(), &error);
         if (!file) {
             isLoading = false;
+            releaseUnusedLocks();
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),
                                   QString::fromStdString(error));
             return;
         }
         (void)file->getVersion(); // documents of every version load alike
         window = newWindowAction(key);
+        m_windowKeys.insert(window, key);
         window->loadData(*file);
         m_documents.insert(key, window);
     }
     // The loading flag is down: the canvas draws the document's picture now.
     window->loadingEnded();
+}
+
+void App::setDocumentLocks(std::string folder, std::string ownSocketName)
+{
+    m_lockFolder = std::move(folder);
+    m_ownSocketName = std::move(ownSocketName);
+}
+
+App::Hold App::holdDocument(const QString& key, std::string* holder)
+{
+    if (m_lockFolder.empty() || key.isEmpty() || m_locks.count(key) > 0)
+        return Hold::Held;
+    auto lock = std::make_unique<DocumentLock>(m_lockFolder, localPath(key), m_ownSocketName);
+    switch (lock->state()) {
+    case DocumentLock::State::Held:
+        m_locks.emplace(key, std::move(lock));
+        return Hold::Held;
+    case DocumentLock::State::HeldElsewhere:
+        *holder = lock->holderSocket();
+        return Hold::Elsewhere;
+    case DocumentLock::State::Failed:
+        // The document opens all the same, unmarked, as it would without the folder.
+        std::fprintf(stderr, "Quillary: %s; the document is not marked as open.\n", lock->error().c_str());
+        return Hold::Held;
+    }
+    return Hold::Held;
+}
+
+void App::releaseUnusedLocks()
+{
+    for (auto it = m_locks.begin(); it != m_locks.end();) {
+        const QString& key = it->first;
+        if (std::find(m_windowKeys.cbegin(), m_windowKeys.cend(), key) == m_windowKeys.cend() &&
+            std::find(m_claims.cbegin(), m_claims.cend(), key) == m_claims.cend())
+            it = m_locks.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool App::claimDocumentPath(MaskWindow* window, const QString& path)
+{
+    const QString key = documentKey(path);
+    std::string holder;
+    if (holdDocument(key, &holder) == Hold::Elsewhere) {
+        AuxDialogs::showError(QStringLiteral("Unable to write out the file."),
+                              QString::fromStdString(quotedFileName(localPath(key))) +
+                                  QStringLiteral(" is open in another Quillary window. Close it there, or save "
+                                                 "under another name."));
+        return false;
+    }
+    // A claim that a failed save left goes with the next one.
+    m_claims.insert(window, key);
+    releaseUnusedLocks();
+    return true;
 }
 
 void App::saveDocumentReference(MaskWindow* window)
@@ -327,6 +420,16 @@ void App::saveDocumentReference(MaskWindow* window)
         else
             ++it;
     }
+    // The window's mark follows it to the new path; its claim has been used.
+    std::string holder;
+    if (!key.isEmpty() && holdDocument(key, &holder) == Hold::Elsewhere)
+        std::fprintf(stderr, "Quillary: %s is open in another Quillary as well.\n", localPath(key).c_str());
+    if (key.isEmpty())
+        m_windowKeys.remove(window);
+    else
+        m_windowKeys.insert(window, key);
+    m_claims.remove(window);
+    releaseUnusedLocks();
     if (key.isEmpty() || m_documents.contains(key))
         return;
     m_documents.insert(key, window);
@@ -340,6 +443,9 @@ void App::closeDocument(MaskWindow* window)
         else
             ++it;
     }
+    m_windowKeys.remove(window);
+    m_claims.remove(window);
+    releaseUnusedLocks();
     if (m_quitWhenLastDocumentCloses && !m_quitting)
         QMetaObject::invokeMethod(this, [this] { quitWhenNoDocumentLeft(); }, Qt::QueuedConnection);
 }

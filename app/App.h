@@ -10,10 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
+class DocumentLock;
 class MaskMenuBar;
 class MaskWindow;
 class PluginEntryTable;
@@ -86,8 +90,18 @@ public:
     MaskWindow* newWindowAction(const QString& filePath = QString());
     // Opens a document file: brings its window to the front when it is open already,
     // otherwise reads it into a new window. A file that cannot be read or is no document
-    // shows an error; nothing else changes.
+    // shows an error; nothing else changes. A document that another Quillary of the user
+    // holds open is not opened here: that program is asked to bring its window to the front,
+    // and when it does not answer, a message says so.
     void openQLRFile(const QString& filePath);
+    // Where the marks of the documents open in this program are kept (DocumentLock), and the
+    // name of this program's own socket there, through which other programs reach it (empty:
+    // none). With no folder, which is how the application object starts, documents are not
+    // marked.
+    void setDocumentLocks(std::string folder, std::string ownSocketName);
+    // The window is about to write its document file under path (Save As): true when it may.
+    // A document that another Quillary holds open is not written over; a message says so.
+    bool claimDocumentPath(MaskWindow* window, const QString& path) override;
     // Enters the window under its current path (after it has written its file). A path that
     // names another open window keeps that window; any earlier path of this window (before
     // a Save As) no longer names it.
@@ -105,6 +119,7 @@ public:
 
     // True from the moment the application has decided to quit: document windows close
     // without asking about unsaved changes.
+    // It may be read on any thread.
     bool isQuitting() const override { return m_quitting; }
     // Asks the application to quit with the exit status (0 for a normal quit): the windows
     // close without questions, then the event loop ends.
@@ -152,6 +167,13 @@ private:
     void _ApplicationAddMenuHandlers();
     void quitWhenNoDocumentLeft();
 
+    enum class Hold { Held, Elsewhere };
+    // Marks the document of key as open in this program, unless it is so already; Elsewhere
+    // when another program holds it, whose own socket is then in *holder.
+    Hold holdDocument(const QString& key, std::string* holder);
+    // Lets go of the marks of documents that no window of this program shows or claims.
+    void releaseUnusedLocks();
+
     std::unique_ptr<PluginHost> m_host;
     std::unique_ptr<PluginEntryTable> m_entries;
     QPointer<MaskMenuBar> m_menuBar;
@@ -160,7 +182,14 @@ private:
     std::unique_ptr<gui::Timer> m_dropTimer;
     // Open documents by canonical file path; the windows are held weakly.
     QHash<QString, QPointer<MaskWindow>> m_documents;
-    bool m_quitting = false;
+    // The marks of the documents this program holds, by key; the key each window shows, and
+    // the one each window is about to save under.
+    std::string m_lockFolder;
+    std::string m_ownSocketName;
+    std::map<QString, std::unique_ptr<DocumentLock>> m_locks;
+    QHash<const MaskWindow*, QString> m_windowKeys;
+    QHash<const MaskWindow*, QString> m_claims;
+    std::atomic<bool> m_quitting = false;
     int m_exitStatus = 0;
     bool m_quitWhenLastDocumentCloses = true;
     int m_splashDelayMs = 4000;

@@ -7,9 +7,14 @@
 #include "platform/gui/WindowList.h"
 #include "shell/AuxDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -21,15 +26,31 @@ bool anyDocumentWindow()
     return false;
 }
 
+// True while the user is answering something: a modal dialog (a question, Preferences, a
+// file dialog) or another loop of its own (a drag, a menu) is running. A window opened then
+// would cover the dialog and take no input until the hidden dialog is answered.
+bool userIsBusy()
+{
+    return QApplication::activeModalWidget() || QGuiApplication::modalWindow() ||
+           QThread::currentThread()->loopLevel() > 1;
+}
+
 // The files that later starts hand over. They wait until the start-up has opened its own
-// files, then open in the order they came, each through the road of a file handed over by
-// the platform: an open document comes to the front, a picture opens in a new window.
-class LaterStarts {
+// files and while the user answers a dialog, then open in the order they came, each through
+// the road of a file handed over by the platform: an open document comes to the front, a
+// picture opens in a new window.
+class LaterStarts : public QObject {
 public:
-    explicit LaterStarts(App& app) : m_app(app) {}
+    explicit LaterStarts(App& app) : m_app(app)
+    {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(50);
+        connect(&m_retry, &QTimer::timeout, this, [this] { openWaiting(); });
+    }
 
     gui::SingleInstance::Receiver receiver()
     {
+        // takesFiles is asked on the answering thread: isQuitting() may be read there.
         return {[this] { return !m_app.isQuitting(); }, [this](const QStringList& files) { receive(files); }};
     }
 
@@ -48,7 +69,7 @@ public:
 
 private:
     // Not inside the socket's handler: opening may ask with a modal dialog.
-    void openSoon() { QMetaObject::invokeMethod(&m_context, [this] { openWaiting(); }, Qt::QueuedConnection); }
+    void openSoon() { QMetaObject::invokeMethod(this, [this] { openWaiting(); }, Qt::QueuedConnection); }
 
     void openWaiting()
     {
@@ -58,6 +79,10 @@ private:
             return;
         m_opening = true;
         while (!m_waiting.isEmpty() && !m_app.isQuitting()) {
+            if (userIsBusy()) {
+                m_retry.start(); // no event tells when the dialog is answered
+                break;
+            }
             const QStringList files = m_waiting.takeFirst();
             gui::guard([&] {
                 if (files.isEmpty())
@@ -73,8 +98,7 @@ private:
     QList<QStringList> m_waiting;
     bool m_started = false;
     bool m_opening = false;
-    // Calls queued for a start-up that has ended are dropped with it.
-    QObject m_context;
+    QTimer m_retry;
 };
 
 } // namespace
@@ -100,12 +124,18 @@ void queueStartupEvents(App& app, const QStringList& files, std::function<void()
         Qt::QueuedConnection);
 }
 
-int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder)
+int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder,
+                gui::SingleInstance* instance)
 {
-    LaterStarts laterStarts(app);
-    gui::SingleInstance instance;
+    std::unique_ptr<gui::SingleInstance> own;
+    if (!instance) {
+        own = std::make_unique<gui::SingleInstance>();
+        instance = own.get();
+    }
     QStringList ownFiles = files;
-    switch (instance.start(ownFiles, QDir::currentPath(), laterStarts.receiver())) {
+    if (!instance->started())
+        instance->start(ownFiles, QDir::currentPath());
+    switch (instance->result()) {
     case gui::SingleInstance::Start::HandedOver:
         return 0;
     case gui::SingleInstance::Start::NothingToOpen:
@@ -114,6 +144,15 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     case gui::SingleInstance::Start::Alone:
         break;
     }
+    app.setDocumentLocks(instance->usableFolder(), instance->ownSocketName());
+    LaterStarts laterStarts(app);
+    instance->setReceiver(laterStarts.receiver());
+    // Files that come once the run is over find no program that takes them, and the later
+    // start runs on its own.
+    struct Refusal {
+        gui::SingleInstance& instance;
+        ~Refusal() { instance.refuseFiles(); }
+    } refusal{*instance};
     try {
         app._Startup(pluginFolder);
     } catch (const std::exception& error) {
@@ -121,7 +160,13 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
                               QString::fromUtf8(error.what()));
         return 1;
     }
-    queueStartupEvents(app, ownFiles, [&laterStarts] { laterStarts.startupEnded(); });
+    const QString problem = instance->problem();
+    queueStartupEvents(app, ownFiles, [&laterStarts, problem] {
+        if (!problem.isEmpty())
+            AuxDialogs::showError(QStringLiteral("Later starts of Quillary cannot reach this one."),
+                                  problem + QStringLiteral(" Each file opened from now on starts a Quillary of its own."));
+        laterStarts.startupEnded();
+    });
     const int status = app.exec();
     return status != 0 ? status : app.exitStatus();
 }

@@ -6,17 +6,26 @@
 
 class App;
 
+namespace gui {
+class SingleInstance;
+}
+
 // The program's start-up and run. First the files are offered to a Quillary that runs
 // already for this user and display (gui::SingleInstance): when it takes them, this start
 // ends with status 0 before it shows anything. Otherwise the start binds the plug-in and
 // makes the file types, the menu bar and the application's menu handlers (App::_Startup),
 // then, inside the event loop, runs App::Event_Open and opens the files named (in order) or,
-// with none, one new untitled window. From then on it opens the files of later starts as
-// they come, by the same road (none: a new untitled window). A plug-in that cannot be
+// with none, one new untitled window. When later starts cannot reach this program, a message
+// says why. From then on it opens the files of later starts as they come, by the same road
+// (none: a new untitled window), once no modal dialog is up. A plug-in that cannot be
 // loaded or bound shows an error and gives status 1. Returns the exit status: 0 for a normal
 // quit, non-zero after a fatal error or a failed preference load. An empty pluginFolder
 // means the program's own plug-in folder.
-int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder = {});
+//
+// instance is the SingleInstance whose start the program ran before it made the application
+// object; without one, the files are offered here.
+int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder = {},
+                gui::SingleInstance* instance = nullptr);
 
 // Queues the start-up events (Event_Open, then the files or a new document) to run when the
 // event loop starts; started runs after them, unless the application is quitting by then.

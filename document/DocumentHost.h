@@ -35,6 +35,9 @@ public:
     // unsaved changes.
     virtual bool isQuitting() const = 0;
 
+    // The window is about to write its document under path (Save As): true when it may. A
+    // document that another program holds open is not written over (the host says why).
+    virtual bool claimDocumentPath(MaskWindow* /*window*/, const QString& /*path*/) { return true; }
     // The window has written its document file: it is entered under its path.
     virtual void saveDocumentReference(MaskWindow* window) = 0;
     // The window is closing: no path names it any more.

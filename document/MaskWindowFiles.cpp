@@ -166,7 +166,7 @@ void MaskWindow::doSaveAs()
 {
     const QString path = gui::dialogs().saveFile(
         saveRequest(QStringLiteral("Save As"), QStringLiteral("qlr"), QStringLiteral("untitled.qlr")));
-    if (path.isEmpty())
+    if (path.isEmpty() || !m_host.claimDocumentPath(this, path))
         return;
     // The file becomes the window's only once it holds the document.
     if (saveFile(path))

@@ -1,19 +1,12 @@
 #include "platform/gui/SingleInstance.h"
 
 #include "platform/core/HandOverMessage.h"
+#include "platform/core/InstanceServer.h"
 #include "platform/core/InstanceSocket.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <unistd.h>
 
 namespace gui {
@@ -36,222 +29,183 @@ std::string encoded(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The display of the running platform: an X display, a Wayland display, or none (offscreen).
-QString displayName()
+QString decoded(const std::string& path)
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb"))
-        return qEnvironmentVariable("DISPLAY");
-    if (platform.startsWith(QLatin1String("wayland"))) {
-        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-        return display.isEmpty() ? QStringLiteral("wayland-0") : display;
-    }
-    return {};
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-QString defaultSocketPath()
+// A reason as a sentence of its own: "The folder ... belongs to another user."
+std::string sentence(std::string text)
 {
-    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
-    const std::string folder = instancesocket::socketFolder(runtimeFolder.constData(), ::geteuid());
-    const std::string name = instancesocket::socketName(QGuiApplication::platformName().toStdString(),
-                                                        displayName().toStdString());
-    return QFile::decodeName(QByteArray::fromStdString(folder + '/' + name));
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = char(text.front() - 'a' + 'A');
+    return text + '.';
 }
 
 } // namespace
 
-SingleInstance::SingleInstance() : SingleInstance(defaultSocketPath()) {}
+SingleInstance::SingleInstance(int argc, const char* const* args)
+    : m_folder(instancesocket::socketFolder()),
+      m_name(instancesocket::socketName(instancesocket::displayEnvironment(argc, args)))
+{
+}
 
-SingleInstance::SingleInstance(QString socketPath) : m_socketPath(std::move(socketPath)) {}
+SingleInstance::SingleInstance(const QString& folder, const QString& name)
+    : m_folder(encoded(folder)), m_name(encoded(name))
+{
+}
 
 SingleInstance::~SingleInstance()
 {
     if (!m_server)
         return;
-    // The server forgets the socket's path (it knows only the name the socket was made at),
-    // so the path is removed here, and only when no later start has put its own there.
-    delete m_server;
-    const instancesocket::StartLock lock(encoded(m_socketPath) + ".lock", LockTimeoutMs);
-    instancesocket::removeIfOurs(encoded(m_socketPath), *m_listening);
+    // Later starts find nobody listening from here on and take the socket over.
+    m_server.reset();
+    const instancesocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
+    instancesocket::removeIfOurs(m_folder, m_name, instancesocket::ownSocketName(), *m_listening);
 }
 
-SingleInstance::Start SingleInstance::start(QStringList& files, const QString& workingFolder, Receiver receiver)
+QString SingleInstance::socketPath() const
 {
-    m_receiver = std::move(receiver);
-    const std::string folder = encoded(QFileInfo(m_socketPath).path());
-    if (const std::string error = instancesocket::preparePrivateFolder(folder, ::geteuid()); !error.empty()) {
-        log("the files of later starts cannot be received: " + error + ".");
-        return Start::Alone;
-    }
-    const instancesocket::StartLock lock(encoded(m_socketPath) + ".lock", LockTimeoutMs);
-    if (!lock.locked())
-        log(lock.error() + "; this start goes on without it.");
+    return decoded(m_folder + '/' + m_name);
+}
 
+std::string SingleInstance::ownSocketName() const
+{
+    return m_server ? instancesocket::ownSocketName() : std::string();
+}
+
+SingleInstance::Start SingleInstance::alone(const std::string& reason, const std::string& problem)
+{
+    log("the files of later starts cannot be received: " + reason + ".");
+    m_problem = QString::fromStdString(problem);
+    return m_result = Start::Alone;
+}
+
+SingleInstance::Start SingleInstance::start(QStringList& files, const QString& workingFolder)
+{
     std::vector<std::string> names;
     for (const QString& file : files)
         names.push_back(encoded(file));
-    const handover::Encoded messages = handover::encodeFiles(names, encoded(workingFolder));
+    const Start result = start(names, encoded(workingFolder));
+    files.clear();
+    for (const std::string& name : names)
+        files.append(decoded(name));
+    return result;
+}
+
+SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, const std::string& workingFolder)
+{
+    m_started = true;
+    if (m_folder.empty())
+        return alone("there is neither a runtime folder nor a home folder",
+                     "Neither a runtime folder ($XDG_RUNTIME_DIR) nor a home folder is set.");
+    if (const std::string error = instancesocket::preparePrivateFolder(m_folder, ::geteuid()); !error.empty())
+        return alone(error, sentence(error));
+    m_folderUsable = true;
+    const instancesocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
+    if (!lock.locked())
+        log(lock.error() + "; this start goes on without it.");
+
+    const handover::Encoded messages = handover::encodeFiles(files, workingFolder);
     for (const std::string& name : messages.tooLong) {
         std::string text = name.substr(0, 40);
         text.insert(0, 1, '"');
         log(text.append("...\" is no file: its name is longer than a file's name can be."));
     }
     if (messages.messages.empty())
-        return Start::NothingToOpen;
+        return m_result = Start::NothingToOpen;
 
     std::size_t taken = 0;
     for (; taken < messages.messages.size(); ++taken) {
-        const Offer result = offer(messages.messages[taken]);
-        if (result == Offer::Taken)
+        const instancesocket::Offer result =
+            instancesocket::offer(m_folder, m_name, messages.messages[taken], AnswerTimeoutMs);
+        if (result == instancesocket::Offer::Taken)
             continue;
-        if (result == Offer::NoAnswer)
+        if (result == instancesocket::Offer::NoAnswer)
             log("the running Quillary did not take the files within " + std::to_string(AnswerTimeoutMs / 1000) +
                 " s; this start runs in its place.");
         break;
     }
     if (taken == messages.messages.size())
-        return Start::HandedOver;
+        return m_result = Start::HandedOver;
     if (taken > 0) {
         // The running program took the first messages before it stopped answering: this
         // start opens the rest.
         files.clear();
         for (std::size_t i = taken; i < messages.messages.size(); ++i)
-            for (const std::string& file : handover::readMessage(messages.messages[i]).files)
-                files.append(QFile::decodeName(QByteArray::fromStdString(file)));
+            for (std::string& file : handover::readMessage(messages.messages[i]).files)
+                files.push_back(std::move(file));
     }
 
-    // Whatever is at the socket's path now was left by a program that was killed or does not
-    // answer; the lock keeps other starts away while it is replaced.
-    const instancesocket::ListeningSocket listening = instancesocket::listenAt(encoded(m_socketPath));
-    if (listening.fd < 0) {
-        log("the files of later starts cannot be received: " + listening.error + ".");
-        return Start::Alone;
-    }
-    m_server = new QLocalServer(this);
-    if (!m_server->listen(qintptr(listening.fd))) {
-        log("the files of later starts cannot be received: " + m_server->errorString().toStdString() + ".");
-        ::close(listening.fd);
-        delete m_server;
-        m_server = nullptr;
-        return Start::Alone;
-    }
-    m_listening = std::make_unique<instancesocket::ListeningSocket>(listening);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    return Start::Listening;
-}
-
-SingleInstance::Offer SingleInstance::offer(const std::string& message) const
-{
-    QElapsedTimer clock;
-    clock.start();
-    const auto remaining = [&] { return std::max<int>(0, AnswerTimeoutMs - int(clock.elapsed())); };
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(AnswerTimeoutMs))
-        // No socket, or one that a killed program left: nobody listens. A connection that
-        // does not come about in time is a program that does not answer.
-        return socket.error() == QLocalSocket::SocketTimeoutError ? Offer::NoAnswer : Offer::NoProgram;
-    socket.write(message.data(), qint64(message.size()));
-    while (socket.bytesToWrite() > 0)
-        if (remaining() == 0 || !socket.waitForBytesWritten(remaining()))
-            return Offer::NoAnswer;
-    QByteArray answer;
-    while (answer.size() < qsizetype(handover::Accepted.size()) && remaining() > 0 &&
-           socket.waitForReadyRead(remaining()))
-        answer += socket.readAll();
-    if (answer.toStdString() != handover::Accepted)
-        return Offer::NoAnswer;
-    // The answer came in time: the files are the running program's from here on.
-    socket.write(handover::Confirmed.data(), qint64(handover::Confirmed.size()));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(AnswerTimeoutMs))
-            return Offer::NoAnswer; // it has gone since it answered
-    return Offer::Taken;
-}
-
-void SingleInstance::acceptConnections()
-{
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        const std::optional<uid_t> peer = instancesocket::peerUserId(int(socket->socketDescriptor()));
-        if (peer != ::geteuid()) {
-            log("refused a connection from " + (peer ? "user id " + std::to_string(*peer) : std::string("an unknown user")) +
-                ".");
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        readFrom(socket);
-    }
-}
-
-void SingleInstance::readFrom(QLocalSocket* socket)
-{
-    // Qt stops reading past the bound; what came beyond it makes the message refused.
-    socket->setReadBufferSize(qint64(handover::MaxMessageBytes) + 1);
-
-    enum class Phase { Message, Confirmation, Done };
-    auto phase = std::make_shared<Phase>(Phase::Message);
-    auto received = std::make_shared<QByteArray>();
-    auto files = std::make_shared<QStringList>();
-    const auto close = [socket, phase] {
-        *phase = Phase::Done;
-        socket->abort();
-        socket->deleteLater();
+    // Whatever is at the socket's path now was left by a program that was killed, or is one
+    // that does not run; the lock keeps other starts away while it is replaced.
+    instancesocket::removeLeftOwnNames(m_folder);
+    auto listening = std::make_unique<instancesocket::ListeningSocket>(
+        instancesocket::listenAt(m_folder, m_name, instancesocket::ownSocketName()));
+    if (listening->fd < 0)
+        return alone(listening->error, sentence(listening->error));
+    m_listening = std::move(listening);
+    InstanceServer::Callbacks callbacks;
+    callbacks.takesFiles = [this] { return takesFiles(); };
+    callbacks.take = [this](std::vector<std::string> received) {
+        QStringList files;
+        for (const std::string& file : received)
+            files.append(decoded(file));
+        take(std::move(files));
     };
-    auto* deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [phase, close] {
-        const std::string seconds = std::to_string(ReadTimeoutMs / 1000);
-        log(*phase == Phase::Message
-                ? "a later start sent no whole message within " + seconds + " s; its connection is closed."
-                : "a later start did not confirm within " + seconds + " s; it opens its files itself.");
-        close();
-    });
-    deadline->start(ReadTimeoutMs);
-    const auto read = [this, socket, deadline, phase, received, files, close] {
-        received->append(socket->readAll());
-        if (*phase == Phase::Message) {
-            const handover::ReadResult message =
-                handover::readMessage(std::string_view(received->constData(), std::size_t(received->size())));
-            if (message.state == handover::ReadState::Incomplete)
-                return;
-            if (message.state == handover::ReadState::Refused) {
-                log("refused a message from a later start: " + message.error + ".");
-                close();
-                return;
-            }
-            if (!m_receiver.takesFiles || !m_receiver.takesFiles()) {
-                close(); // without an answer: the later start runs on its own
-                return;
-            }
-            for (const std::string& file : message.files)
-                files->append(QFile::decodeName(QByteArray::fromStdString(file)));
-            received->clear();
-            *phase = Phase::Confirmation;
-            socket->write(handover::Accepted.data(), qint64(handover::Accepted.size()));
-            return;
-        }
-        if (*phase != Phase::Confirmation || received->size() < qsizetype(handover::Confirmed.size()))
-            return;
-        if (received->toStdString() != handover::Confirmed) {
-            log("refused a message from a later start: it did not confirm with \"go\".");
-            close();
-            return;
-        }
-        deadline->stop();
-        *phase = Phase::Done;
-        socket->disconnectFromServer();
-        if (m_receiver.open)
-            m_receiver.open(*files);
-    };
-    connect(socket, &QLocalSocket::readyRead, this, read);
-    connect(socket, &QLocalSocket::disconnected, this, [phase] {
-        if (*phase == Phase::Confirmation)
-            log("a later start stopped waiting before it confirmed; it opens its files itself.");
-    });
-    if (socket->bytesAvailable() > 0)
-        read();
+    callbacks.log = log;
+    m_server = std::make_unique<InstanceServer>(m_listening->fd, std::move(callbacks), ReadTimeoutMs);
+    return m_result = Start::Listening;
+}
+
+void SingleInstance::setReceiver(Receiver receiver)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiver = std::move(receiver);
+        m_hasReceiver = true;
+    }
+    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::refuseFiles()
+{
+    const std::lock_guard lock(m_mutex);
+    m_refusing = true;
+    m_receiver = {};
+    m_arrived.clear();
+}
+
+bool SingleInstance::takesFiles()
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_refusing && (!m_receiver.takesFiles || m_receiver.takesFiles());
+}
+
+void SingleInstance::take(QStringList files)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_refusing)
+        return; // confirmed just as the program stopped taking files: the run is over
+    m_arrived.append(std::move(files));
+    if (m_hasReceiver)
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::deliver()
+{
+    QList<QStringList> arrived;
+    std::function<void(const QStringList&)> open;
+    {
+        const std::lock_guard lock(m_mutex);
+        arrived.swap(m_arrived);
+        open = m_receiver.open;
+    }
+    if (!open)
+        return;
+    for (const QStringList& files : arrived)
+        open(files);
 }
 
 } // namespace gui

@@ -1,7 +1,12 @@
-// Saving documents under the application: the document list follows the window's file.
+// Saving documents under the application: the document list, and the mark that keeps another
+// Quillary from opening the document too, follow the window's file.
 #include "files/QuillaryFile.h"
+#include "platform/core/DocumentLock.h"
+#include "platform/gui/SingleInstance.h"
 #include "ShellFixture.h"
+#include "support/QtTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -49,6 +54,126 @@ TEST_F(ShellTest, AfterSaveAsTheOldPathOpensANewWindowAndAFailedSaveAsKeepsTheLi
     ASSERT_NE(app->documentWindow(a), nullptr);
     EXPECT_EQ(app->documentWindow(a)->getPath(), a);
     EXPECT_TRUE(app->documentWindow(a)->images[3]->hasData());
+}
+
+// The documents' marks of the program in a folder of the test's own.
+struct Marks {
+    QTemporaryDir dir;
+    std::string folder = QFile::encodeName(dir.path()).toStdString();
+
+    // Whether a program holds the document at path (canonical, or to be written there).
+    bool held(const QString& path) const
+    {
+        const QFileInfo file(path);
+        const QString key = QFileInfo(file.absolutePath()).canonicalFilePath() + "/" + file.fileName();
+        return DocumentLock(folder, QFile::encodeName(key).toStdString(), "").state() ==
+               DocumentLock::State::HeldElsewhere;
+    }
+};
+
+QString writeDocument(const QString& path)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    document.setImage(Picture::create(48, 48, 0x00FF00), 48);
+    EXPECT_TRUE(document.writeFile(path.toStdString()));
+    return path;
+}
+
+std::vector<std::string> messages(const gui::AnsweringDialogs& answers)
+{
+    std::vector<std::string> out;
+    for (const auto& question : answers.questions(gui::DialogKind::Message))
+        out.push_back((question.message.message + " " + question.message.explanation).toStdString());
+    return out;
+}
+
+// A document that another Quillary of the user holds open is not opened here: the other one is
+// asked to show it, and when it does not answer, the user is told so.
+TEST_F(ShellTest, ADocumentAnotherQuillaryHoldsIsShownThereAndNotOpenedHere)
+{
+    QTemporaryDir dir;
+    const Marks marks;
+    app->setDocumentLocks(marks.folder, "");
+    const QString doc = writeDocument(dir.filePath("doc.qlr"));
+    const std::string key = QFile::encodeName(QFileInfo(doc).canonicalFilePath()).toStdString();
+    {
+        const DocumentLock stopped(marks.folder, key, "quillary-999999999"); // nobody listens there
+        app->openQLRFile(doc);
+    }
+    EXPECT_EQ(documentWindowCount(), 0);
+    EXPECT_EQ(messages(*answers), std::vector<std::string>{"Unable to open the file. \u201Cdoc.qlr\u201D is open in "
+                                                            "another Quillary window that does not answer."});
+
+    // A program that answers shows it: it is told the document's path.
+    gui::SingleInstance other(QString::fromStdString(marks.folder), "quillary-other");
+    QStringList none;
+    ASSERT_EQ(other.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    std::vector<QStringList> shown;
+    other.setReceiver({[] { return true; }, [&](const QStringList& files) { shown.push_back(files); }});
+    const DocumentLock running(marks.folder, key, other.ownSocketName());
+    answers->clear();
+    app->openQLRFile(doc);
+    QElapsedTimer clock;
+    clock.start();
+    while (shown.empty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shown, std::vector<QStringList>{QStringList{QString::fromStdString(key)}});
+    EXPECT_EQ(documentWindowCount(), 0);
+    EXPECT_TRUE(answers->questions().empty());
+}
+
+// The program holds each document its windows show: from opening, through Save As (the new file
+// is held before it is written, the old one let go), until the window closes. A Save As over a
+// document that another Quillary holds writes nothing and says why.
+TEST_F(ShellTest, TheMarkFollowsTheDocumentThroughSaveAsAndCloseAndAHeldDocumentIsNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const PrivateCache cache;
+    const Marks marks;
+    app->setDocumentLocks(marks.folder, "");
+    const QString a = writeDocument(dir.filePath("a.qlr"));
+    const QString b = dir.filePath("b.qlr");
+    QuillaryFile other;
+    other.setVersion("0.9");
+    const QString c = dir.filePath("c.qlr");
+    ASSERT_TRUE(other.writeFile(c.toStdString()));
+    QFile cFile(c);
+    ASSERT_TRUE(cFile.open(QIODevice::ReadOnly));
+    const QByteArray cBytes = cFile.readAll();
+    cFile.close();
+
+    app->openQLRFile(a);
+    MaskWindow* window = app->documentWindow(a);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(marks.held(a));
+    EXPECT_FALSE(marks.held(b));
+
+    answers->answerSaveFile(b);
+    app->menuBar()->dispatch(QStringLiteral("FileSaveAs"));
+    EXPECT_EQ(window->getPath(), b);
+    EXPECT_FALSE(marks.held(a));
+    EXPECT_TRUE(marks.held(b));
+
+    {
+        const DocumentLock elsewhere(marks.folder, QFile::encodeName(QFileInfo(c).canonicalFilePath()).toStdString(), "");
+        answers->clear();
+        answers->answerSaveFile(c).answerMessage(gui::MessageButton::Action); // replace it
+        app->menuBar()->dispatch(QStringLiteral("FileSaveAs"));
+    }
+    // The question whether to replace c.qlr, then why it is not written.
+    ASSERT_EQ(messages(*answers).size(), 2u);
+    EXPECT_EQ(messages(*answers)[1], "Unable to write out the file. \u201Cc.qlr\u201D is open in another Quillary "
+                                     "window. Close it there, or save under another name.");
+    ASSERT_TRUE(cFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cFile.readAll(), cBytes);
+    EXPECT_EQ(window->getPath(), b);
+    EXPECT_TRUE(marks.held(b));
+    EXPECT_FALSE(marks.held(c));
+
+    window->close();
+    settle();
+    EXPECT_FALSE(marks.held(b));
 }
 
 } // namespace

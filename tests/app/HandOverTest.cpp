@@ -3,18 +3,27 @@
 // runQuillary, or a second quillary program), each test in a runtime folder of its own.
 #include "app/Startup.h"
 #include "files/QuillaryFile.h"
+#include "platform/core/DocumentLock.h"
 #include "platform/core/HandOverMessage.h"
+#include "platform/gui/QtDialogs.h"
 #include "platform/gui/SingleInstance.h"
 #include "ShellFixture.h"
+#include "support/QtTestSupport.h"
+#include "support/StoppedProcess.h"
+#include "support/Unprivileged.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -113,12 +122,14 @@ struct HandOverRun : StartupRun {
 
     static QString socketPath(const QString& runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR"))
     {
-        return runtimeFolder + "/quillary-offscreen";
+        return runtimeFolder + "/quillary/quillary-offscreen";
     }
 
     // The quillary program, started in dir with the arguments, in runtimeFolder (the test's
-    // own when empty), with preferences of its own.
-    std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {})
+    // own when empty), with preferences of its own. changes are set in its environment; an
+    // empty value unsets the variable.
+    std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {},
+                                           const std::vector<std::pair<QString, QString>>& changes = {})
     {
         auto program = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -126,6 +137,12 @@ struct HandOverRun : StartupRun {
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         if (!runtimeFolder.isEmpty())
             environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
+        for (const auto& [name, value] : changes) {
+            if (value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
         program->setProcessEnvironment(environment);
         program->setWorkingDirectory(dir.path());
         program->start(QUILLARY_TEST_PROGRAM, arguments);
@@ -133,10 +150,24 @@ struct HandOverRun : StartupRun {
         return program;
     }
 
+    // A later start that this test waits for, with the event loop stopped meanwhile: its exit
+    // status, or -1 when it did not end within 20 s (it runs as a program of its own).
+    std::pair<int, QByteArray> handOver(const QStringList& arguments, const QString& runtimeFolder = {},
+                                        const std::vector<std::pair<QString, QString>>& changes = {})
+    {
+        const std::unique_ptr<QProcess> program = startProgram(arguments, runtimeFolder, changes);
+        if (!program->waitForFinished(20000)) {
+            const QByteArray errors = endProgram(*program);
+            return {-1, errors};
+        }
+        return {program->exitStatus() == QProcess::NormalExit ? program->exitCode() : -1,
+                program->readAllStandardOutput() + program->readAllStandardError()};
+    }
+
     // A runtime folder of its own for a program that this test starts.
     QString runtimeFolder(const QString& name)
     {
-        EXPECT_TRUE(QDir(dir.path()).mkdir(name));
+        EXPECT_TRUE(QDir(dir.path()).mkpath(name));
         QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner);
         return dir.filePath(name);
@@ -234,6 +265,7 @@ TEST_F(HandOverRun, AStaleSocketIsTakenOver)
 {
     writePicture(dir, "pic.png");
     const QString folder = runtimeFolder("stale");
+    runtimeFolder("stale/quillary");
     const QString path = socketPath(folder);
     ASSERT_TRUE(leaveStaleSocket(path));
     const std::unique_ptr<QProcess> program = startProgram({"pic.png"}, folder);
@@ -251,7 +283,7 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
     const QString path = socketPath();
     const std::unique_ptr<QProcess> stopped = startProgram({});
     ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
-    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGSTOP), 0);
+    ASSERT_TRUE(stoppedprocess::stop(pid_t(stopped->processId())));
 
     QElapsedTimer clock;
     clock.start();
@@ -275,29 +307,19 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
 }
 
 // The running program opens the files of a start only once that start has confirmed that it
-// leaves them to it.
+// leaves them to it; the files of a start that came before the receiver was set wait for it.
 TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
 {
-    gui::SingleInstance instance(socketPath(runtimeFolder("confirm")));
+    gui::SingleInstance instance(runtimeFolder("confirm"), "quillary-offscreen");
     std::vector<QStringList> opened;
     QStringList none;
-    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }}),
-              gui::SingleInstance::Start::Listening);
-    for (const bool confirm : {false, true}) {
-        // The start asks from a thread of its own while this one runs the event loop; its
-        // answer is read only once the thread has ended.
-        std::string answer;
-        std::atomic<bool> asked = false;
-        std::thread start([&] {
-            answer = ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm);
-            asked = true;
-        });
-        waitUntil([&] { return asked.load(); });
-        start.join();
-        EXPECT_EQ(answer, "ok\n");
-        waitUntil([&] { return !opened.empty(); }, 500);
-        EXPECT_EQ(opened.size(), confirm ? 1u : 0u);
-    }
+    ASSERT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    for (const bool confirm : {false, true})
+        EXPECT_EQ(ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm), "ok\n");
+    waitUntil([] { return false; }, 200);
+    instance.setReceiver({[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }});
+    EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    waitUntil([] { return false; }, 200);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (QStringList{"/a.png", "/b\nc.png"}));
 }
@@ -345,8 +367,7 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
 // other user is "nobody", taken by a child process.
 TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to take another user's part";
+    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const uid_t nobodyUid = nobody->pw_uid;
@@ -357,11 +378,11 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
     ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0711), 0);
     const QString folder = shared.filePath("runtime");
     ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
-    gui::SingleInstance instance(socketPath(folder));
+    gui::SingleInstance instance(folder, "quillary-offscreen");
     int received = 0;
     QStringList none;
-    ASSERT_EQ(instance.start(none, dir.path(), {[] { return true; }, [&](const QStringList&) { ++received; }}),
-              gui::SingleInstance::Start::Listening);
+    ASSERT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    instance.setReceiver({[] { return true; }, [&](const QStringList&) { ++received; }});
     const QByteArray path = QFile::encodeName(instance.socketPath());
     struct stat info {};
     ASSERT_EQ(::stat(path.constData(), &info), 0);
@@ -405,4 +426,258 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(received, 0);
+}
+
+namespace {
+
+QStringList documentTitles()
+{
+    QStringList titles;
+    for (QWidget* window : gui::WindowList::instance().windows())
+        if (auto* document = dynamic_cast<MaskWindow*>(window))
+            titles.append(document->windowTitle());
+    return titles;
+}
+
+} // namespace
+
+// A running program whose window thread is busy (here: blocked until the later start has ended,
+// as a long picture read or export would keep it) still takes the later start's files at once;
+// they open when the thread is free again. Before, the start took the socket over after 2 s and
+// ran as a second program.
+TEST_F(HandOverRun, ABusyProgramKeepsItsRoleAndOpensTheFilesOnceItIsFree)
+{
+    writePicture(dir, "pic.png");
+    std::pair<int, QByteArray> later{-2, {}};
+    QStringList before, after;
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty())
+            return;
+        started.stop();
+        before = documentTitles();
+        later = handOver({"pic.png"}); // the window thread waits for it, doing nothing else
+        waitUntil([&] { return documentWindows().size() == 2; });
+        after = documentTitles();
+        app.menuBar()->dispatch("FileQuit");
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    EXPECT_EQ(later.first, 0) << later.second.toStdString();
+    EXPECT_EQ(later.second, "");
+    EXPECT_EQ(before, QStringList{"Untitled 1"});
+    EXPECT_EQ(after, (QStringList{"Untitled 2", "Untitled 1"}));
+}
+
+// Files handed over while a modal dialog is up wait for it to close, and then open: a window
+// opened over the dialog would hide it and take no input until it was answered. The dialogs:
+// Preferences, and a close window's question as a real message box.
+TEST_F(HandOverRun, HandedOverFilesWaitWhileAModalDialogIsUp)
+{
+    writePicture(dir, "pic.png");
+    std::vector<std::pair<int, QStringList>> whileUp; // (later start's status, titles meanwhile)
+    QStringList afterPreferences, afterQuestion;
+    bool questionClosed = false;
+    // Hands pic.png over and lets the program run for a while with the dialog still up.
+    const auto handOverWhileUp = [&] {
+        const int status = handOver({"pic.png"}).first;
+        waitUntil([] { return false; }, 300);
+        whileUp.emplace_back(status, documentTitles());
+    };
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty())
+            return;
+        started.stop();
+        answers->answerModal([&](QDialog&) { handOverWhileUp(); });
+        app.menuBar()->dispatch("FilePreferences");
+        waitUntil([&] { return documentWindows().size() == 2; });
+        afterPreferences = documentTitles();
+
+        auto* changed = new TestWindow();
+        changed->Show();
+        changed->markChanged();
+        const gui::ScopedDialogs boxes(std::make_shared<gui::QtDialogs>());
+        QTimer::singleShot(0, &app, [&] {
+            handOverWhileUp();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questionClosed = true;
+                box->escapeButton()->click(); // the window stays
+            }
+        });
+        changed->close();
+        waitUntil([&] { return documentWindows().size() == 4; });
+        afterQuestion = documentTitles();
+        app.requestQuit();
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    ASSERT_EQ(whileUp.size(), 2u);
+    EXPECT_EQ(whileUp[0], std::make_pair(0, QStringList{"Untitled 1"}));
+    EXPECT_EQ(afterPreferences, (QStringList{"Untitled 2", "Untitled 1"}));
+    EXPECT_TRUE(questionClosed);
+    EXPECT_EQ(whileUp[1], std::make_pair(0, QStringList{"Untitled 3", "Untitled 2", "Untitled 1"}));
+    EXPECT_EQ(afterQuestion, (QStringList{"Untitled 4", "Untitled 3", "Untitled 2", "Untitled 1"}));
+}
+
+// A program that was stopped loses the socket to the next start, but its documents stay its
+// own: the new program, asked for one of them, says that it is open in a window that does not
+// answer while the old one is stopped, and asks the old one to show it once it runs again. The
+// document is never opened a second time.
+TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    const QString doc = dir.filePath("doc.qlr");
+    ASSERT_TRUE(document.writeFile(doc.toStdString()));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"});
+    // Once it holds the document: the mark names it only then.
+    const std::string key = QFile::encodeName(QFileInfo(doc).canonicalFilePath()).toStdString();
+    QFile mark(runtime + "/quillary/" + QString::fromStdString(DocumentLock::fileName(key)));
+    ASSERT_TRUE(waitUntil([&] {
+        const bool named = mark.open(QIODevice::ReadOnly) &&
+                           mark.readAll().startsWith("quillary " + QByteArray::number(stopped->processId()) + "\n");
+        mark.close();
+        return named;
+    }));
+    ASSERT_TRUE(stoppedprocess::stop(pid_t(stopped->processId())));
+
+    std::pair<int, QByteArray> whileStopped{-2, {}}, afterwards{-2, {}}, untitled{-2, {}};
+    std::vector<std::string> messages;
+    QStringList titles;
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty())
+            return;
+        started.stop();
+        whileStopped = handOver({"doc.qlr"});
+        waitUntil([&] { return !answers->questions().empty(); });
+        for (const auto& question : answers->questions())
+            messages.push_back((question.message.message + " " + question.message.explanation).toStdString());
+
+        ::kill(pid_t(stopped->processId()), SIGCONT);
+        afterwards = handOver({"doc.qlr"});
+        untitled = handOver({}); // opens once the document's request has been dealt with
+        waitUntil([&] { return documentWindows().size() == 2; });
+        titles = documentTitles();
+        app.menuBar()->dispatch("FileQuit");
+    });
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    ::kill(pid_t(stopped->processId()), SIGCONT);
+    const QByteArray stoppedErrors = endProgram(*stopped);
+
+    EXPECT_EQ(whileStopped.first, 0);
+    EXPECT_EQ(afterwards.first, 0);
+    EXPECT_EQ(untitled.first, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"Unable to open the file. \u201Cdoc.qlr\u201D is open in another "
+                                                 "Quillary window that does not answer."});
+    EXPECT_EQ(titles, (QStringList{"Untitled 2", "Untitled 1"}));
+    EXPECT_TRUE(stoppedErrors.contains("a later start stopped waiting before it confirmed")) << stoppedErrors.toStdString();
+}
+
+// Starts meet wherever the user's folder is: in the cache folder when there is no runtime
+// folder, where another user cannot make the folder first, and in a runtime folder whose path
+// is too long for a socket's address, or nearly so.
+TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
+{
+    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    writePicture(dir, "pic.png");
+    const QString cache = dir.filePath("cache");
+    // The user's own folders are closed to others: another user cannot make the socket's folder.
+    const std::string cacheFolder = QFile::encodeName(cache + "/quillary").toStdString();
+    EXPECT_EQ(unprivileged::inChildProcess([&] {
+                  return ::mkdir(cacheFolder.c_str(), 0777) == 0 ? std::string("made") : std::strerror(errno);
+              }),
+              std::strerror(EACCES));
+
+    const auto longFolder = [&](int length) {
+        QString folder = dir.filePath("long");
+        while (folder.size() < length)
+            folder += "/" + QString(std::min<qsizetype>(40, length - folder.size() - 1), QChar('r'));
+        return runtimeFolder(folder.mid(dir.path().size() + 1));
+    };
+    const struct {
+        const char* what;
+        QString runtime;
+        QString socket;
+    } cases[] = {
+        {"no runtime folder", QString(), cache + "/quillary/quillary-offscreen"},
+        {"a runtime folder of 70 bytes", longFolder(70), {}},
+        {"a runtime folder of 200 bytes", longFolder(200), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::pair<QString, QString>> environment = {
+            {"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", cache}};
+        const QString socket = c.socket.isEmpty() ? socketPath(c.runtime) : c.socket;
+        const std::unique_ptr<QProcess> running = startProgram({}, {}, environment);
+        ASSERT_TRUE(waitUntil([&] { return exists(socket); }));
+        EXPECT_EQ(handOver({"pic.png"}, {}, environment), std::make_pair(0, QByteArray()));
+        const QByteArray errors = endProgram(*running);
+        EXPECT_FALSE(errors.contains("Quillary:")) << errors.toStdString();
+    }
+}
+
+// A folder that another user made first where the program's folder goes (possible only in a
+// folder every user may write in) is refused, and the user is told at start-up why later starts
+// cannot reach the program, not only on stderr. The program runs on its own.
+TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
+{
+    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    const QTemporaryDir shared(QStringLiteral("/tmp/quillary-shared-XXXXXX"));
+    const QByteArray sharedPath = QFile::encodeName(shared.path());
+    ASSERT_EQ(::chmod(sharedPath.constData(), 01777), 0);
+    const std::string taken = sharedPath.toStdString() + "/quillary";
+    const struct {
+        const char* made;
+        std::string problem;
+    } cases[] = {
+        {"folder", "The folder " + taken + " belongs to another user."},
+        {"link", taken + " is not a folder."},
+        {"file", taken + " is not a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        ASSERT_EQ(unprivileged::inChildProcess([&] {
+                      const std::string made = c.made;
+                      const int done = made == "folder" ? ::mkdir(taken.c_str(), 0700)
+                                       : made == "link" ? ::symlink("/tmp", taken.c_str())
+                                                        : ::close(::open(taken.c_str(), O_CREAT | O_WRONLY, 0600));
+                      return done == 0 ? std::string("made") : std::strerror(errno);
+                  }),
+                  "made");
+        gui::SingleInstance instance(QFile::decodeName(QByteArray::fromStdString(taken)), "quillary-offscreen");
+        QStringList none;
+        EXPECT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Alone);
+        EXPECT_EQ(instance.problem().toStdString(), c.problem);
+        EXPECT_EQ(instance.usableFolder(), "");
+        if (std::string(c.made) == "folder")
+            ::rmdir(taken.c_str());
+        else
+            ::unlink(taken.c_str());
+    }
+
+    ASSERT_EQ(unprivileged::inChildProcess([&] { return ::mkdir(taken.c_str(), 0700) == 0 ? "made" : "not made"; }),
+              "made");
+    qputenv("XDG_RUNTIME_DIR", sharedPath);
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+    QTimer started;
+    started.start(20);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+        if (documentWindows().empty() || answers->questions().empty())
+            return;
+        started.stop();
+        app.menuBar()->dispatch("FileQuit");
+    });
+    EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+    ::rmdir(taken.c_str());
+    ASSERT_EQ(answers->questions().size(), 1u);
+    EXPECT_EQ(answers->questions()[0].message.message, "Later starts of Quillary cannot reach this one.");
+    EXPECT_EQ(answers->questions()[0].message.explanation.toStdString(),
+              "The folder " + taken + " belongs to another user. Each file opened from now on starts a Quillary of its own.");
 }

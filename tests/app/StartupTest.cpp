@@ -67,13 +67,20 @@ TEST_F(StartupRun, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
     app.setSplashDelay(20);
     QString title;
     int windows = -1;
-    QTimer::singleShot(300, &app, [&] {
+    // Once the start-up has made its windows (they all come in one go), however long that takes
+    // on a busy machine.
+    QTimer started;
+    started.start(10);
+    QObject::connect(&started, &QTimer::timeout, &app, [&] {
         windows = 0;
         for (QWidget* w : gui::WindowList::instance().windows())
             if (auto* doc = dynamic_cast<MaskWindow*>(w)) {
                 ++windows;
                 title = doc->windowTitle();
             }
+        if (windows == 0)
+            return;
+        started.stop();
         app.menuBar()->dispatch("FileQuit");
     });
     QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(99); });

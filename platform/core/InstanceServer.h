@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The running program's side of the hand-over: a thread of its own that accepts the
+// connections of later starts, checks who is at the other end, reads their messages
+// (HandOverMessage), answers and waits for the start's confirmation. Nothing that keeps the
+// program's window thread busy (a large picture, an export, a modal dialog) holds it up, so a
+// busy program keeps its role; the files it takes are handed on for the window thread to open.
+class InstanceServer {
+public:
+    struct Callbacks {
+        // Whether the program takes files now (false while it quits: the later start then runs
+        // as a program of its own). Called on the server's thread.
+        std::function<bool()> takesFiles;
+        // The files of one message (absolute paths in the order the start named them; none: a
+        // new window), once the start has confirmed that it leaves them to this program.
+        // Called on the server's thread.
+        std::function<void(std::vector<std::string> files)> take;
+        // A sentence about a connection that was refused or given up; called on the server's
+        // thread.
+        std::function<void(const std::string& text)> log;
+    };
+
+    // Serves the listening socket listeningFd, which it owns from now on, until it is
+    // destroyed. A connection that has not sent its whole message, or not confirmed, within
+    // readTimeoutMs of its coming is closed.
+    InstanceServer(int listeningFd, Callbacks callbacks, int readTimeoutMs);
+    // Stops the thread and closes the socket and every connection.
+    ~InstanceServer();
+    InstanceServer(const InstanceServer&) = delete;
+    InstanceServer& operator=(const InstanceServer&) = delete;
+
+private:
+    void run();
+
+    int m_listening;
+    int m_wake[2] = {-1, -1};
+    Callbacks m_callbacks;
+    int m_readTimeoutMs;
+    std::thread m_thread;
+};
