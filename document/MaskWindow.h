@@ -371,6 +371,8 @@ private:
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     // False when the file could not be written, after telling the user.
     bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
+    // An icon dragged onto a file manager's folder could not be written there.
+    void ImageCanvas_DragOutFailed(const QString& explanation);
 
     // The icons the document last loaded could not fill, as a sentence; empty once reported.
     QString m_unreadablePictures;

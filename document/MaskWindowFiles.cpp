@@ -347,3 +347,8 @@ bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
     }
     return true;
 }
+
+void MaskWindow::ImageCanvas_DragOutFailed(const QString& explanation)
+{
+    AuxDialogs::showError(WriteFailed, explanation);
+}
