@@ -22,6 +22,7 @@
 #include "windows/PreferencesWindow.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QMenu>
 #include <QFileInfo>
 
@@ -106,6 +107,8 @@ void App::_Startup(std::filesystem::path pluginFolder)
     m_entries = std::move(entries);
 
     FileTypes::_Initialize();
+    // Every window carries it, for the desktop's task bar and window switcher.
+    setWindowIcon(applicationIcon());
 
     m_menuBar = MaskMenuBar::instance();
     m_menuBar->setApplicationTarget(this);
