@@ -79,9 +79,14 @@ std::string screenState()
     return text;
 }
 
+bool buttonDown = false;
+void fakeInput(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0);
+
 [[noreturn]] void fail(const char* what, int status = 1)
 {
     std::fprintf(stderr, "%s%s", trace.c_str(), c ? screenState().c_str() : "");
+    if (buttonDown) // the pointer's button is left as it was found
+        fakeInput(XCB_BUTTON_RELEASE, 1);
     std::printf("error: %s\n", what);
     std::fflush(stdout);
     std::exit(status);
@@ -118,10 +123,12 @@ void sendClientMessage(xcb_window_t to, xcb_atom_t type, std::uint32_t d1, std::
 
 int pointerX = -1; // where the last motion put the pointer
 
-void fakeInput(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0)
+void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y)
 {
     if (type == XCB_MOTION_NOTIFY)
         pointerX = x;
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE)
+        buttonDown = type == XCB_BUTTON_PRESS;
     trace += "input " + std::to_string(type) + " " + std::to_string(x) + "," + std::to_string(y) + "\n";
     xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE,
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);

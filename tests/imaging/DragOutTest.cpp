@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -242,8 +243,12 @@ protected:
     // the target's report. *failure gets what the canvas's program said of a failed file.
     std::string dragTo(const fs::path& folder, std::string* failure)
     {
+        // The X keyboard library hands strndup a name that ends where its length says, not at a
+        // zero byte, which the sanitizers' strict string checks take for a read past its end.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
         Child source({DRAG_SOURCE, "--unprivileged", "Logo", "128"},
-                     {{"DISPLAY", s_display},
+                     {{"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0"},
+                      {"DISPLAY", s_display},
                       {"QT_QPA_PLATFORM", "xcb"},
                       {"TMPDIR", (home.path / "tmp").string()},
                       {"XDG_RUNTIME_DIR", (home.path / "runtime").string()},
