@@ -30,7 +30,7 @@ install_missing_packages() {
     if ! command -v sudo >/dev/null 2>&1; then
       # A plain Debian has no sudo: the user installs them as root.
       echo "These Debian packages are missing: ${missing[*]}" >&2
-      echo "Install them as root, then run $(basename "$0") again:" >&2
+      echo "Install them as root, then run $0 again:" >&2
       echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'" >&2
       exit 1
     fi
