@@ -17,7 +17,8 @@ constexpr std::size_t MaxNumberBytes = 8;
 
 std::string baseName(std::string_view title, std::int32_t width)
 {
-    const std::string tail = "-" + std::to_string(width);
+    std::string tail(1, '-');
+    tail += std::to_string(width);
     std::string safe(title);
     std::replace(safe.begin(), safe.end(), '/', '-');
     const std::size_t room = MaxNameBytes - Suffix.size() - MaxNumberBytes - tail.size();
@@ -34,8 +35,10 @@ std::string baseName(std::string_view title, std::int32_t width)
 std::string numberedName(std::string_view base, std::uint32_t n)
 {
     std::string name(base);
-    if (n > 0)
-        name += "-" + std::to_string(n);
+    if (n > 0) {
+        name += '-';
+        name += std::to_string(n);
+    }
     return name + std::string(Suffix);
 }
 

@@ -33,8 +33,11 @@ std::string unusableNameText(std::string_view path, std::string_view suffix)
         return {};
     if (name.empty())
         return "The file has no name.";
+    std::string text = "\u201C";
+    text += name;
     if (!suffixed)
-        return "\u201C" + std::string(name) + "\u201D is not a name for a file.";
-    return "\u201C" + std::string(name) + "\u201D has no name before its suffix \u201C." +
-           std::string(name.substr(name.size() - suffix.size())) + "\u201D.";
+        return text + "\u201D is not a name for a file.";
+    text += "\u201D has no name before its suffix \u201C.";
+    text += name.substr(name.size() - suffix.size());
+    return text + "\u201D.";
 }

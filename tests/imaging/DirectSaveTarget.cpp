@@ -306,8 +306,9 @@ int main(int argc, char** argv)
             ++x;
         const int answered = drag.positions;
         fakeInput(XCB_MOTION_NOTIFY, 0, x, toY);
-        settled = waitFor([&] { return drag.source && drag.positions > answered && drag.lastX == x && drag.lastY == toY; },
-                          std::chrono::milliseconds(200));
+        settled = waitFor(
+            [&] { return drag.source && drag.positions > answered && drag.lastX == x && drag.lastY == toY; },
+            std::chrono::milliseconds(200));
     }
     if (!settled)
         fail("the source sent no position after the last answer", 2);
