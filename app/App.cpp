@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 
 #include <algorithm>
@@ -126,6 +127,8 @@ void App::_Startup(std::filesystem::path pluginFolder)
     m_entries = std::move(entries);
 
     FileTypes::_Initialize();
+    // Every window carries it, for the desktop's task bar and window switcher.
+    setWindowIcon(applicationIcon());
 
     m_menuBar = MaskMenuBar::instance();
     m_menuBar->setApplicationTarget(this);

@@ -369,8 +369,11 @@ private:
     PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
-    // False when the file could not be written, after telling the user.
-    bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix);
+    // False when the file could not be written, with *error saying why (not when the icon is
+    // empty or the user keeps an existing file).
+    bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
+    // An icon dragged onto a file manager's folder could not be written there.
+    void ImageCanvas_DragOutFailed(const QString& explanation);
 
     // The icons the document last loaded could not fill, as a sentence; empty once reported.
     QString m_unreadablePictures;

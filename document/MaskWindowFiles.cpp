@@ -314,15 +314,23 @@ bool MaskWindow::_ExportAllImages_Action()
     const QString folder = gui::dialogs().folder(request);
     if (folder.isEmpty())
         return true;
-    // A file that cannot be written stops the export: the next ones would most likely fail
-    // for the same reason, each with a message of its own.
-    for (const auto& item : images)
-        if (!saveImageFile(*item, folder, prefix))
-            break;
+    // A file that cannot be written does not stop the export: the other icons are written, and
+    // the files left out are named once at the end, each with the reason.
+    QStringList notWritten;
+    for (const auto& item : images) {
+        std::string error;
+        if (!saveImageFile(*item, folder, prefix, &error))
+            notWritten.append(QString::fromStdString(error));
+    }
+    if (notWritten.size() == 1)
+        AuxDialogs::showError(WriteFailed, notWritten.front());
+    else if (!notWritten.isEmpty())
+        AuxDialogs::showError(QStringLiteral("Unable to write out %1 of the files.").arg(notWritten.size()),
+                              notWritten.join(QLatin1Char('\n')));
     return true;
 }
 
-bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix)
+bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
 {
     // An empty icon has no file.
     if (!item.hasData())
@@ -330,7 +338,7 @@ bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
     const QString name = createImageFileName(item, prefix);
     QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
     if (path.isEmpty()) {
-        showWriteError(name);
+        *error = saveFailedText(localPath(name));
         return false;
     }
     // A file of that name is there: the save dialog, in that folder with that name, asks
@@ -340,10 +348,14 @@ bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QSt
         if (path.isEmpty())
             return true;
     }
-    std::string error;
-    if (!saveImage(path, item, &error)) {
-        showWriteError(path, error);
-        return false;
-    }
-    return true;
+    if (saveImage(path, item, error))
+        return true;
+    if (error->empty())
+        *error = saveFailedText(localPath(path));
+    return false;
+}
+
+void MaskWindow::ImageCanvas_DragOutFailed(const QString& explanation)
+{
+    AuxDialogs::showError(WriteFailed, explanation);
 }

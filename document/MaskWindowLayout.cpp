@@ -112,6 +112,8 @@ void MaskWindow::_CreateControls0()
     connect(m_imageCanvas, &IconCanvas::open, this, [this] { ImageCanvas_Open(); });
     connect(m_imageCanvas, &IconCanvas::DropObject, this, [this](const QMimeData* item) { ImageCanvas_DropObject(item); });
     connect(m_imageCanvas, &IconCanvas::GotFocus, this, [this] { ImageCanvas_GotFocus(); });
+    connect(m_imageCanvas, &IconCanvas::DragOutFailed, this,
+            [this](const QString& explanation) { ImageCanvas_DragOutFailed(explanation); });
 
     m_vImageScrollBar = place<QScrollBar>(c, m_imageCanvas, "VImageScrollBar", {491, 159, 16, 100});
     setupScrollBar(m_vImageScrollBar, Qt::Vertical);

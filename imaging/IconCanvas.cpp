@@ -1,7 +1,10 @@
 #include "imaging/IconCanvas.h"
 
+#include "imaging/DragOutFile.h"
+#include "platform/core/FileUri.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/Rounding.h"
+#include "platform/gui/DirectSaveDrag.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/PictureImage.h"
@@ -9,6 +12,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFont>
@@ -16,7 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -33,6 +37,42 @@ QColor qcolor(Color c)
 int half(int difference)
 {
     return toInt32(difference / 2.0);
+}
+
+// The private folder of the program's drag copies, made at the first drag and removed with
+// everything in it when the program ends. Null when it cannot be made.
+std::unique_ptr<QTemporaryDir>& dragFolderHolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+QTemporaryDir* dragFolder()
+{
+    std::unique_ptr<QTemporaryDir>& folder = dragFolderHolder();
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillary-drag-XXXXXX"));
+        if (!folder->isValid())
+            folder.reset();
+    }
+    return folder.get();
+}
+
+int& dragCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Removes the folder of one drag's copy: only such a folder, directly inside the program's
+// drag folder; anything else is left alone.
+void removeDragCopy(const QString& folder)
+{
+    const auto& root = dragFolderHolder();
+    QDir parent(folder);
+    if (!root || !parent.cdUp() || parent.canonicalPath() != QDir(root->path()).canonicalPath())
+        return;
+    QDir(QDir(folder).canonicalPath()).removeRecursively();
 }
 
 } // namespace
@@ -286,18 +326,6 @@ void IconCanvas::HScroll(std::int32_t value)
     update();
 }
 
-QString IconCanvas::freeFileName(const QDir& folder, const QString& title, std::int32_t width)
-{
-    QString safeTitle = title;
-    safeTitle.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString base = safeTitle + QLatin1Char('-') + QString::number(width);
-    QString name = base + QStringLiteral(".png");
-    for (int n = 1; QFileInfo::exists(folder.filePath(name)) || QFileInfo(folder.filePath(name)).isSymLink();
-         ++n)
-        name = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".png");
-    return name;
-}
-
 std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 {
     if (!currentIcon || !currentIcon->hasData())
@@ -307,51 +335,56 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     const PicturePtr picture = currentIcon->preview();
     if (!picture || picture->isEmpty())
         return nullptr;
+    QTemporaryDir* root = dragFolder();
+    if (!root)
+        return nullptr;
 
-    if (!m_dragFolder) {
-        m_dragFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillary-drag-XXXXXX"));
-        if (!m_dragFolder->isValid()) {
-            m_dragFolder.reset();
-            return nullptr;
-        }
-    }
     // Every drag gets a folder of its own, so the file carries its plain name.
-    const QDir root(m_dragFolder->path());
-    const QString sub = QString::number(++m_dragCount);
-    if (!root.mkpath(sub))
+    const QString sub = QString::number(++dragCount());
+    if (!QDir(root->path()).mkpath(sub))
         return nullptr;
-    const QDir folder(root.filePath(sub));
-    const QString path = folder.filePath(freeFileName(folder, windowTitleText(), picture->width()));
-
-    const Bytes png = png::encodeWithMask(*picture, picture->mask().get());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size())) !=
-            static_cast<qint64>(png.size()) ||
-        !file.commit())
+    const QString folder = QDir(root->path()).filePath(sub);
+    const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
+    const auto png = std::make_shared<const Bytes>(png::encodeWithMask(*picture, picture->mask().get()));
+    std::string name;
+    if (!DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png, &name))
         return nullptr;
 
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls({QUrl::fromLocalFile(path)});
+    // A file manager that speaks X's direct-save protocol names the folder of the drop: the
+    // file goes there under its first free name, and the copy is not needed any more.
+    QPointer<IconCanvas> canvas(this);
+    auto save = [canvas, base, png, folder](const QByteArray& uri) {
+        std::string error;
+        const DragOutFile::Answer answer =
+            DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png, nullptr, &error);
+        if (answer == DragOutFile::Answer::Success)
+            removeDragCopy(folder);
+        if (answer == DragOutFile::Answer::Error && canvas) {
+            // Said once the target has its answer.
+            const QString explanation = QString::fromStdString(error);
+            QMetaObject::invokeMethod(
+                canvas, [canvas, explanation] { gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
+                Qt::QueuedConnection);
+        }
+        return static_cast<char>(answer);
+    };
+    auto data = std::make_unique<gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
+                                                      std::move(save));
+    data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(name))))});
     setIconPictureData(*data, *picture, *currentIcon->image());
+    // What the protocol's target takes when the program cannot write into its folder.
+    data->setData(QStringLiteral("application/octet-stream"),
+                  QByteArray(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())));
     return data;
 }
 
 void IconCanvas::dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target)
 {
     // Taken by another program (a file manager copies the file after the drop): kept.
-    if ((result != Qt::IgnoreAction && !target) || !m_dragFolder)
+    if (result != Qt::IgnoreAction && !target)
         return;
-    const QString root = QDir(m_dragFolder->path()).canonicalPath();
-    for (const QUrl& url : data.urls()) {
-        const QFileInfo file(url.toLocalFile());
-        const QDir folder = file.absoluteDir();
-        // Only the folder of one drag, directly inside the canvas's own folder.
-        QDir parent = folder;
-        if (root.isEmpty() || !parent.cdUp() || parent.canonicalPath() != root)
-            continue;
-        QDir(folder.canonicalPath()).removeRecursively();
-    }
+    for (const QUrl& url : data.urls())
+        removeDragCopy(QFileInfo(url.toLocalFile()).absolutePath());
 }
 
 void IconCanvas::dragImage()
@@ -367,7 +400,7 @@ void IconCanvas::dragImage()
     drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     drag->setMimeData(data.release());
     ignoreDrop = true;
-    const Qt::DropAction result = drag->exec(Qt::CopyAction);
+    const Qt::DropAction result = gui::execDrag(*drag, Qt::CopyAction);
     ignoreDrop = false;
     dragEnded(offered, result, drag->target());
 }

@@ -13,10 +13,8 @@
 #include <functional>
 #include <memory>
 
-class QDir;
 class QMimeData;
 class QScrollBar;
-class QTemporaryDir;
 
 // The control that shows one icon of a document: its working image, its mask, its near-white
 // flash picture or its preview over a background picture. Everything is composed into the
@@ -93,10 +91,12 @@ public:
     bool Event_MouseWheel(std::int32_t deltaX, std::int32_t deltaY);
 
     // The data of a drag-out of the icon on show: the export picture (preview with its mask)
-    // written as a PNG file named by freeFileName into a new folder of the canvas's private
-    // temporary folder, offered as that file's URL together with the image, and the icon's own
-    // picture in the program's format (setIconPictureData), which a drop on a document window
-    // takes first. Null when the icon holds no picture or the file cannot be written.
+    // written as a PNG file, named by DragOutFile, into a new folder of the program's private
+    // drag folder (removed when the program ends), offered as that file's URL together with the
+    // image, the icon's own picture in the program's format (setIconPictureData), which a drop
+    // on a document window takes first, and on X the direct save of the file into the folder
+    // of the drop (gui::DirectSaveData) under its first free name there. Null when the icon
+    // holds no picture or the file cannot be written.
     std::unique_ptr<QMimeData> makeDragData();
     // After a drag-out of data made by makeDragData, with the drag's result and its target
     // (a widget of this program, or null when the drop went to another program or nowhere).
@@ -105,11 +105,6 @@ public:
     // behind. Files the canvas did not write are left alone.
     void dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target);
 
-    // The name under which a picture of the given width from a window titled title is saved
-    // into folder without overwriting anything: "<title>-<width>.png", or when that is taken
-    // the first free of "<title>-<width>-1.png", "-2.png" and so on.
-    static QString freeFileName(const QDir& folder, const QString& title, std::int32_t width);
-
 signals:
     void open();
     void MouseDown(int x, int y);
@@ -117,6 +112,9 @@ signals:
     void LostFocus();
     // Raised first when something is dropped on the canvas, also while ignoreDrop is set.
     void DropObject(const QMimeData* item);
+    // Raised when a file manager asked for a dragged icon in its folder and the file could not
+    // be written there; explanation says why.
+    void DragOutFailed(const QString& explanation);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -149,6 +147,4 @@ private:
     bool m_acceptPictures = false;
     bool m_acceptFiles = false;
     std::function<bool()> m_isLoading;
-    std::unique_ptr<QTemporaryDir> m_dragFolder;
-    int m_dragCount = 0;
 };

@@ -26,7 +26,16 @@ install_missing_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=() log="$build_dir/install.log"
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      # A plain Debian has no sudo: the user installs them as root.
+      echo "These Debian packages are missing: ${missing[*]}" >&2
+      echo "Install them as root, then run $0 again:" >&2
+      echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   mkdir -p "$build_dir"
   : >"$log"
   # env passes the setting through sudo, which would otherwise drop it.
@@ -35,11 +44,17 @@ install_missing_packages() {
   run_step "$log" "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
+# Configures the build folder when it is new and builds the targets named (everything without
+# any).
 configure_and_build() {
   # Settings given in QUILLARY_CMAKE_ARGS (CI's warnings as errors) reach an existing build
   # folder too, not only a new one.
   if [ ! -f "$build_dir/build.ninja" ] || [ -n "${QUILLARY_CMAKE_ARGS:-}" ]; then
     cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUILLARY_CMAKE_ARGS:-}
   fi
-  cmake --build "$build_dir"
+  local targets=()
+  for target in "$@"; do
+    targets+=(--target "$target")
+  done
+  cmake --build "$build_dir" "${targets[@]}"
 }

@@ -1,11 +1,14 @@
 #include "shell/Resources.h"
 
 #include "platform/gui/PictureFile.h"
+#include "platform/gui/PictureImage.h"
 #include "shell/MaskMenuBar.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -42,6 +45,23 @@ PicturePtr SplashScreen()
 void forgetSplashScreen()
 {
     g_splash.reset();
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    const QString folder = resourceFolder();
+    if (!folder.isEmpty()) {
+        const QDir sizes(QDir(folder).filePath(QStringLiteral("../icons/hicolor")));
+        for (const QString& size : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString path = sizes.filePath(size + QStringLiteral("/apps/quillary.png"));
+            if (!QFileInfo(path).isFile())
+                continue;
+            if (const PicturePtr picture = openPictureFile(path))
+                icon.addPixmap(QPixmap::fromImage(gui::toQImage(*picture)));
+        }
+    }
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral("quillary")) : icon;
 }
 
 QAction* WindowMenu()

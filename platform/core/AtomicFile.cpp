@@ -8,10 +8,12 @@
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,6 +24,17 @@ std::string folderPrefix(const std::string& path)
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+// The path of name in folder.
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// How many names a new file tries before it gives up: a folder never holds that many of them.
+constexpr std::uint32_t MaxNumberedNames = 1000000;
 
 std::string folderOf(const std::string& path)
 {
@@ -129,13 +142,20 @@ int syncFolder(const std::string& folder)
     return result;
 }
 
+// The mark of the program's own temporary files: no other program names its files so, and a
+// user's own hidden files beside a document (".Icons.qlr.backup", an editor's or rsync's
+// ".Icons.qlr.a1B2c3") never carry it.
+constexpr std::string_view TemporaryMark = "quillary-";
+constexpr std::size_t RandomLength = 6; // mkstemp's letters and digits
+
 // The hidden temporary files of a save of target are named this, followed by mkstemp's six
-// letters and digits.
+// letters and digits: ".Icons.qlr.quillary-a1B2c3".
 std::string temporaryPrefix(const std::string& target)
 {
     std::string prefix(1, '.');
     prefix += fileNameOf(target).substr(0, 200);
     prefix += '.';
+    prefix += TemporaryMark;
     return prefix;
 }
 
@@ -162,7 +182,8 @@ int makeLockedTemporary(const std::string& target, std::string* temp)
 
 // Removes the hidden temporary files of saves of target that were cut short (the program was
 // killed or the machine stopped) before they could be renamed or removed: those of its name
-// that nobody holds locked. Failures leave the file where it is.
+// that carry the program's mark, are regular files of the user's own and that nobody holds
+// locked. Any other file stays, whatever its name. Failures leave the file where it is.
 void removeLeftovers(const std::string& target)
 {
     const std::string prefix = temporaryPrefix(target);
@@ -170,10 +191,12 @@ void removeLeftovers(const std::string& target)
     DIR* listing = ::opendir(folderOf(target).c_str());
     if (!listing)
         return;
+    const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        if (name.size() != prefix.size() + RandomLength || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.end() - RandomLength, name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
             continue;
         const std::string path = folder + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -181,12 +204,52 @@ void removeLeftovers(const std::string& target)
             continue;
         struct stat locked {}, named {};
         // Still the file that was locked under that name: it is no save's any more.
-        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_ino == locked.st_ino && named.st_dev == locked.st_dev)
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == user &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_ino == locked.st_ino && named.st_dev == locked.st_dev)
             ::unlink(path.c_str());
         ::close(fd);
     }
     ::closedir(listing);
+}
+
+// Gives the temporary file its permissions and bytes and flushes them to the disk; returns 0,
+// or the errno value of what failed.
+int fillTemporary(int fd, mode_t mode, std::span<const std::uint8_t> bytes)
+{
+    if (::fchmod(fd, mode) != 0)
+        return errno;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// Gives the file at from the name to unless something is there under that name already
+// (EEXIST). Returns 0 or an errno value. File systems that cannot refuse a rename so (network
+// file systems) have the name taken by a new empty file first, which the rename then replaces.
+int renameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    ::close(claim);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int why = errno;
+    ::unlink(to.c_str());
+    return why;
 }
 
 // Whether the existing regular file at path, of status st, is one a save must not replace.
@@ -245,20 +308,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         ::close(fd);
         return fail(saveFailureText(path, folder, why));
     };
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
+    if (const int why = fillTemporary(fd, mode, bytes))
+        return abandon(why);
     // Renamed while still locked; its bytes are on the disk already, so closing it cannot lose
     // them.
     if (::rename(temp.c_str(), target.c_str()) != 0)
@@ -268,6 +319,49 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         stored = syncFolder(folder);
     if (leftovers == Leftovers::Remove)
         removeLeftovers(target);
+    if (stored != 0)
+        return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
+                    systemReason(stored) + ".");
+    return true;
+}
+
+bool writeNewFileAtomically(const std::string& folder, const std::function<std::string(std::uint32_t)>& name,
+                            std::span<const std::uint8_t> bytes, std::string* chosen, std::string* error)
+{
+    const std::string first = inFolder(folder, name(0));
+    auto fail = [&](std::string text) {
+        if (error)
+            *error = std::move(text);
+        return false;
+    };
+    std::string temp;
+    const int fd = makeLockedTemporary(first, &temp);
+    if (fd < 0)
+        return fail(saveFailureText(first, folder, errno));
+    auto abandon = [&](const std::string& path, int why) {
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return fail(saveFailureText(path, folder, why));
+    };
+    if (const int why = fillTemporary(fd, 0666 & ~currentUmask(), bytes))
+        return abandon(first, why);
+    std::string path;
+    for (std::uint32_t n = 0;; ++n) {
+        if (n == MaxNumberedNames)
+            return abandon(first, EEXIST);
+        path = inFolder(folder, name(n));
+        const int why = renameWithoutReplacing(temp, path);
+        if (why == 0)
+            break;
+        if (why != EEXIST)
+            return abandon(path, why);
+    }
+    int stored = ::close(fd) != 0 ? errno : 0;
+    if (stored == 0)
+        stored = syncFolder(folder);
+    removeLeftovers(first);
+    if (chosen)
+        *chosen = fileNameOf(path);
     if (stored != 0)
         return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
                     systemReason(stored) + ".");

@@ -49,11 +49,37 @@ QString Dialogs::saveFile(FileRequest request)
             withSuffix(QFile::encodeName(typed).toStdString(), QFile::encodeName(request.defaultSuffix).toStdString());
         const QString path = named.empty() ? typed : QFile::decodeName(QByteArray::fromStdString(named));
         const QFileInfo file(path);
+        if (const std::optional<MessageRequest> refusal = unusableName(request, path)) {
+            message(*refusal);
+            if (!typed.endsWith(QLatin1Char('/'))) {
+                request.directory = file.absolutePath();
+                request.defaultName = file.fileName();
+            } else {
+                request.directory = typed;
+            }
+            continue;
+        }
         if (!file.isFile() || isReadOnlyFile(named) || allowsReplacing(*this, request.title, path))
             return path;
         request.directory = file.absolutePath();
         request.defaultName = file.fileName();
     }
+}
+
+std::optional<MessageRequest> Dialogs::unusableName(const FileRequest& request, const QString& path)
+{
+    const std::string why =
+        unusableNameText(QFile::encodeName(path).toStdString(), QFile::encodeName(request.defaultSuffix).toStdString());
+    if (why.empty())
+        return std::nullopt;
+    MessageRequest refusal;
+    refusal.title = request.title;
+    refusal.message = QString::fromStdString(why);
+    refusal.explanation = request.defaultName.isEmpty()
+                              ? QStringLiteral("Type a name for the file.")
+                              : QStringLiteral("Type a name for the file, such as \u201C%1\u201D.").arg(request.defaultName);
+    refusal.icon = MessageIcon::Caution;
+    return refusal;
 }
 
 bool Dialogs::choice(MessageRequest request)

@@ -79,10 +79,15 @@ public:
 
     // The save dialog: the path of the file to write, or empty when the user cancelled. A
     // typed name that does not end in the request's suffix gets it, whatever other dots it
-    // holds. When a file of the resulting name is there, a question asks whether to replace
-    // it; "Cancel" shows the dialog again with that name. A read-only file is not asked about:
-    // no save replaces it, and its writer says why.
+    // holds. A name that is empty or only the suffix (".qlr") is no file's: a message says so
+    // and the dialog shows again. When a file of the resulting name is there, a question asks
+    // whether to replace it; "Cancel" shows the dialog again with that name. A read-only file
+    // is not asked about: no save replaces it, and its writer says why.
     QString saveFile(FileRequest request);
+
+    // The message that says why a save dialog of request may not take the file path it gave
+    // (unusableNameText); nothing when it may.
+    static std::optional<MessageRequest> unusableName(const FileRequest& request, const QString& path);
 };
 
 // The dialogs the program uses now.

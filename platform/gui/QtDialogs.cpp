@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,9 +120,38 @@ QString QtDialogs::openFile(const FileRequest& request)
                                         request.directory, filterText(request));
 }
 
+namespace {
+
+// Qt's save dialog, which stays open when the name typed is no file's and says why.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, const FileRequest& request, QtDialogs& dialogs)
+        : QFileDialog(parent, request.title, request.directory), m_request(request), m_dialogs(dialogs)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo(chosen.front()).isDir()) {
+            if (const std::optional<MessageRequest> refusal = Dialogs::unusableName(m_request, chosen.front())) {
+                m_dialogs.message(*refusal);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const FileRequest& m_request;
+    QtDialogs& m_dialogs;
+};
+
+} // namespace
+
 QString QtDialogs::chooseSaveFile(const FileRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+    SaveDialog dialog(QApplication::activeWindow(), request, *this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.nameFilters.isEmpty())

@@ -2,13 +2,18 @@
 
 #include "document/ImportWindow.h"
 #include "imaging/IconCanvas.h"
+#include "platform/gui/PictureFile.h"
 #include "support/WatchedPipe.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -119,6 +124,38 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
     EXPECT_FALSE(document.blockedAReader());
     EXPECT_FALSE(picture.blockedAReader());
     EXPECT_FALSE(icon.blockedAReader());
+}
+
+// A file whose name is not UTF-8 text reaches the program by a name that lost those bytes (Qt
+// reads names as text): named on the command line or handed over, and dropped as a file URL.
+// What the user hears is that the name is the trouble, not that the file is missing.
+TEST_F(ShellTest, AFileWhoseNameIsNotUtf8TextIsSaidToBeSo)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (const char* name : {"doc\xE9.qlr", "caf\xE9.png"}) {
+        const std::string path = (folder + "/" + name).toStdString();
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+    }
+    const QString because = QStringLiteral(" has a name that is not UTF-8 text, which Quillary cannot open. Renaming the "
+                                           "file lets Quillary open it.");
+    for (const char* name : {"doc\xE9.qlr", "caf\xE9.png"}) {
+        SCOPED_TRACE(name);
+        answers->clear();
+        const QString asText = QFile::decodeName(folder + "/" + name);
+        app->Event_OpenDocument(asText);
+        EXPECT_EQ(documentWindowCount(), 0);
+        const auto messages = answers->questions(gui::DialogKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message.explanation, "\u201C" + QFileInfo(asText).fileName() + "\u201D" + because);
+    }
+    // Dropped: a file URL escapes the bytes, and Qt reads them back as text too.
+    const QUrl dropped = QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/caf%E9.png");
+    QString reason;
+    EXPECT_EQ(openPictureFile(dropped.toLocalFile(), &reason), nullptr);
+    EXPECT_EQ(reason, "\u201Ccaf\uFFFD.png\u201D" + because);
 }
 
 } // namespace

@@ -878,18 +878,40 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
 }
 
 
-TEST_F(MaskWindowFiles, ExportAllImagesStopsAtTheFirstFileItCannotWrite)
+TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThemOnce)
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
         window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
-    answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
+    auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
+
+    // A read-only file of the 256 name: asked about as any file that is there, then kept, and
+    // the six other files are written.
+    const QByteArray old("old bytes");
+    writeBytes(path(name(256)), old);
+    ASSERT_TRUE(QFile::setPermissions(path(name(256)), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    answers->answerModal(typePrefix(QStringLiteral("p"))).answerFolder(dir.path()).answerSaveFile(path(name(256)));
+    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
+    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cp-image-256x256.png\u201D is read-only."});
+    EXPECT_EQ(bytesOf(path(name(256))), old);
+    for (const int side : IconSizes)
+        EXPECT_TRUE(side == 256 || !bytesOf(path(name(side))).isEmpty()) << side;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
+
+    // Nothing fits on the disk: no file is written, and one message names them all.
+    answers->clear();
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    answers->answerModal(typePrefix(QStringLiteral("p"))).answerFolder(dir.path());
     {
         const FileSizeLimit limit(64); // no PNG of an icon fits
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
     }
-    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cshop-image-512x512.png\u201D could not be saved: the file is too large."});
+    QStringList reasons;
+    for (const int side : IconSizes)
+        reasons << "\u201C" + name(side) + "\u201D could not be saved: the file is too large.";
+    EXPECT_EQ(errors(), QStringList{"Unable to write out 7 of the files.|" + reasons.join('\n')});
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

@@ -179,35 +179,6 @@ TEST_F(CanvasFixture, ScrollBarsArePlacedInsideTheCanvasAndHidden)
     EXPECT_EQ(h->value(), 0);
 }
 
-TEST(IconCanvasFreeName, TakesTheFirstNameNotInTheFolder)
-{
-    struct Case {
-        QStringList existing;
-        QString expected;
-    };
-    const Case cases[] = {
-        {{}, "Logo-128.png"},
-        {{"Logo-128.png"}, "Logo-128-1.png"},
-        {{"Logo-128.png", "Logo-128-1.png"}, "Logo-128-2.png"},
-        {{"Logo-128-1.png"}, "Logo-128.png"},
-        {{"Logo-128.png", "Logo-128-2.png"}, "Logo-128-1.png"},
-    };
-    for (const Case& c : cases) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        for (const QString& name : c.existing) {
-            QFile f(QDir(dir.path()).filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        EXPECT_EQ(IconCanvas::freeFileName(QDir(dir.path()), QStringLiteral("Logo"), 128), c.expected)
-            << c.existing.join(", ").toStdString();
-    }
-    // A folder of that name is taken too.
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Logo-16.png")));
-    EXPECT_EQ(IconCanvas::freeFileName(QDir(dir.path()), QStringLiteral("Logo"), 16), "Logo-16-1.png");
-}
-
 TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
 {
     EXPECT_EQ(canvas->makeDragData(), nullptr); // no icon

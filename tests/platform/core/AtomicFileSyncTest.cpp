@@ -69,7 +69,7 @@ TEST(AtomicFileSync, TheFileIsFlushedBeforeTheRenameAndItsFolderAfter)
     EXPECT_EQ(g_flushes[1].watched, "new");
 }
 
-TEST(AtomicFileSync, TheTemporaryFileHasAHiddenNameBesideTheRealFile)
+TEST(AtomicFileSync, TheTemporaryFileHasAHiddenMarkedNameBesideTheRealFile)
 {
     TempDir dir;
     const auto top = fs::canonical(dir.path);
@@ -82,5 +82,5 @@ TEST(AtomicFileSync, TheTemporaryFileHasAHiddenNameBesideTheRealFile)
     ASSERT_FALSE(g_flushes.empty());
     const fs::path temp = g_flushes[0].path;
     EXPECT_EQ(temp.parent_path(), top / "real");
-    EXPECT_EQ(temp.filename().string().rfind(".Icons.qlr.", 0), 0u) << temp;
+    EXPECT_EQ(temp.filename().string().rfind(".Icons.qlr.quillary-", 0), 0u) << temp;
 }

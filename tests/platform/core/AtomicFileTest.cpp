@@ -262,7 +262,7 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     auto temporaries = [&] {
         std::vector<std::string> names;
         for (const std::string& name : namesIn(dir.path))
-            if (name.rfind(".keep.bin.", 0) == 0)
+            if (name.rfind(".keep.bin.quillary-", 0) == 0)
                 names.push_back(name);
         return names;
     };
@@ -296,20 +296,36 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     killedAtTheEnd.pid = -1;
     ASSERT_EQ(temporaries(), std::vector<std::string>{leftover});
 
-    // Leftovers of this file that nobody holds are removed by its next save; one held locked
-    // (a save going on), those of other files and names of another form stay.
-    for (const char* name : {".keep.bin.Ab12Cd", ".keep.bin.Held01", ".keep.bin.Ab12C", ".other.bin.Ab12Cd",
-                             "keep.bin.Ab12Cd", ".keep.bin.Ab-2Cd"})
+    // Leftovers of this file that carry the program's mark and nobody holds are removed by its
+    // next save. One held locked (a save going on), one that is no regular file, those of other
+    // files and every name without the mark stay: the user's own hidden files beside the file,
+    // and the temporary files of other programs. So does another user's (made where the tests
+    // run as root, which may give a file away).
+    std::vector<std::string> kept = {
+        ".keep.bin.quillary-Held01", ".keep.bin.quillary-Ab12C", ".keep.bin.quillary-Ab-2Cd",
+        ".other.bin.quillary-Ab12Cd", ".keep.bin.backup",        ".keep.bin.sha256",
+        ".keep.bin.a1B2c3",          "keep.bin.quillary-Ab12Cd", "keep.bin.Ab12Cd"};
+    if (::geteuid() == 0)
+        kept.push_back(".keep.bin.quillary-Theirs");
+    for (const std::string& name : kept)
         std::ofstream(dir.path / name) << "part";
-    const int held = ::open((dir.path / ".keep.bin.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(unprivileged::giveToUser((dir.path / ".keep.bin.quillary-Theirs").string()));
+    }
+    fs::create_directory(dir.path / ".keep.bin.quillary-Folder");
+    fs::create_symlink("keep.bin", dir.path / ".keep.bin.quillary-Link01");
+    kept.insert(kept.end(), {".keep.bin.quillary-Folder", ".keep.bin.quillary-Link01"});
+    std::ofstream(dir.path / ".keep.bin.quillary-Ab12Cd") << "part";
+    const int held = ::open((dir.path / ".keep.bin.quillary-Held01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // A save told to keep them (a cache folder's) leaves them all.
     ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("kept"), nullptr, Leftovers::Keep));
     EXPECT_TRUE(std::filesystem::exists(dir.path / leftover));
-    EXPECT_TRUE(std::filesystem::exists(dir.path / ".keep.bin.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / ".keep.bin.quillary-Ab12Cd"));
     ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("new")));
     ::close(held);
     EXPECT_EQ(slurp(target), "new");
-    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{".keep.bin.Ab-2Cd", ".keep.bin.Ab12C", ".keep.bin.Held01",
-                                                           ".other.bin.Ab12Cd", "keep.bin", "keep.bin.Ab12Cd"}));
+    kept.push_back("keep.bin");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(dir.path), kept);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -31,9 +33,15 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
     fs::create_directory(dir.path / "Icons");
     ASSERT_EQ(::mkfifo((dir.path / "pipe.qlr").c_str(), 0600), 0);
     fs::create_symlink("pipe.qlr", dir.path / "link.qlr");
+    // Names that are not UTF-8 text, as a program that reads names as text hands them on: each
+    // stray byte replaced by U+FFFD.
+    std::ofstream(dir.path / "caf\xE9.qlr") << "x";
+    std::ofstream(dir.path / "a\xE9\x80" "b.png") << "x";
+    const std::string nonUtf8 = " has a name that is not UTF-8 text, which Quillary cannot open. Renaming the file "
+                                "lets Quillary open it.";
     const struct {
         std::string path;
-        const char* error;
+        std::string error;
     } cases[] = {
         {(dir.path / "Icons").string(), "\u201CIcons\u201D is a folder, not a regular file."},
         {(dir.path / "Icons").string() + "/", "\u201CIcons\u201D is a folder, not a regular file."},
@@ -42,6 +50,9 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
         {"/dev/null", "\u201Cnull\u201D is a device, not a regular file."},
         {(dir.path / "missing.qlr").string(), "\u201Cmissing.qlr\u201D could not be found."},
         {(dir.path / "missing" / "x.qlr").string(), "\u201Cx.qlr\u201D could not be found."},
+        {(dir.path / "caf\uFFFD.qlr").string(), "\u201Ccaf\uFFFD.qlr\u201D" + nonUtf8},
+        {(dir.path / "a\uFFFD\uFFFD" "b.png").string(), "\u201Ca\uFFFD\uFFFD" "b.png\u201D" + nonUtf8},
+        {(dir.path / "x\uFFFD.qlr").string(), "\u201Cx\uFFFD.qlr\u201D could not be found."},
         {"", "No file was named."},
     };
     for (const auto read : {readWholeFile, readFileStart})

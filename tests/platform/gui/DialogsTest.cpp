@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,34 @@ TEST(AnsweringDialogs, OwnDialogsRunTheScriptOnTheShownDialogOrAreClosed)
     ASSERT_EQ(standIn->questions(DialogKind::Modal).size(), 2u);
     EXPECT_EQ(standIn->questions(DialogKind::Modal)[0].dialogTitle, "Import");
     EXPECT_EQ(standIn->unansweredQuestions(), 1);
+}
+
+TEST(Dialogs, ANameThatIsEmptyOrOnlyTheSuffixIsRefusedAndTheDialogShowsAgain)
+{
+    QTemporaryDir folder;
+    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    standIn->answerSaveFile(folder.filePath(".qlr"))
+        .answerMessage(MessageButton::Action)
+        .answerSaveFile(folder.path() + "/")
+        .answerMessage(MessageButton::Action)
+        .answerSaveFile(folder.filePath("Icons"));
+    gui::ScopedDialogs scope(standIn);
+
+    EXPECT_EQ(gui::dialogs().saveFile({"Save As", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
+              folder.filePath("Icons.qlr"));
+    const auto refused = standIn->questions(DialogKind::Message);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].message.title, "Save As");
+    EXPECT_EQ(refused[0].message.message, "\u201C.qlr\u201D has no name before its suffix \u201C.qlr\u201D.");
+    EXPECT_EQ(refused[0].message.explanation, "Type a name for the file, such as \u201Cuntitled.qlr\u201D.");
+    EXPECT_EQ(refused[1].message.message, "The file has no name.");
+    // Shown again where the user was, with what was typed.
+    const auto asked = standIn->questions(DialogKind::SaveFile);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].file.directory, folder.path());
+    EXPECT_EQ(asked[1].file.defaultName, ".qlr");
+    EXPECT_EQ(QDir(asked[2].file.directory), QDir(folder.path()));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST(Dialogs, ScopedSelectionRestoresTheDialogsBefore)
@@ -297,6 +326,38 @@ TEST(QtDialogs, ASaveDialogGivesATypedNameTheSuffixAndAsksAboutTheFileItNames)
     typeIntoSaveDialog("Icons.Final", &proposed);
     EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.Final.qlr"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtDialogs, ASaveDialogStaysOpenAndSaysWhyWhenTheNameIsOnlyTheSuffix)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    gui::QtDialogs qt;
+    const gui::FileRequest request{"Save As", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
+    QString refusal;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        field->setText(".qlr");
+        // The message shows over the open dialog; its OK leaves the dialog as it was.
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                                        2000));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            refusal = box->text();
+            box->buttons().at(0)->click();
+        });
+        QMetaObject::invokeMethod(dialog, "accept");
+        stillOpen = dialog->isVisible();
+        field->setText("Icons");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(qt.saveFile(request), folder.filePath("Icons.qlr"));
+    EXPECT_EQ(refusal, "\u201C.qlr\u201D has no name before its suffix \u201C.qlr\u201D.");
+    EXPECT_TRUE(stillOpen);
 }
 
 } // namespace
