@@ -1,7 +1,7 @@
 #include "files/ICNSFile.h"
 
-#include "platform/core/FileMessages.h"
-#include "platform/core/IconFamily.h"
+#include "platform/pixels/IconFamily.h"
+#include "platform/storage/FileMessages.h"
 
 #include <algorithm>
 

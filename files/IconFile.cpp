@@ -1,6 +1,6 @@
 #include "files/IconFile.h"
 
-#include "platform/core/AtomicFile.h"
+#include "platform/storage/AtomicFile.h"
 
 bool IconFile::saveIcon(const std::string& path)
 {

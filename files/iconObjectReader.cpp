@@ -6,10 +6,10 @@
 // element this reader cannot decode is skipped with the error set and reading goes on.
 #include "files/iconObject.h"
 
-#include "platform/core/ByteOrder.h"
-#include "platform/core/IconDirectory.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/Rounding.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/Rounding.h"
+#include "platform/pixels/IconDirectory.h"
+#include "platform/storage/RegularFile.h"
 
 #include <array>
 #include <cstring>

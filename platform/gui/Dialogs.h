@@ -3,7 +3,7 @@
 // and folder dialogs, and the colour picker. The program asks dialogs(), which is Qt's own
 // dialogs (QtDialogs) unless another implementation has been selected; tests select an
 // AnsweringDialogs, which answers from a script and records what was asked.
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <QString>
 #include <QStringList>

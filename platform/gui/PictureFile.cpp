@@ -1,13 +1,13 @@
 #include "platform/gui/PictureFile.h"
 
-#include "platform/core/FileMessages.h"
-#include "platform/core/IconDirectory.h"
-#include "platform/core/JpegCodec.h"
-#include "platform/core/PictureCheck.h"
-#include "platform/core/PictureKinds.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/RegularFile.h"
 #include "platform/gui/PictureImage.h"
+#include "platform/pixels/IconDirectory.h"
+#include "platform/pixels/JpegCodec.h"
+#include "platform/pixels/PictureCheck.h"
+#include "platform/pixels/PictureKinds.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "platform/gui/SingleInstance.h"
 
-#include "platform/core/HandOverMessage.h"
-#include "platform/core/InstanceServer.h"
-#include "platform/core/InstanceSocket.h"
+#include "platform/instance/HandOverMessage.h"
+#include "platform/instance/InstanceServer.h"
+#include "platform/instance/InstanceSocket.h"
 
 #include <QFile>
 
