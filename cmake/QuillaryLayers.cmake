@@ -4,7 +4,8 @@
 #   - the folders the build adds, lowest first, and the links of each folder's target
 #     (quillary_link_layer); configuring fails when a target links more than it may use, or
 #     when a target below the Qt line links Qt;
-#   - the include check over every source of ours (quillary_check_includes);
+#   - the include check that every build runs over every source of ours: a forbidden include
+#     fails the next build, whenever it was written (quillary_add_layer_check);
 #   - the table in the README's "Layout" section, which a test compares with this one.
 # What a folder holds is said in one line, the first of its CMakeLists.txt.
 #
@@ -122,6 +123,24 @@ function(quillary_layer_sources root out)
     endforeach()
   endforeach()
   set(${out} ${patterns} PARENT_SCOPE)
+endfunction()
+
+# Build time: a step of every build runs the include check whenever a source of ours, or this
+# table, has changed since it last passed. The sources are found anew at each build, so that a
+# new file is checked too.
+function(quillary_add_layer_check)
+  quillary_layer_sources(${CMAKE_SOURCE_DIR} patterns)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  set(stamp ${CMAKE_BINARY_DIR}/layers-checked)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DQUILLARY_LAYERS=check -DQUILLARY_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
+    COMMENT "Checking every include against the layers (cmake/QuillaryLayers.cmake)"
+    VERBATIM)
+  add_custom_target(quillary_layer_check ALL DEPENDS ${stamp})
 endfunction()
 
 # The target a file belongs to, by its path from the source folder: the row of the longest
