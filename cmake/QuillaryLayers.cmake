@@ -208,14 +208,16 @@ endfunction()
 
 # ---- The README's table ---------------------------------------------------------------------
 
-# The Markdown table of the layers, lowest first, with the Qt line as a row of its own; what a
-# folder holds is the first line of its CMakeLists.txt ("# quillary_pixels: pictures …").
+# The Markdown table of the layers, highest first as they stand, with the Qt line as a row of its
+# own; what a folder holds is the first line of its CMakeLists.txt ("# quillary_pixels: …").
 function(quillary_layer_readme_table root out)
   set(text "| folder | target | may use (and what those may use) | what it holds |\n|---|---|---|---|\n")
   set(line_drawn OFF)
-  foreach(target IN LISTS QUILLARY_LAYER_TARGETS)
-    if(QUILLARY_LAYER_QT_${target} AND NOT line_drawn)
-      string(APPEND text "| | | | *the Qt line: nothing above links Qt, everything below is Qt Widgets code* |\n")
+  set(targets ${QUILLARY_LAYER_TARGETS})
+  list(REVERSE targets)
+  foreach(target IN LISTS targets)
+    if(NOT QUILLARY_LAYER_QT_${target} AND NOT line_drawn)
+      string(APPEND text "| | | | *the Qt line: nothing below it links or includes Qt* |\n")
       set(line_drawn ON)
     endif()
     set(folder ${QUILLARY_LAYER_FOLDER_${target}})
