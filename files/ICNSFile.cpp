@@ -1,7 +1,6 @@
 #include "files/ICNSFile.h"
 
 #include "platform/pixels/IconFamily.h"
-#include "platform/storage/FileMessages.h"
 
 #include <algorithm>
 

@@ -19,3 +19,14 @@ Bytes IconFile::Event_CreateIcon()
 {
     return CreateIcon ? CreateIcon() : Bytes{};
 }
+
+std::string noPictureText(std::string_view format, std::span<const std::int32_t> sizes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == sizes.size() ? " and " : ", ";
+        list += std::to_string(sizes[i]);
+    }
+    return "An " + std::string(format) + " file holds the " + list + " pixel icons; none of them has a picture.";
+}

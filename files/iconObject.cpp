@@ -1,8 +1,8 @@
 #include "files/iconObject.h"
 
+#include "files/IconFile.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/FileMessages.h"
 #include "platform/storage/FileSuffix.h"
 
 #include <algorithm>

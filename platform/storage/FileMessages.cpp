@@ -49,17 +49,6 @@ std::string saveFailedText(std::string_view path, std::string_view reason)
     return text + ".";
 }
 
-std::string noPictureText(std::string_view format, std::span<const std::int32_t> sizes)
-{
-    std::string list;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == sizes.size() ? " and " : ", ";
-        list += std::to_string(sizes[i]);
-    }
-    return "An " + std::string(format) + " file holds the " + list + " pixel icons; none of them has a picture.";
-}
-
 std::string systemReason(int error)
 {
     std::string text = std::strerror(error);

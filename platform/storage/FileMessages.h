@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,11 +22,6 @@ std::string readOnlyText(std::string_view path);
 // The sentence for a file that could not be saved, with the reason when there is one:
 // "“Icons.icns” could not be saved: the disk is full." or "“Icons.icns” could not be saved."
 std::string saveFailedText(std::string_view path, std::string_view reason = {});
-
-// The sentence for an icon file that is not written because none of the icon sizes it holds
-// (largest first) has a picture: "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel
-// icons; none of them has a picture."
-std::string noPictureText(std::string_view format, std::span<const std::int32_t> sizes);
 
 // The system's text for an errno value as part of a sentence: "input/output error".
 std::string systemReason(int error);
