@@ -36,7 +36,7 @@ struct MessageRequest {
 
 struct FileRequest {
     QString title;
-    // Qt name filters such as "Quillary document (*.qlr)"; empty for any file.
+    // Qt name filters such as "Text files (*.txt)"; empty for any file.
     QStringList nameFilters;
     QString directory;   // the folder to start in; empty for the platform's choice
     QString defaultName; // save dialogs: the proposed file name, such as "untitled.qlr"

@@ -6,6 +6,7 @@
 #include "platform/pixels/PictureCheck.h"
 #include "platform/pixels/PictureKinds.h"
 #include "platform/pixels/PngCodec.h"
+#include "platform/process/ProgramName.h"
 #include "platform/storage/FileMessages.h"
 #include "platform/storage/RegularFile.h"
 
@@ -62,7 +63,7 @@ QString notPictureReason(const QString& subject)
 QString kindReason(const QString& subject, std::string_view kind)
 {
     return subject + QStringLiteral(" is ") + QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
-           QStringLiteral(", which Quillary cannot open.");
+           QStringLiteral(", which " PROGRAM_NAME " cannot open.");
 }
 QString largeReason(const QString& subject)
 {

@@ -1,10 +1,12 @@
 #include "platform/instance/DocumentLock.h"
 
 #include "platform/instance/InstanceSocket.h"
+#include "platform/process/ProgramName.h"
 #include "platform/storage/FileMessages.h"
 
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,10 +15,13 @@
 
 namespace {
 
-// "quillary <process id>\n<own socket name>\n<document path>\n"
+// The start of a lock file's contents: the program's name and a space.
+constexpr std::string_view Mark = PROGRAM_FILE_NAME " ";
+
+// "<program> <process id>\n<own socket name>\n<document path>\n"
 std::string contents(const std::string& ownSocketName, const std::string& documentPath)
 {
-    return "quillary " + std::to_string(::getpid()) + '\n' + ownSocketName + '\n' + documentPath + '\n';
+    return std::string(Mark) + std::to_string(::getpid()) + '\n' + ownSocketName + '\n' + documentPath + '\n';
 }
 
 // The holder's socket name from a lock file's contents; false while the holder has not
@@ -25,7 +30,7 @@ bool holderSocketOf(const std::string& text, std::string* socket)
 {
     const auto first = text.find('\n');
     const auto second = first == std::string::npos ? first : text.find('\n', first + 1);
-    if (!text.starts_with("quillary ") || second == std::string::npos || text.back() != '\n')
+    if (!text.starts_with(Mark) || second == std::string::npos || text.back() != '\n')
         return false;
     *socket = text.substr(first + 1, second - first - 1);
     return socket->find('/') == std::string::npos && *socket != "." && *socket != "..";

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// Marks a document as open for editing in this program, so that no other Quillary of the user
+// Marks a document as open for editing in this program, so that no other run of the program by the user
 // opens it too: a lock (flock) on a file in the user's socket folder named after a hash of the
 // document's canonical path. The lock ends with the object, or with the process however it
 // ends. The file is not the document: a save replaces the document's file, and a lock on it

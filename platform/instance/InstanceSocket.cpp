@@ -1,6 +1,7 @@
 #include "platform/instance/InstanceSocket.h"
 
 #include "platform/instance/HandOverMessage.h"
+#include "platform/process/ProgramName.h"
 #include "platform/storage/FileMessages.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@ namespace instancesocket {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The start of the names of the program's sockets: the display's, and each program's own.
+constexpr std::string_view NamePrefix = PROGRAM_FILE_NAME "-";
 
 // A socket's file name stays well inside the address even when reached through a folder's
 // descriptor ("/proc/self/fd/<n>/").
@@ -181,11 +185,11 @@ std::string canonicalXDisplay(std::string_view display)
 std::string socketName(std::string_view platform, std::string_view display)
 {
     const std::string shown = platform == "xcb" ? canonicalXDisplay(display) : std::string(display);
-    std::string name = "quillary-" + plain(platform);
+    std::string name = std::string(NamePrefix) + plain(platform);
     if (!shown.empty())
         name += '-' + plain(shown);
     if (name.size() > MaxNameBytes)
-        name = "quillary-" + plain(platform.substr(0, 20)) + '-' + hashName(shown);
+        name = std::string(NamePrefix) + plain(platform.substr(0, 20)) + '-' + hashName(shown);
     return name;
 }
 
@@ -225,11 +229,11 @@ std::string socketFolder(const char* runtimeFolder, const char* cacheHome, const
 {
     const auto absolute = [](const char* path) { return path && path[0] == '/'; };
     if (absolute(runtimeFolder))
-        return pathIn(withoutTrailingSlashes(runtimeFolder), "quillary");
+        return pathIn(withoutTrailingSlashes(runtimeFolder), PROGRAM_FILE_NAME);
     if (absolute(cacheHome))
-        return pathIn(withoutTrailingSlashes(cacheHome), "quillary");
+        return pathIn(withoutTrailingSlashes(cacheHome), PROGRAM_FILE_NAME);
     if (absolute(home))
-        return pathIn(withoutTrailingSlashes(home), ".cache/quillary");
+        return pathIn(withoutTrailingSlashes(home), ".cache/" PROGRAM_FILE_NAME);
     return {};
 }
 
@@ -263,7 +267,7 @@ std::string preparePrivateFolder(const std::string& folder, uid_t uid)
 
 std::string ownSocketName()
 {
-    return "quillary-" + std::to_string(::getpid());
+    return std::string(NamePrefix) + std::to_string(::getpid());
 }
 
 // ---- Addresses -------------------------------------------------------------------------------------
@@ -356,9 +360,10 @@ void removeLeftOwnNames(const std::string& folder)
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with("quillary-") || !allDigits(name.substr(9)) || name.size() > 20)
+        if (!name.starts_with(NamePrefix) || !allDigits(name.substr(NamePrefix.size())) ||
+            name.size() > NamePrefix.size() + 11)
             continue;
-        const pid_t pid = pid_t(std::strtol(entry->d_name + 9, nullptr, 10));
+        const pid_t pid = pid_t(std::strtol(entry->d_name + NamePrefix.size(), nullptr, 10));
         if (pid == self || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
         const std::string path = pathIn(folder, std::string(name));

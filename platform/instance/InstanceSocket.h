@@ -39,7 +39,7 @@ std::string platformOf(const DisplayEnvironment& environment);
 std::string canonicalXDisplay(std::string_view display);
 
 // The socket's file name for a platform (Qt's platform name, such as "xcb", "wayland",
-// "offscreen") and its display (empty for a platform without one): "quillary-xcb-:0". An X
+// "offscreen") and its display (empty for a platform without one): "<program>-xcb-:0". An X
 // display is taken in its canonical spelling; any character other than a letter, a digit or
 // one of ".:_-" becomes "_", and a display too long for a file name is named by a hash of it.
 std::string socketName(std::string_view platform, std::string_view display);
@@ -54,7 +54,7 @@ std::string hashName(std::string_view text);
 // ---- The folder ----------------------------------------------------------------------------
 
 // The folder of the sockets, and of the marks of the documents each program holds open: the
-// user's, and no other user's, for every display. "quillary" in runtimeFolder
+// user's, and no other user's, for every display. "<program>" in runtimeFolder
 // ($XDG_RUNTIME_DIR) when that is an absolute path, otherwise in the user's cache folder
 // (cacheHome, $XDG_CACHE_HOME, when that is an absolute path, otherwise "<home>/.cache").
 // Empty when none of them is an absolute path.
@@ -68,7 +68,7 @@ std::string socketFolder();
 // folder may hold the socket.
 std::string preparePrivateFolder(const std::string& folder, uid_t uid);
 
-// The file name of this process's own socket in the folder ("quillary-<process id>"): the
+// The file name of this process's own socket in the folder ("<program>-<process id>"): the
 // program can be reached there for as long as it runs, even after another has taken over the
 // display's socket.
 std::string ownSocketName();
@@ -77,7 +77,7 @@ std::string ownSocketName();
 
 // The address of a socket file in a folder. A socket's address holds at most 107 bytes of
 // path; a longer path is reached through a descriptor of the folder that the object keeps open
-// ("/proc/self/fd/7/quillary-xcb-:0"), so that a long folder works as a short one does.
+// ("/proc/self/fd/7/<program>-xcb-:0"), so that a long folder works as a short one does.
 class SocketAddress {
 public:
     SocketAddress(const std::string& folder, const std::string& name);

@@ -5,15 +5,15 @@
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QUILLARY_SANITIZED_HEAP 1
+#define SANITIZED_HEAP 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#define QUILLARY_SANITIZED_HEAP 1
+#define SANITIZED_HEAP 1
 #endif
 
-#if defined(__GLIBC__) && !defined(QUILLARY_SANITIZED_HEAP)
-#define QUILLARY_GLIBC_HEAP 1
+#if defined(__GLIBC__) && !defined(SANITIZED_HEAP)
+#define GLIBC_HEAP 1
 #include <malloc.h>
 #include <sys/mman.h>
 #endif
@@ -25,7 +25,7 @@ static_assert(HugePageHeap < MaxReusedBlock && HugePageHeap < KeptFreeMemory,
 
 void keepFreedMemoryForReuse()
 {
-#ifdef QUILLARY_GLIBC_HEAP
+#ifdef GLIBC_HEAP
     // Fixed thresholds also keep glibc from moving them by itself.
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(MaxReusedBlock));
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(KeptFreeMemory));

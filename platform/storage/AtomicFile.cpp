@@ -1,5 +1,6 @@
 #include "platform/storage/AtomicFile.h"
 
+#include "platform/process/ProgramName.h"
 #include "platform/storage/FileMessages.h"
 
 #include <algorithm>
@@ -145,11 +146,11 @@ int syncFolder(const std::string& folder)
 // The mark of the program's own temporary files: no other program names its files so, and a
 // user's own hidden files beside a document (".Icons.qlr.backup", an editor's or rsync's
 // ".Icons.qlr.a1B2c3") never carry it.
-constexpr std::string_view TemporaryMark = "quillary-";
+constexpr std::string_view TemporaryMark = PROGRAM_FILE_NAME "-";
 constexpr std::size_t RandomLength = 6; // mkstemp's letters and digits
 
 // The hidden temporary files of a save of target are named this, followed by mkstemp's six
-// letters and digits: ".Icons.qlr.quillary-a1B2c3".
+// letters and digits: ".Icons.qlr.<program>-a1B2c3".
 std::string temporaryPrefix(const std::string& target)
 {
     std::string prefix(1, '.');

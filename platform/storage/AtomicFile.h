@@ -11,7 +11,7 @@ enum class Leftovers { Remove, Keep };
 // Writes bytes to path so that the file is either the complete new one or left untouched.
 // A path that is a symbolic link (or a chain of them) is followed: the file it points to is
 // replaced and the link stays. The bytes go to a hidden temporary file in the real file's
-// folder, named with the program's mark (".name.quillary-XXXXXX"), are flushed to disk, and
+// folder, named with the program's mark (".name.<program>-XXXXXX"), are flushed to disk, and
 // the temporary file is renamed over the real one; the folder is then flushed too, so that a
 // completed save survives a power cut. The temporary file is locked (flock) from its making to
 // its rename, and a save removes the temporary files of the same name that saves cut short (a

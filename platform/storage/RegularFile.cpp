@@ -1,5 +1,6 @@
 #include "platform/storage/RegularFile.h"
 
+#include "platform/process/ProgramName.h"
 #include "platform/storage/FileMessages.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ std::string openErrorText(const std::string& path, int error)
     case ENOTDIR:
         if (error == ENOENT && standsForNonUtf8Name(path))
             return quotedFileName(path) +
-                   " has a name that is not UTF-8 text, which Quillary cannot open. Renaming the file lets Quillary "
-                   "open it.";
+                   " has a name that is not UTF-8 text, which " PROGRAM_NAME " cannot open. Renaming the file lets "
+                   PROGRAM_NAME " open it.";
         return quotedFileName(path) + " could not be found.";
     case EACCES:
     case EPERM:
