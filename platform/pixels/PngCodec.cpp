@@ -23,11 +23,6 @@ constexpr png_alloc_size_t MaxChunkBytes = 8u * 1024u * 1024u;
 // Deflate turns one byte into at most 1032: a match of 258 bytes coded in two bits.
 constexpr std::uint64_t MostInflatedPerByte = 1032;
 
-std::uint32_t bigEndian32(const std::uint8_t* p) noexcept
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 // What the chunk walk learns of an image before libpng reads it.
 struct Layout {
     std::uint32_t width = 0;
@@ -50,7 +45,7 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
     for (bool first = true;; first = false) {
         if (bytes.size() - pos < 12)
             return "cut short";
-        const std::uint32_t length = bigEndian32(bytes.data() + pos);
+        const std::uint32_t length = byteorder::getBE32(bytes, pos);
         const std::uint8_t* type = bytes.data() + pos + 4;
         if (length > PNG_UINT_31_MAX)
             return "bad chunk length";
@@ -60,8 +55,8 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
                 return "no image header";
             const std::uint8_t* header = type + 4;
-            layout->width = bigEndian32(header);
-            layout->height = bigEndian32(header + 4);
+            layout->width = byteorder::getBE32(bytes, pos + 8);
+            layout->height = byteorder::getBE32(bytes, pos + 12);
             layout->bitDepth = header[8];
             layout->colorType = header[9];
             layout->compression = header[10];
@@ -459,8 +454,8 @@ bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std
     // The signature, then the header chunk's length and type, then its width and height.
     if (!hasSignature(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
-    *width = bigEndian32(bytes.data() + 16);
-    *height = bigEndian32(bytes.data() + 20);
+    *width = byteorder::getBE32(bytes, 16);
+    *height = byteorder::getBE32(bytes, 20);
     return true;
 }
 
