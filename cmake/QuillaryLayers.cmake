@@ -141,6 +141,10 @@ function(quillary_add_layer_check)
     COMMENT "Checking every include against the layers (cmake/QuillaryLayers.cmake)"
     VERBATIM)
   add_custom_target(quillary_layer_check ALL DEPENDS ${stamp})
+  # A build of the program alone (./scripts/run) checks too.
+  if(TARGET quillary)
+    add_dependencies(quillary quillary_layer_check)
+  endif()
 endfunction()
 
 # The target a file belongs to, by its path from the source folder: the row of the longest
