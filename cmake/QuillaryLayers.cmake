@@ -46,7 +46,7 @@ set(QUILLARY_ABOVE_QT_LINE OFF)
 
 #              folder               target               may use
 quillary_layer(platform/base        quillary_base)
-quillary_layer(platform/process     quillary_process     quillary_base)
+quillary_layer(platform/process     quillary_process)
 quillary_layer(platform/pixels      quillary_pixels      quillary_process quillary_base)
 quillary_layer(platform/storage     quillary_storage     quillary_pixels)
 quillary_layer(platform/instance    quillary_instance    quillary_storage)
