@@ -246,7 +246,9 @@ function(quillary_layer_readme_table root out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-set(QUILLARY_README_TABLE_START "<!-- The table is made from cmake/QuillaryLayers.cmake (cmake -DQUILLARY_LAYERS=write-readme -P cmake/QuillaryLayers.cmake); edit it there. -->\n")
+# The marks around the table in the README.
+string(CONCAT QUILLARY_README_TABLE_START "<!-- Made from cmake/QuillaryLayers.cmake, which writes it anew: "
+              "cmake -DQUILLARY_LAYERS=write-readme -P cmake/QuillaryLayers.cmake -->\n")
 set(QUILLARY_README_TABLE_END "<!-- End of the table. -->\n")
 
 # Compares the README's table with the one made from this file, or writes it (write: ON).
@@ -257,7 +259,7 @@ function(quillary_layer_readme root write)
   string(FIND "${readme}" "${QUILLARY_README_TABLE_END}" end)
   if(start LESS 0 OR end LESS start)
     message(FATAL_ERROR "README.md has no table of the layers between the marks that begin with "
-                        "\"<!-- The table is made from\" and \"<!-- End of the table\"")
+                        "\"<!-- Made from cmake/QuillaryLayers.cmake\" and \"<!-- End of the table\"")
   endif()
   string(LENGTH "${QUILLARY_README_TABLE_START}" length)
   math(EXPR from "${start} + ${length}")

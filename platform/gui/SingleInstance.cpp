@@ -124,8 +124,8 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
         if (result == instancesocket::Offer::Taken)
             continue;
         if (result == instancesocket::Offer::NoAnswer)
-            log("the running " PROGRAM_NAME " did not take the files within " + std::to_string(AnswerTimeoutMs / 1000) +
-                " s; this start runs in its place.");
+            log("the running " PROGRAM_NAME " did not take the files within " +
+                std::to_string(AnswerTimeoutMs / 1000) + " s; this start runs in its place.");
         break;
     }
     if (taken == messages.messages.size())

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-// Marks a document as open for editing in this program, so that no other run of the program by the user
-// opens it too: a lock (flock) on a file in the user's socket folder named after a hash of the
-// document's canonical path. The lock ends with the object, or with the process however it
+// Marks a document as open for editing in this program, so that no other run of the program by
+// the user opens it too: a lock (flock) on a file in the user's socket folder named after a hash
+// of the document's canonical path. The lock ends with the object, or with the process however it
 // ends. The file is not the document: a save replaces the document's file, and a lock on it
 // would go with the file. The file says which program holds the lock and where that program
 // can be reached (its own socket), so that another program asked to open the document can

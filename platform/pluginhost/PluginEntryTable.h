@@ -37,7 +37,7 @@ enum class StringArrayEntry : std::size_t {
 
 // The C type of each entry's routine.
 template <StringArrayEntry E> struct StringArrayEntryType;
-#define PLUGIN_ENTRY_TYPE(entry, ...)                                                            \
+#define PLUGIN_ENTRY_TYPE(entry, ...)                                                               \
     template <> struct StringArrayEntryType<StringArrayEntry::entry> {                             \
         using type = __VA_ARGS__;                                                                  \
     };

@@ -3,16 +3,16 @@
 #   cmake -DLAYERS=<QuillaryLayers.cmake> -DTREE=<an empty folder to write into> -P LayerCheckTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# A file of the tree, the line it holds, and the fault the check names ("" for none). Quoted
+# A file of the tree, the line it holds, and the rule the check names ("" for none). Quoted
 # names are found beside the including file first, as the compiler finds them.
 set(cases
-  [[platform/pixels/Picture.cpp|#include "files/QuillaryFile.h"|platform/pixels/Picture.cpp must not include files/QuillaryFile.h (as "files/QuillaryFile.h"): quillary_pixels may not use quillary_files]]
+  [[platform/pixels/Picture.cpp|#include "files/QuillaryFile.h"|quillary_pixels may not use quillary_files]]
   [[platform/storage/Thumbnail.cpp|#include <model/Document.h>|quillary_storage may not use quillary_model]]
-  [[platform/gui/Dialogs.cpp|#include "../../model/Document.h"|platform/gui/Dialogs.cpp must not include model/Document.h (as "../../model/Document.h"): quillary_gui may not use quillary_model]]
+  [[platform/gui/Dialogs.cpp|#include "../../model/Document.h"|quillary_gui may not use quillary_model]]
   [[document/MaskWindow.cpp|#include "app/App.h"|quillary_document may not use quillary_app]]
   [[windows/AboutWindow.h|  #  include "../app/App.h"|quillary_windows may not use quillary_app]]
   [[imaging/Converter.cpp|#include "canvas/IconCanvas.h"|quillary_imaging may not use quillary_canvas]]
-  [[model/Exports.cpp|#include <QImage>|model/Exports.cpp must not include <QImage>: quillary_model is below the Qt line]]
+  [[model/Exports.cpp|#include <QImage>|quillary_model is below the Qt line]]
   [[canvas/IconCanvas.cpp|#include "model/Document.h"|]]
   [[canvas/IconCanvas.cpp|#include <QImage>|]]
   [[app/App.cpp|#include "document/MaskWindow.h"|]]
@@ -54,12 +54,13 @@ endif()
 set(expected 0)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 file)
   list(GET fields 2 fault)
   if(fault)
     math(EXPR expected "${expected} + 1")
-    string(FIND "${output}" "${fault}" at)
-    if(at LESS 0)
-      message(FATAL_ERROR "the check did not say \"${fault}\"; it said:\n${output}")
+    string(REGEX MATCH "${file} must not include [^:]+: ${fault}" said "${output}")
+    if(NOT said)
+      message(FATAL_ERROR "the check did not say that ${file} breaks \"${fault}\"; it said:\n${output}")
     endif()
   endif()
 endforeach()
