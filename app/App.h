@@ -1,8 +1,8 @@
 #pragma once
 #include "document/DocumentHost.h"
-#include "platform/core/Picture.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuTarget.h"
+#include "platform/pixels/Picture.h"
 #include "shell/ApplicationPreferences.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/WindowMenuUtilities.h"
 
 #include "document/MaskWindow.h"
-#include "platform/core/TextNumber.h"
+#include "platform/base/TextNumber.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/WindowList.h"
 #include "platform/pluginhost/StringArray.h"

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/Startup.h"
-#include "platform/core/MemoryReuse.h"
 #include "platform/gui/SingleInstance.h"
+#include "platform/process/MemoryReuse.h"
 
 #include <QFile>
 

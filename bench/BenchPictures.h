@@ -1,6 +1,6 @@
 #pragma once
 // Pictures the benchmarks work on, drawn in code.
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,11 +13,11 @@
 #include "model/DocumentSnapshot.h"
 #include "model/Exports.h"
 #include "model/PictureInput.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/MemoryReuse.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/Thumbnail.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/process/MemoryReuse.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/RegularFile.h"
+#include "platform/storage/Thumbnail.h"
 
 #include <sys/resource.h>
 

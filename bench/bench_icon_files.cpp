@@ -2,7 +2,7 @@
 // graded masks. Run a Release build: build-release/bench/bench_icon_files
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
-#include "platform/core/IconFamily.h"
+#include "platform/pixels/IconFamily.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "BenchOptions.h"
 #include "IconJob.h"
 
-#include "platform/core/MemoryReuse.h"
+#include "platform/process/MemoryReuse.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "imaging/Converter.h"
 #include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <benchmark/benchmark.h>
 

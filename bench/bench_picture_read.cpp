@@ -12,9 +12,9 @@
 #include "BenchOptions.h"
 #include "BenchPictures.h"
 
-#include "platform/core/MemoryReuse.h"
-#include "platform/core/PngCodec.h"
 #include "platform/gui/PictureFile.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/process/MemoryReuse.h"
 #include "support/BoundedRun.h"
 
 #include <benchmark/benchmark.h>

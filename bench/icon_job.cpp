@@ -14,7 +14,7 @@
 #include "BenchOptions.h"
 #include "IconJob.h"
 
-#include "platform/core/MemoryReuse.h"
+#include "platform/process/MemoryReuse.h"
 
 #include <sys/resource.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <QStringList>
 

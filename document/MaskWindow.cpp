@@ -1,7 +1,7 @@
 #include "document/MaskWindow.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/SelectColorButton.h"
-#include "imaging/IconCanvas.h"
 #include "platform/gui/Timer.h"
 #include "platform/gui/WindowList.h"
 #include "shell/ApplicationPreferences.h"

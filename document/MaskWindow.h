@@ -5,8 +5,8 @@
 #include "imaging/MaskSettings.h"
 #include "imaging/MaskSettingsSource.h"
 #include "model/UndoStack.h"
-#include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
+#include "platform/pixels/Picture.h"
 #include "shell/MaskMenuItems.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "document/MaskWindow.h"
 
+#include "canvas/IconCanvas.h"
 #include "document/ImportWindow.h"
-#include "imaging/IconCanvas.h"
 #include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/PictureFile.h"

@@ -1,11 +1,11 @@
 #include "document/MaskWindow.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/ControlSetup.h"
 #include "controls/DragSlider.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
 #include "controls/UpDownArrows.h"
-#include "imaging/IconCanvas.h"
 #include "imaging/MaskSettings.h"
 #include "platform/gui/Timer.h"
 #include "shell/MaskMenuBar.h"

@@ -1,6 +1,6 @@
 #include "document/MaskWindow.h"
 
-#include "imaging/IconCanvas.h"
+#include "canvas/IconCanvas.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/PictureFile.h"
 

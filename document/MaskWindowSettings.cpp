@@ -1,10 +1,10 @@
 #include "document/MaskWindow.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/ControlSetup.h"
-#include "imaging/IconCanvas.h"
 #include "imaging/MaskSettings.h"
 #include "model/SliderDrag.h"
-#include "platform/core/Rounding.h"
+#include "platform/base/Rounding.h"
 #include "platform/gui/WaitCursor.h"
 #include "shell/ApplicationPreferences.h"
 

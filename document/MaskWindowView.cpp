@@ -1,8 +1,8 @@
 #include "document/MaskWindow.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/ControlSetup.h"
 #include "controls/SegmentedControl.h"
-#include "imaging/IconCanvas.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "BlockRecord.h"
 #include "InvalidDocumentError.h"
-#include "platform/core/BooleanText.h"
-#include "platform/core/TextNumber.h"
+#include "platform/base/BooleanText.h"
+#include "platform/base/TextNumber.h"
 
 #include <limits>
 #include <stdexcept>

@@ -1,7 +1,6 @@
 #include "files/ICNSFile.h"
 
-#include "platform/core/FileMessages.h"
-#include "platform/core/IconFamily.h"
+#include "platform/pixels/IconFamily.h"
 
 #include <algorithm>
 

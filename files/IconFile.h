@@ -1,9 +1,12 @@
 #pragma once
-#include "platform/core/Picture.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An icon file made of a list of pictures: saveIcon writes whatever bytes the CreateIcon event
@@ -38,3 +41,8 @@ protected:
 private:
     std::string m_errorMessage;
 };
+
+// The sentence for an icon file that is not written because none of the icon sizes it holds
+// (largest first) has a picture: "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel
+// icons; none of them has a picture."
+std::string noPictureText(std::string_view format, std::span<const std::int32_t> sizes);

@@ -2,10 +2,10 @@
 
 #include "InvalidDocumentError.h"
 #include "imaging/MaskSettings.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/FileMessages.h"
-#include "platform/core/Parallel.h"
-#include "platform/core/RegularFile.h"
+#include "platform/process/Parallel.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/RegularFile.h"
 
 #include <algorithm>
 #include <stdexcept>

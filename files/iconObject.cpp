@@ -1,9 +1,9 @@
 #include "files/iconObject.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/ByteOrder.h"
-#include "platform/core/FileMessages.h"
-#include "platform/core/FileSuffix.h"
+#include "files/IconFile.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileSuffix.h"
 
 #include <algorithm>
 #include <limits>

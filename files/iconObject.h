@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/core/Picture.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 #include <span>

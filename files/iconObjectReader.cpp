@@ -6,10 +6,10 @@
 // element this reader cannot decode is skipped with the error set and reading goes on.
 #include "files/iconObject.h"
 
-#include "platform/core/ByteOrder.h"
-#include "platform/core/IconDirectory.h"
-#include "platform/core/RegularFile.h"
-#include "platform/core/Rounding.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/base/Rounding.h"
+#include "platform/pixels/IconDirectory.h"
+#include "platform/storage/RegularFile.h"
 
 #include <array>
 #include <cstring>
@@ -28,17 +28,6 @@ constexpr std::uint32_t MaxICNSSide = 1024;
 bool startsWith(std::span<const std::uint8_t> data, const char* text, std::size_t n)
 {
     return data.size() >= n && std::memcmp(data.data(), text, n) == 0;
-}
-
-// The width and height in a PNG's header, read before the image is decoded; false when the
-// bytes are too short to hold one.
-bool pngSize(std::span<const std::uint8_t> data, std::uint32_t* width, std::uint32_t* height)
-{
-    if (data.size() < 24 || std::memcmp(data.data() + 12, "IHDR", 4) != 0)
-        return false;
-    *width = byteorder::getBE32(data, 16);
-    *height = byteorder::getBE32(data, 20);
-    return true;
 }
 
 // Decodes a PNG of at most maxSide pixels a side; null when it is larger or cannot be decoded.
@@ -207,7 +196,7 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
 {
     if (png::hasSignature(element)) {
         std::uint32_t w = 0, h = 0;
-        if (pngSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
+        if (png::declaredSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
             return ReadResult::OverLimit;
         PicturePtr picture = decodePNG(element, MaxICNSSide);
         if (!picture)
@@ -329,7 +318,7 @@ iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> im
 {
     if (png::hasSignature(image)) {
         std::uint32_t w = 0, h = 0;
-        if (!pngSize(image, &w, &h) || w == 0 || h == 0 || w > MaxICOSide || h > MaxICOSide)
+        if (!png::declaredSize(image, &w, &h) || w == 0 || h == 0 || w > MaxICOSide || h > MaxICOSide)
             return ReadResult::Skipped;
         PicturePtr* property = propertyForWidth(static_cast<std::int32_t>(w));
         if (!property)

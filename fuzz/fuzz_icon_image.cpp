@@ -1,9 +1,9 @@
 // libFuzzer target for the choice of an ICO or cursor file's image that the picture reader
 // shows: the chosen image lies within the file, is the largest of the known shapes, and is
 // decoded (a PNG) or checked against its bytes (a bitmap) without reading outside them.
-#include "platform/core/IconDirectory.h"
-#include "platform/core/PictureCheck.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/IconDirectory.h"
+#include "platform/pixels/PictureCheck.h"
+#include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // libFuzzer target for the JPEG decoder: any bytes either decode to a picture within the size
 // limit, opaque, or give null with the reason.
-#include "platform/core/JpegCodec.h"
+#include "platform/pixels/JpegCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

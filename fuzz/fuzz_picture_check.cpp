@@ -1,6 +1,6 @@
 // libFuzzer target for the check of a picture file's header against its data: any bytes, as
 // each format that is checked, give a verdict without reading outside them, and quickly.
-#include "platform/core/PictureCheck.h"
+#include "platform/pixels/PictureCheck.h"
 
 #include <cstdint>
 #include <span>

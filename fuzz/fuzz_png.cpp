@@ -1,6 +1,6 @@
 // libFuzzer target for the PNG decoder: any bytes either decode within the size limit or give
 // null; a decoded picture encodes and decodes back to the same pixels.
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

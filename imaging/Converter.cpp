@@ -1,7 +1,7 @@
 #include "Converter.h"
 
-#include "platform/core/FloodFill.h"
-#include "platform/core/Rounding.h"
+#include "platform/base/Rounding.h"
+#include "platform/pixels/FloodFill.h"
 
 #include <stdexcept>
 

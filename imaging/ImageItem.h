@@ -1,7 +1,7 @@
 #pragma once
 #include "imaging/Converter.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 #include "files/QuillaryFile.h"
 #include "imaging/IconSizes.h"
 #include "imaging/MaskSettings.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "model/DocumentIcon.h"
 
-#include "platform/core/IconFamily.h"
-#include "platform/core/Parallel.h"
-#include "platform/core/Thumbnail.h"
+#include "platform/pixels/IconFamily.h"
+#include "platform/process/Parallel.h"
+#include "platform/storage/Thumbnail.h"
 
 #include <atomic>
 

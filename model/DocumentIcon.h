@@ -1,7 +1,7 @@
 #pragma once
 #include "model/Exports.h"
-#include "platform/core/Picture.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 #include <string>

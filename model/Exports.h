@@ -1,6 +1,6 @@
 #pragma once
 #include "imaging/ImageItem.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <array>
 #include <cstdint>

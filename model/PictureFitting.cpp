@@ -1,6 +1,6 @@
 #include "model/PictureFitting.h"
 
-#include "platform/core/Rounding.h"
+#include "platform/base/Rounding.h"
 
 #include <algorithm>
 

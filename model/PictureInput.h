@@ -1,7 +1,7 @@
 #pragma once
 #include "imaging/ImageItem.h"
 #include "model/PictureFitting.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <memory>
 #include <optional>

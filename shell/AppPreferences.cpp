@@ -1,8 +1,8 @@
 #include "shell/AppPreferences.h"
 
-#include "platform/core/BooleanText.h"
-#include "platform/core/RC4.h"
-#include "platform/core/TextNumber.h"
+#include "platform/base/BooleanText.h"
+#include "platform/base/RC4.h"
+#include "platform/base/TextNumber.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "imaging/MaskSettings.h"
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 #include "shell/AppPreferences.h"
 #include "shell/UserDefaults.h"
 

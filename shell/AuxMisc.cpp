@@ -1,7 +1,7 @@
 #include "shell/AuxMisc.h"
 
-#include "BuildInfo.h"
-#include "platform/core/TextNumber.h"
+#include "platform/base/TextNumber.h"
+#include "shell/BuildInfo.h"
 
 #include <QCoreApplication>
 #include <QStringList>

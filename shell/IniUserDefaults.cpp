@@ -1,7 +1,7 @@
 #include "shell/IniUserDefaults.h"
 
-#include "platform/core/FileMessages.h"
-#include "platform/core/RegularFile.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

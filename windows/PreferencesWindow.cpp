@@ -3,7 +3,7 @@
 #include "controls/ControlSetup.h"
 #include "controls/SelectColorButton.h"
 #include "imaging/MaskSettings.h"
-#include "platform/core/Rounding.h"
+#include "platform/base/Rounding.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/UserDefaults.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/gui/QtDialogs.h"
 
-#include "platform/core/AtomicFile.h"
-#include "platform/core/FileMessages.h"
-#include "platform/core/FileSuffix.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/FileSuffix.h"
 
 #include <QFile>
 #include <QFileInfo>

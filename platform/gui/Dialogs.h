@@ -3,7 +3,7 @@
 // and folder dialogs, and the colour picker. The program asks dialogs(), which is Qt's own
 // dialogs (QtDialogs) unless another implementation has been selected; tests select an
 // AnsweringDialogs, which answers from a script and records what was asked.
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +36,7 @@ struct MessageRequest {
 
 struct FileRequest {
     QString title;
-    // Qt name filters such as "Quillary document (*.qlr)"; empty for any file.
+    // Qt name filters such as "Text files (*.txt)"; empty for any file.
     QStringList nameFilters;
     QString directory;   // the folder to start in; empty for the platform's choice
     QString defaultName; // save dialogs: the proposed file name, such as "untitled.qlr"

@@ -1,5 +1,7 @@
 #include "platform/gui/ExceptionGuard.h"
 
+#include "platform/process/ProgramName.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -19,9 +21,9 @@ void lastResort(std::exception_ptr error) noexcept
 {
     try {
         const QByteArray text = describeException(error).toLocal8Bit();
-        std::fprintf(stderr, "Quillary: unhandled exception: %s\n", text.constData());
+        std::fprintf(stderr, PROGRAM_NAME ": unhandled exception: %s\n", text.constData());
     } catch (...) {
-        std::fputs("Quillary: unhandled exception\n", stderr);
+        std::fputs(PROGRAM_NAME ": unhandled exception\n", stderr);
     }
     QCoreApplication::exit(1);
 }

@@ -1,13 +1,14 @@
 #include "platform/gui/PictureFile.h"
 
-#include "platform/core/FileMessages.h"
-#include "platform/core/IconDirectory.h"
-#include "platform/core/JpegCodec.h"
-#include "platform/core/PictureCheck.h"
-#include "platform/core/PictureKinds.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/RegularFile.h"
 #include "platform/gui/PictureImage.h"
+#include "platform/pixels/IconDirectory.h"
+#include "platform/pixels/JpegCodec.h"
+#include "platform/pixels/PictureCheck.h"
+#include "platform/pixels/PictureKinds.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/process/ProgramName.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -62,7 +63,7 @@ QString notPictureReason(const QString& subject)
 QString kindReason(const QString& subject, std::string_view kind)
 {
     return subject + QStringLiteral(" is ") + QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
-           QStringLiteral(", which Quillary cannot open.");
+           QStringLiteral(", which " PROGRAM_NAME " cannot open.");
 }
 QString largeReason(const QString& subject)
 {

@@ -1,5 +1,6 @@
 #pragma once
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
+#include "platform/process/ProgramName.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,7 +11,7 @@ class QMimeData;
 // The clipboard and drag format in which a copy of an icon carries the icon's own picture,
 // PNG-encoded and opaque, beside the picture with transparency that other programs read.
 // Paste and drops take it first, so that a copied icon comes back exactly as it was.
-inline constexpr char PictureMimeType[] = "application/x-quillary-picture";
+inline constexpr char PictureMimeType[] = "application/x-" PROGRAM_FILE_NAME "-picture";
 
 // Why a picture could not be read.
 enum class PictureFileFailure {

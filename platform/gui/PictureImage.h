@@ -2,7 +2,7 @@
 // Conversion between our Picture (0x00RRGGBB pixels with an optional grey mask, grey g =
 // opacity 255 - g) and Qt's QImage. Qt pictures exist only in the Qt layers; this is where
 // they meet ours. Both directions work on whole pixel rows.
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <QImage>
 

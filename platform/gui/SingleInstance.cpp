@@ -1,8 +1,9 @@
 #include "platform/gui/SingleInstance.h"
 
-#include "platform/core/HandOverMessage.h"
-#include "platform/core/InstanceServer.h"
-#include "platform/core/InstanceSocket.h"
+#include "platform/instance/HandOverMessage.h"
+#include "platform/instance/InstanceServer.h"
+#include "platform/instance/InstanceSocket.h"
+#include "platform/process/ProgramName.h"
 
 #include <QFile>
 
@@ -21,7 +22,7 @@ constexpr int ReadTimeoutMs = 2 * SingleInstance::AnswerTimeoutMs;
 
 void log(const std::string& text)
 {
-    std::fprintf(stderr, "Quillary: %s\n", text.c_str());
+    std::fprintf(stderr, PROGRAM_NAME ": %s\n", text.c_str());
 }
 
 std::string encoded(const QString& path)
@@ -123,8 +124,8 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
         if (result == instancesocket::Offer::Taken)
             continue;
         if (result == instancesocket::Offer::NoAnswer)
-            log("the running Quillary did not take the files within " + std::to_string(AnswerTimeoutMs / 1000) +
-                " s; this start runs in its place.");
+            log("the running " PROGRAM_NAME " did not take the files within " +
+                std::to_string(AnswerTimeoutMs / 1000) + " s; this start runs in its place.");
         break;
     }
     if (taken == messages.messages.size())

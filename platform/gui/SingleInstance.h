@@ -20,7 +20,7 @@ namespace gui {
 
 // One running program per user and display, as desktop platforms keep it for their
 // applications. A start first offers its files to the program that runs already, over a
-// local socket in a folder of the user's own ("quillary" in $XDG_RUNTIME_DIR, or in the user's
+// local socket in a folder of the user's own (the program's in $XDG_RUNTIME_DIR, or in the user's
 // cache folder when that is unset). When nobody takes them (no program runs, the socket was
 // left behind by a program that was killed, or the running one does not answer within
 // AnswerTimeoutMs because it is stopped), the start takes the socket over and from then on

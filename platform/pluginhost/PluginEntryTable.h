@@ -37,34 +37,34 @@ enum class StringArrayEntry : std::size_t {
 
 // The C type of each entry's routine.
 template <StringArrayEntry E> struct StringArrayEntryType;
-#define QUILLARY_ENTRY_TYPE(entry, ...)                                                            \
+#define PLUGIN_ENTRY_TYPE(entry, ...)                                                               \
     template <> struct StringArrayEntryType<StringArrayEntry::entry> {                             \
         using type = __VA_ARGS__;                                                                  \
     };
-QUILLARY_ENTRY_TYPE(Init, void (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(Exit, void (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(Constructor, void (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(ConstructorWithGrowRate, void (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(Append, void (*)(VellObject*, VellString*))
-QUILLARY_ENTRY_TYPE(Insert, void (*)(VellObject*, std::int32_t, VellString*))
-QUILLARY_ENTRY_TYPE(RemoveOne, void (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(Remove, void (*)(VellObject*, std::int32_t, std::int32_t))
-QUILLARY_ENTRY_TYPE(Resize, void (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(Swap, void (*)(VellObject*, std::int32_t, std::int32_t))
-QUILLARY_ENTRY_TYPE(Item, VellString* (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(Sort, void (*)(VellObject*, bool))
-QUILLARY_ENTRY_TYPE(HasNext, bool (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(GetNext, VellString* (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(MoveFirst, void (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(AddItems, void (*)(VellObject*, VellObject*))
-QUILLARY_ENTRY_TYPE(Count, std::int32_t (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(PeekNext, VellString* (*)(VellObject*))
-QUILLARY_ENTRY_TYPE(IndexOf, std::int32_t (*)(VellObject*, VellString*))
-QUILLARY_ENTRY_TYPE(SubscriptGet, VellString* (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(SubscriptSet, void (*)(VellObject*, std::int32_t, VellString*))
-QUILLARY_ENTRY_TYPE(Redim, void (*)(VellObject*, std::int32_t))
-QUILLARY_ENTRY_TYPE(ItemSet, void (*)(VellObject*, std::int32_t, VellString*))
-#undef QUILLARY_ENTRY_TYPE
+PLUGIN_ENTRY_TYPE(Init, void (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(Exit, void (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(Constructor, void (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(ConstructorWithGrowRate, void (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(Append, void (*)(VellObject*, VellString*))
+PLUGIN_ENTRY_TYPE(Insert, void (*)(VellObject*, std::int32_t, VellString*))
+PLUGIN_ENTRY_TYPE(RemoveOne, void (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(Remove, void (*)(VellObject*, std::int32_t, std::int32_t))
+PLUGIN_ENTRY_TYPE(Resize, void (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(Swap, void (*)(VellObject*, std::int32_t, std::int32_t))
+PLUGIN_ENTRY_TYPE(Item, VellString* (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(Sort, void (*)(VellObject*, bool))
+PLUGIN_ENTRY_TYPE(HasNext, bool (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(GetNext, VellString* (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(MoveFirst, void (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(AddItems, void (*)(VellObject*, VellObject*))
+PLUGIN_ENTRY_TYPE(Count, std::int32_t (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(PeekNext, VellString* (*)(VellObject*))
+PLUGIN_ENTRY_TYPE(IndexOf, std::int32_t (*)(VellObject*, VellString*))
+PLUGIN_ENTRY_TYPE(SubscriptGet, VellString* (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(SubscriptSet, void (*)(VellObject*, std::int32_t, VellString*))
+PLUGIN_ENTRY_TYPE(Redim, void (*)(VellObject*, std::int32_t))
+PLUGIN_ENTRY_TYPE(ItemSet, void (*)(VellObject*, std::int32_t, VellString*))
+#undef PLUGIN_ENTRY_TYPE
 
 // The plug-in entry table: every plug-in function the program calls, bound once by its
 // declaration text as the plug-in registered it. Calls go through the slots; a slot that did

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#ifndef QUILLARY_PLUGIN_SUBDIR
-#define QUILLARY_PLUGIN_SUBDIR "lib/quillary/plugins"
+#ifndef PROGRAM_PLUGIN_SUBDIR
+#error "The build names the program's plug-in folder (PROGRAM_PLUGIN_SUBDIR)"
 #endif
 
 // The header of every host object; the instance data follows at kDataOffset.
@@ -106,7 +106,7 @@ std::filesystem::path PluginHost::programPluginFolder() {
     if (ec)
         throw PluginError("The program cannot find its own location to load its plug-ins (" +
                           ec.message() + ").");
-    return (exe.parent_path() / ".." / QUILLARY_PLUGIN_SUBDIR).lexically_normal();
+    return (exe.parent_path() / ".." / PROGRAM_PLUGIN_SUBDIR).lexically_normal();
 }
 
 PluginHost::PluginHost(std::optional<double> version, std::filesystem::path pluginFolder)

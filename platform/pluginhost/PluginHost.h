@@ -53,7 +53,8 @@ public:
     static constexpr double ProgramVersion = 2010.04;
     static constexpr const char* StringArrayPluginFile = "StringArrayPlugin.so";
 
-    // <folder of the executable>/../lib/quillary/plugins, from /proc/self/exe.
+    // <folder of the executable>/../lib/<program>/plugins (as the build names it), from
+    // /proc/self/exe.
     static std::filesystem::path programPluginFolder();
 
     // version: what VellGetVlVersion reports; none leaves that function out.

@@ -1,9 +1,9 @@
 // Saving documents under the application: the document list, and the mark that keeps another
 // Quillary from opening the document too, follow the window's file.
-#include "files/QuillaryFile.h"
-#include "platform/core/DocumentLock.h"
-#include "platform/gui/SingleInstance.h"
 #include "ShellFixture.h"
+#include "files/QuillaryFile.h"
+#include "platform/gui/SingleInstance.h"
+#include "platform/instance/DocumentLock.h"
 #include "support/QtTestSupport.h"
 
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // One running program per user and display, end to end: the quillary program started as a
 // later start would be, next to a running Quillary (this test program running App through
 // runQuillary, or a second quillary program), each test in a runtime folder of its own.
+#include "ShellFixture.h"
 #include "app/Startup.h"
 #include "files/QuillaryFile.h"
-#include "platform/core/DocumentLock.h"
-#include "platform/core/HandOverMessage.h"
 #include "platform/gui/QtDialogs.h"
 #include "platform/gui/SingleInstance.h"
-#include "ShellFixture.h"
+#include "platform/instance/DocumentLock.h"
+#include "platform/instance/HandOverMessage.h"
 #include "support/QtTestSupport.h"
 #include "support/StoppedProcess.h"
 #include "support/Unprivileged.h"

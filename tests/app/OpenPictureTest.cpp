@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
+#include "canvas/IconCanvas.h"
 #include "document/ImportWindow.h"
-#include "imaging/IconCanvas.h"
 #include "platform/gui/PictureFile.h"
 #include "support/WatchedPipe.h"
 

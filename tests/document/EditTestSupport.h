@@ -3,7 +3,7 @@
 // shape, and a way to see which icons' masks a command left to recompute.
 #include "WindowFixture.h"
 
-#include "imaging/IconCanvas.h"
+#include "canvas/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WaitCursor.h"
 

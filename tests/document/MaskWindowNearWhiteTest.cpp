@@ -1,11 +1,11 @@
 #include "DocumentTestHost.h"
 #include "WindowFixture.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SelectColorButton.h"
 #include "controls/UpDownArrows.h"
 #include "document/MaskWindow.h"
-#include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/Timer.h"
 #include "shell/MaskMenuBar.h"

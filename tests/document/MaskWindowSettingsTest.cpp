@@ -1,7 +1,7 @@
 #include "DocumentTestHost.h"
 #include "EditTestSupport.h"
 
-#include "imaging/IconCanvas.h"
+#include "canvas/IconCanvas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "DocumentTestHost.h"
 #include "EditTestSupport.h"
 
-#include "imaging/IconCanvas.h"
+#include "canvas/IconCanvas.h"
 #include "platform/gui/PictureImage.h"
 
 #include <QCheckBox>

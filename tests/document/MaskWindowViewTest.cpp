@@ -1,10 +1,10 @@
 #include "DocumentTestHost.h"
 #include "WindowFixture.h"
 
+#include "canvas/IconCanvas.h"
 #include "controls/SegmentedControl.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
-#include "imaging/IconCanvas.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/PictureImage.h"
 

@@ -1,8 +1,8 @@
+#include "IconTestSupport.h"
 #include "files/ICNSFile.h"
 #include "files/IconFile.h"
 #include "files/iconObject.h"
-#include "IconTestSupport.h"
-#include "platform/core/ByteOrder.h"
+#include "platform/base/ByteOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "files/iconObject.h"
 #include "IconTestSupport.h"
-#include "platform/core/ByteOrder.h"
+#include "files/iconObject.h"
+#include "platform/base/ByteOrder.h"
 #include "support/PixelArt.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // Shared fixtures of the icon file tests: a private temporary folder, file helpers, running
 // the independent readers, and icon pictures with graded masks.
 #include "files/iconObject.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/Picture.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/RegularFile.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/RegularFile.h"
 
 #include <gtest/gtest.h>
 

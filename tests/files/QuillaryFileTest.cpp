@@ -1,6 +1,6 @@
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/PngCodec.h"
 #include "support/PixelArt.h"
 
 #include <gtest/gtest.h>

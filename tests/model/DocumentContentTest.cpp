@@ -1,7 +1,7 @@
 #include "files/IconTestSupport.h"
 #include "model/DocumentContent.h"
-#include "platform/core/AtomicFile.h"
-#include "platform/core/PngCodec.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/storage/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

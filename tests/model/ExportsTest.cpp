@@ -5,9 +5,9 @@
 #include "files/iconObject.h"
 #include "imaging/IconSizes.h"
 #include "imaging/MaskSettingsSource.h"
-#include "platform/core/ByteOrder.h"
-#include "platform/core/PngCodec.h"
-#include "platform/core/RegularFile.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/storage/RegularFile.h"
 #include "support/PixelArt.h"
 #include "support/TempDir.h"
 

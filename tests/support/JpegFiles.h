@@ -1,7 +1,7 @@
 #pragma once
 // JPEG files made in the tests, through libjpeg's encoder: pictures of a known content, and
 // the pieces to cut them and to change what their headers declare.
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <cstdint>
 #include <cstdio>

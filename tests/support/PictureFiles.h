@@ -2,8 +2,8 @@
 // Picture files of the formats that Qt's readers decode, made in code byte by byte, so that a
 // test can make them whole, cut them short or have their headers declare what their data
 // cannot fill: BMP, GIF, the portable maps, XPM and XBM, and ICO files of given images.
-#include "platform/core/ByteOrder.h"
-#include "platform/core/Picture.h"
+#include "platform/base/ByteOrder.h"
+#include "platform/pixels/Picture.h"
 
 #include <algorithm>
 #include <cstdint>

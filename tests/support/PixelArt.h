@@ -3,7 +3,7 @@
 // shows the picture. A legend maps characters to colours; the default legend is
 //   '.' white   '#' black   'r' red   'g' green   'b' blue   'n' near-white 0xFAFAFA
 //   '0'..'9' greys in even steps: '0' black ... '9' 0xE6E6E6 (g = 25.5 * digit, rounded)
-#include "platform/core/Picture.h"
+#include "platform/pixels/Picture.h"
 
 #include <map>
 #include <ostream>

@@ -4,8 +4,8 @@
 // takes the formats of dragged or copied data. No application object is made: reading needs
 // none, and the children fork from a process that runs nothing else.
 #include "files/iconObject.h"
-#include "platform/core/PngCodec.h"
 #include "platform/gui/PictureFile.h"
+#include "platform/pixels/PngCodec.h"
 #include "support/BoundedRun.h"
 #include "support/HostileFiles.h"
 #include "support/JpegFiles.h"

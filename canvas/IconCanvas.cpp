@@ -1,0 +1,406 @@
+#include "canvas/IconCanvas.h"
+
+#include "files/DragOutFile.h"
+#include "platform/base/Rounding.h"
+#include "platform/gui/DirectSaveDrag.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/PictureFile.h"
+#include "platform/gui/PictureImage.h"
+#include "platform/pixels/PngCodec.h"
+#include "platform/storage/FileUri.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+QColor qcolor(Color c)
+{
+    return QColor(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+// Half of a difference, by the program's one rounding rule.
+int half(int difference)
+{
+    return toInt32(difference / 2.0);
+}
+
+// The private folder of the program's drag copies, made at the first drag and removed with
+// everything in it when the program ends. Null when it cannot be made.
+std::unique_ptr<QTemporaryDir>& dragFolderHolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+QTemporaryDir* dragFolder()
+{
+    std::unique_ptr<QTemporaryDir>& folder = dragFolderHolder();
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillary-drag-XXXXXX"));
+        if (!folder->isValid())
+            folder.reset();
+    }
+    return folder.get();
+}
+
+int& dragCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Removes the folder of one drag's copy: only such a folder, directly inside the program's
+// drag folder; anything else is left alone.
+void removeDragCopy(const QString& folder)
+{
+    const auto& root = dragFolderHolder();
+    QDir parent(folder);
+    if (!root || !parent.cdUp() || parent.canonicalPath() != QDir(root->path()).canonicalPath())
+        return;
+    QDir(QDir(folder).canonicalPath()).removeRecursively();
+}
+
+} // namespace
+
+IconCanvas::IconCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    // The display covers the whole control: no background to erase before painting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+}
+
+IconCanvas::~IconCanvas() = default;
+
+void IconCanvas::Event_Open()
+{
+    currentConverter = static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
+    m_display = QImage(width(), height(), QImage::Format_RGB32);
+    m_display.fill(qcolor(GroundColor));
+    pasteState = false;
+    emit open();
+}
+
+void IconCanvas::setIcon(ImageItem* icon)
+{
+    currentIcon = icon;
+    update();
+}
+
+QString IconCanvas::windowTitleText() const
+{
+    return window() ? window()->windowTitle() : QString();
+}
+
+QImage IconCanvas::placeholder() const
+{
+    const bool loading = m_isLoading && m_isLoading();
+    const QString text = loading ? QStringLiteral("Loading...") : QStringLiteral("Drop Image Here");
+    QImage picture(width(), height(), QImage::Format_RGB32);
+    picture.fill(qcolor(PlaceholderGround));
+    QPainter p(&picture);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(48);
+    p.setFont(font);
+    p.setPen(qcolor(PlaceholderTextColor));
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    p.drawText(half(width() - textWidth), half(height()), text);
+    return picture;
+}
+
+QImage IconCanvas::getImage(ImageItem::ImageType type)
+{
+    if (!currentIcon || !currentIcon->hasData())
+        return placeholder();
+    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
+                           static_cast<double>(currentTransparency));
+    const PicturePtr* picture = nullptr;
+    switch (type) {
+    case ImageItem::ImageType::image: picture = &currentIcon->image(); break;
+    case ImageItem::ImageType::mask: picture = &currentIcon->mask(); break;
+    case ImageItem::ImageType::flash: picture = &currentIcon->flash(); break;
+    case ImageItem::ImageType::preview: picture = &currentIcon->preview(); break;
+    }
+    if (!picture || !*picture)
+        return QImage();
+    return gui::toQImage(**picture);
+}
+
+void IconCanvas::update()
+{
+    if (m_display.isNull())
+        return; // not opened yet: there is nothing to compose into
+    const bool preview = currentImageType == ImageItem::ImageType::preview;
+    const QImage pic = getImage(currentImageType);
+
+    QPainter p(&m_display);
+    // The ground: always the plain colour first, so no earlier content stays where a
+    // background picture does not reach (or when there is none).
+    p.fillRect(m_display.rect(), qcolor(GroundColor));
+    if (preview && currentPreviewBackground && !currentPreviewBackground->isEmpty()) {
+        const QImage ground = gui::toQImage(*currentPreviewBackground, gui::MaskUse::Ignore);
+        p.drawImage(half(width() - ground.width()), half(height() - ground.height()), ground);
+    }
+
+    const bool hasPicture = currentIcon && currentIcon->hasData();
+    if (!(preview && !hasPicture) && !pic.isNull())
+        p.drawImage(half(width() - pic.width()), half(height() - pic.height()), pic);
+
+    // The frame: one pixel along the four edges.
+    const QColor frame = qcolor(m_hasFocus ? FocusFrameColor : FrameColor);
+    const int w = m_display.width();
+    const int h = m_display.height();
+    p.fillRect(0, 0, w, 1, frame);
+    p.fillRect(0, h - 1, w, 1, frame);
+    p.fillRect(0, 0, 1, h, frame);
+    p.fillRect(w - 1, 0, 1, h, frame);
+    p.end();
+    QWidget::update();
+}
+
+void IconCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_display.isNull())
+        p.fillRect(rect(), qcolor(GroundColor));
+    else
+        p.drawImage(0, 0, m_display);
+    if (m_dropFrame) {
+        QPen pen(qcolor(DropFrameColor));
+        pen.setWidth(4);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+}
+
+void IconCanvas::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    gui::guard([&] {
+        m_hasFocus = true;
+        emit GotFocus();
+        update();
+    });
+}
+
+void IconCanvas::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    gui::guard([&] {
+        m_hasFocus = false;
+        emit LostFocus();
+        update();
+    });
+}
+
+void IconCanvas::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    gui::guard([&] {
+        setFocus(Qt::MouseFocusReason);
+        if (window())
+            window()->repaint();
+        dragImage();
+        const QPoint at = event->position().toPoint();
+        emit MouseDown(at.x(), at.y());
+    });
+}
+
+void IconCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    setFocus(Qt::MouseFocusReason);
+}
+
+bool IconCanvas::takesDrop(const QMimeData* data) const
+{
+    return data && ((m_acceptPictures && hasPicture(data)) || (m_acceptFiles && data->hasUrls()));
+}
+
+void IconCanvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takesDrop(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    if (!ignoreDrop) {
+        m_dropFrame = true;
+        repaint();
+    }
+}
+
+void IconCanvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (takesDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void IconCanvas::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (m_dropFrame) {
+        m_dropFrame = false;
+        repaint();
+    }
+}
+
+void IconCanvas::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    gui::guard([&] {
+        m_dropFrame = false;
+        emit DropObject(event->mimeData());
+        setFocus(Qt::OtherFocusReason);
+        update();
+        repaint();
+    });
+}
+
+bool IconCanvas::Event_MouseWheel(std::int32_t deltaX, std::int32_t deltaY)
+{
+    if (!hScrollbar)
+        return false;
+    if (deltaX != 0)
+        hScrollbar->setValue(hScrollbar->value() + deltaX);
+    if (deltaY != 0 && vScrollbar)
+        vScrollbar->setValue(vScrollbar->value() + deltaY);
+    return false;
+}
+
+void IconCanvas::wheelEvent(QWheelEvent* event)
+{
+    // One notch (120 eighths of a degree) moves three lines.
+    const QPoint delta = event->angleDelta();
+    gui::guard([&] { Event_MouseWheel(delta.x() / 40, delta.y() / 40); });
+    event->ignore();
+}
+
+void IconCanvas::setScrollbars(QScrollBar* h, QScrollBar* v)
+{
+    hScrollbar = h;
+    vScrollbar = v;
+    if (!h || !v)
+        return;
+    h->hide();
+    v->hide();
+    // Placed against the canvas's own edges (the bars are children of the canvas).
+    const int W = width();
+    const int H = height();
+    h->setGeometry(1, H - h->height() - 1, W - h->height() - 1, h->height());
+    h->setMaximum(W - v->width());
+    h->setSingleStep(1);
+    h->setPageStep(20);
+    v->setGeometry(W - v->width() - 1, 1, v->width(), H - v->width() - 1);
+    v->setMaximum(H - h->height());
+    v->setSingleStep(1);
+    v->setPageStep(20);
+}
+
+void IconCanvas::VScroll(std::int32_t value)
+{
+    currentY = value;
+    update();
+}
+
+void IconCanvas::HScroll(std::int32_t value)
+{
+    currentX = value;
+    update();
+}
+
+std::unique_ptr<QMimeData> IconCanvas::makeDragData()
+{
+    if (!currentIcon || !currentIcon->hasData())
+        return nullptr;
+    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
+                           static_cast<double>(currentTransparency));
+    const PicturePtr picture = currentIcon->preview();
+    if (!picture || picture->isEmpty())
+        return nullptr;
+    QTemporaryDir* root = dragFolder();
+    if (!root)
+        return nullptr;
+
+    // Every drag gets a folder of its own, so the file carries its plain name.
+    const QString sub = QString::number(++dragCount());
+    if (!QDir(root->path()).mkpath(sub))
+        return nullptr;
+    const QString folder = QDir(root->path()).filePath(sub);
+    const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
+    const auto png = std::make_shared<const Bytes>(png::encodeWithMask(*picture, picture->mask().get()));
+    std::string name;
+    if (!DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png, &name))
+        return nullptr;
+
+    // A file manager that speaks X's direct-save protocol names the folder of the drop: the
+    // file goes there under its first free name, and the copy is not needed any more.
+    QPointer<IconCanvas> canvas(this);
+    auto save = [canvas, base, png, folder](const QByteArray& uri) {
+        std::string error;
+        const DragOutFile::Answer answer =
+            DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png, nullptr, &error);
+        if (answer == DragOutFile::Answer::Success)
+            removeDragCopy(folder);
+        if (answer == DragOutFile::Answer::Error && canvas) {
+            // Said once the target has its answer.
+            const QString explanation = QString::fromStdString(error);
+            QMetaObject::invokeMethod(
+                canvas, [canvas, explanation] { gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
+                Qt::QueuedConnection);
+        }
+        return static_cast<char>(answer);
+    };
+    auto data = std::make_unique<gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
+                                                      std::move(save));
+    data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(name))))});
+    setIconPictureData(*data, *picture, *currentIcon->image());
+    // What the protocol's target takes when the program cannot write into its folder.
+    data->setData(QStringLiteral("application/octet-stream"),
+                  QByteArray(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())));
+    return data;
+}
+
+void IconCanvas::dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target)
+{
+    // Taken by another program (a file manager copies the file after the drop): kept.
+    if (result != Qt::IgnoreAction && !target)
+        return;
+    for (const QUrl& url : data.urls())
+        removeDragCopy(QFileInfo(url.toLocalFile()).absolutePath());
+}
+
+void IconCanvas::dragImage()
+{
+    std::unique_ptr<QMimeData> data = makeDragData();
+    if (!data)
+        return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QMimeData offered;
+    offered.setUrls(data->urls());
+    auto* drag = new QDrag(this);
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
+    drag->setMimeData(data.release());
+    ignoreDrop = true;
+    const Qt::DropAction result = gui::execDrag(*drag, Qt::CopyAction);
+    ignoreDrop = false;
+    dragEnded(offered, result, drag->target());
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
+
+#include <cstdint>
+#include <span>
+
+// JPEG pictures, through libjpeg.
+namespace jpeg {
+
+// Why decode gave no picture.
+enum class Failure {
+    None,
+    // Not a whole JPEG image: cut short, data that libjpeg finds corrupt (each of its warnings
+    // about the data counts), or nothing it can decode.
+    Damaged,
+    TooLarge,    // a side larger than the largest asked for
+    OutOfMemory, // the picture, or the coefficients of a progressive image, cannot be had
+    Unsupported, // a whole image of a kind libjpeg does not decode (lossless, 12 bits a sample,
+                 // two components), or of more than MaxScans scans
+};
+
+// Most scans a progressive image may have. Each scan goes over every block of the components
+// it codes, and a scan can cost a few bytes of the file whatever the image's size, so that a
+// small file of thousands of scans would keep the decoder busy for minutes; images from real
+// encoders have about ten, and one scan for each coefficient of each component of a colour
+// image about two hundred.
+constexpr int MaxScans = 100;
+
+// True when the bytes begin with a JPEG start-of-image marker.
+bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
+
+// Decodes JPEG bytes into an opaque picture (greyscale, RGB, YCbCr, CMYK and YCCK images;
+// baseline, extended, progressive and arithmetic-coded). Returns null and sets *failure for
+// anything that is not a whole image of at most maxSide (and png::MaxDecodeSide) pixels a
+// side. Hostile input stays cheap: the size, the number of scans, an end-of-image marker after
+// the image data and, for Huffman-coded images, data enough for one bit a block are checked
+// before anything is allocated for the pixels; decoding stops at the first sign of damage; a
+// progressive image may keep no more than one picture's worth of coefficients and working
+// memory beyond its picture. The rows are decoded straight into the picture's
+// own, so that a baseline image costs its picture and libjpeg's few rows of working memory.
+// Never reads outside the given bytes.
+PicturePtr decode(std::span<const std::uint8_t> bytes, Failure* failure = nullptr,
+                  std::int32_t maxSide = png::MaxDecodeSide);
+
+} // namespace jpeg

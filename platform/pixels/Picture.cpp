@@ -1,0 +1,383 @@
+#include "platform/pixels/Picture.h"
+
+#include "platform/pixels/FloodFill.h"
+#include "platform/process/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+void checkSize(std::int32_t width, std::int32_t height)
+{
+    if (width < 0 || height < 0 || width > Picture::MaxSide || height > Picture::MaxSide)
+        throw std::invalid_argument("picture size out of range: " + std::to_string(width) + " x " +
+                                    std::to_string(height));
+}
+
+// The weights of a 1-D resampling, one run of source samples per destination sample:
+// destination d takes count[d] source samples from first[d] on, weighted by the weights from
+// offset[d] on. Kept in four flat arrays so that the passes walk them without a pointer chase.
+struct Taps {
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> count;
+    std::vector<std::size_t> offset;
+    std::vector<float> weights;
+
+    void add(std::int32_t from, std::initializer_list<float> run)
+    {
+        first.push_back(from);
+        count.push_back(static_cast<std::int32_t>(run.size()));
+        offset.push_back(weights.size());
+        weights.insert(weights.end(), run);
+    }
+};
+
+// Weights for resampling `from` samples to `to` samples: area average when shrinking,
+// bilinear (pixel centres aligned, edges clamped) when growing.
+Taps makeTaps(std::int32_t from, std::int32_t to)
+{
+    Taps taps;
+    taps.first.reserve(static_cast<std::size_t>(to));
+    taps.count.reserve(static_cast<std::size_t>(to));
+    taps.offset.reserve(static_cast<std::size_t>(to));
+    const double ratio = static_cast<double>(from) / to;
+    for (std::int32_t d = 0; d < to; ++d) {
+        if (from > to) {
+            const double lo = d * ratio;
+            const double hi = (d + 1) * ratio;
+            const auto first = static_cast<std::int32_t>(std::floor(lo));
+            const auto last = std::min(from - 1, static_cast<std::int32_t>(std::ceil(hi)) - 1);
+            taps.first.push_back(first);
+            taps.count.push_back(last - first + 1);
+            taps.offset.push_back(taps.weights.size());
+            for (std::int32_t s = first; s <= last; ++s) {
+                const double cover = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
+                taps.weights.push_back(static_cast<float>(cover / ratio));
+            }
+        } else {
+            const double centre = (d + 0.5) * ratio - 0.5;
+            auto i0 = static_cast<std::int32_t>(std::floor(centre));
+            const double f = centre - i0;
+            if (i0 < 0)
+                taps.add(0, {1.0f});
+            else if (i0 >= from - 1)
+                taps.add(from - 1, {1.0f});
+            else
+                taps.add(i0, {static_cast<float>(1.0 - f), static_cast<float>(f)});
+        }
+    }
+    return taps;
+}
+
+inline Color packRounded(float r, float g, float b) noexcept
+{
+    auto q = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
+    return rgb(q(r), q(g), q(b));
+}
+
+// Pictures of at least this many pixels, source and result together, are resampled in bands
+// side by side.
+constexpr std::size_t BandedPixels = 128u << 10;
+
+// Resamples the pixels of one picture (no mask) into a new picture of width x height.
+// Horizontally first, then vertically, every sum in the order of its weights: the same
+// arithmetic for every picture, so that a picture always scales to the same pixels. A large
+// picture is done in bands of result rows at once, each band passing over the source rows its
+// own rows take from; every sum is the same either way.
+PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
+{
+    auto out = Picture::createForOverwrite(width, height);
+    if (out->isEmpty())
+        return out;
+    if (src.isEmpty()) {
+        out->fill(White);
+        return out;
+    }
+    const Taps xTaps = makeTaps(src.width(), width);
+    const Taps yTaps = makeTaps(src.height(), height);
+    const auto srcWidth = static_cast<std::size_t>(src.width());
+    const auto outWidth = static_cast<std::size_t>(width);
+    Color* const result = out->data();
+
+    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) + outWidth * static_cast<std::size_t>(height);
+    const std::size_t bands =
+        pixels < BandedPixels ? 1 : std::min<std::size_t>(parallel::threadCount(), static_cast<std::size_t>(height));
+    // The source rows [from, to) that the result rows of a band take from.
+    struct Band {
+        std::int32_t first = 0, end = 0; // result rows
+        std::int32_t from = 0, to = 0;   // source rows
+        std::size_t mid = 0;             // offset of its rows in the horizontal pass
+    };
+    std::vector<Band> parts(bands);
+    std::size_t midFloats = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        Band& band = parts[b];
+        band.first = static_cast<std::int32_t>(static_cast<std::size_t>(height) * b / bands);
+        band.end = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (b + 1) / bands);
+        band.from = yTaps.first[static_cast<std::size_t>(band.first)];
+        for (std::int32_t y = band.first; y < band.end; ++y)
+            band.to = std::max(band.to, yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
+        band.mid = midFloats;
+        midFloats += static_cast<std::size_t>(band.to - band.from) * outWidth * 3;
+    }
+    // The horizontal pass of every band (width x its source rows, three channels), each
+    // source row taken apart into its three channels once, as floats (exact for 0..255), and
+    // the sums of a result row.
+    const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
+    const auto scratch = std::make_unique_for_overwrite<float[]>(bands * (srcWidth + outWidth) * 3);
+
+    parallel::forEach(bands, [&](std::size_t b, unsigned) {
+        const Band& band = parts[b];
+        float* const bandMid = mid.get() + band.mid;
+        float* __restrict red = scratch.get() + b * (srcWidth + outWidth) * 3;
+        float* __restrict green = red + srcWidth;
+        float* __restrict blue = green + srcWidth;
+        for (std::int32_t y = band.from; y < band.to; ++y) {
+            const Color* in = src.row(y);
+            for (std::size_t x = 0; x < srcWidth; ++x) {
+                red[x] = static_cast<float>(colorRed(in[x]));
+                green[x] = static_cast<float>(colorGreen(in[x]));
+                blue[x] = static_cast<float>(colorBlue(in[x]));
+            }
+            float* __restrict m = bandMid + static_cast<std::size_t>(y - band.from) * outWidth * 3;
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                const float* w = xTaps.weights.data() + xTaps.offset[x];
+                const auto first = static_cast<std::size_t>(xTaps.first[x]);
+                float r = 0, g = 0, b = 0;
+                for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
+                    r += w[k] * red[first + static_cast<std::size_t>(k)];
+                    g += w[k] * green[first + static_cast<std::size_t>(k)];
+                    b += w[k] * blue[first + static_cast<std::size_t>(k)];
+                }
+                m[x * 3] = r;
+                m[x * 3 + 1] = g;
+                m[x * 3 + 2] = b;
+            }
+        }
+        // Vertical pass, row by row of the result.
+        float* __restrict acc = blue + srcWidth;
+        for (std::int32_t y = band.first; y < band.end; ++y) {
+            const auto yi = static_cast<std::size_t>(y);
+            std::fill(acc, acc + outWidth * 3, 0.0f);
+            const float* w = yTaps.weights.data() + yTaps.offset[yi];
+            for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
+                const float* __restrict m =
+                    bandMid + static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
+                const float wk = w[k];
+                for (std::size_t i = 0; i < outWidth * 3; ++i)
+                    acc[i] += wk * m[i];
+            }
+            Color* o = result + yi * outWidth;
+            for (std::size_t x = 0; x < outWidth; ++x)
+                o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
+        }
+    });
+    return out;
+}
+
+} // namespace
+
+Picture::Picture(std::int32_t width, std::int32_t height) : Picture(width, height, White) {}
+
+Picture::Picture(std::int32_t width, std::int32_t height, Color fill) : Picture(width, height, ForOverwrite{})
+{
+    std::fill_n(m_pixels.get(), pixelCount(), fill);
+}
+
+Picture::Picture(std::int32_t width, std::int32_t height, ForOverwrite)
+{
+    checkSize(width, height);
+    m_width = width;
+    m_height = height;
+    m_pixels = allocatePixels(pixelCount());
+}
+
+Picture::Pixels Picture::allocatePixels(std::size_t count)
+{
+    if (count == 0)
+        return nullptr;
+    return Pixels(new Color[count]);
+}
+
+void Picture::copyPixels()
+{
+    Pixels own = allocatePixels(pixelCount());
+    std::copy_n(m_pixels.get(), pixelCount(), own.get());
+    m_pixels = std::move(own);
+}
+
+void Picture::sharePixelsOf(const Picture& source)
+{
+    if (source.m_width != m_width || source.m_height != m_height)
+        throw std::invalid_argument("pixels can be shared only between pictures of one size");
+    m_pixels = source.m_pixels;
+}
+
+PicturePtr Picture::create(std::int32_t width, std::int32_t height)
+{
+    return std::make_shared<Picture>(width, height);
+}
+
+PicturePtr Picture::create(std::int32_t width, std::int32_t height, Color fill)
+{
+    return std::make_shared<Picture>(width, height, fill);
+}
+
+PicturePtr Picture::createForOverwrite(std::int32_t width, std::int32_t height)
+{
+    return std::make_shared<Picture>(width, height, ForOverwrite{});
+}
+
+PicturePtr Picture::adopt(std::int32_t width, std::int32_t height, std::shared_ptr<Color[]> pixels)
+{
+    checkSize(width, height);
+    if (!pixels && width > 0 && height > 0)
+        throw std::invalid_argument("a picture needs its pixels");
+    auto picture = createForOverwrite(0, 0);
+    picture->m_width = width;
+    picture->m_height = height;
+    picture->m_pixels = std::move(pixels);
+    return picture;
+}
+
+Color Picture::pixel(std::int32_t x, std::int32_t y) const
+{
+    if (!contains(x, y))
+        throw std::out_of_range("pixel position outside the picture");
+    return row(y)[x];
+}
+
+void Picture::setPixel(std::int32_t x, std::int32_t y, Color color)
+{
+    if (!contains(x, y))
+        throw std::out_of_range("pixel position outside the picture");
+    row(y)[x] = color & 0xFFFFFFu;
+}
+
+void Picture::fill(Color color)
+{
+    // Every pixel is written: shared pixels are left to the other side, not copied.
+    if (m_pixels.use_count() > 1)
+        m_pixels = allocatePixels(pixelCount());
+    std::fill_n(m_pixels.get(), pixelCount(), color & 0xFFFFFFu);
+}
+
+void Picture::floodFill(std::int32_t x, std::int32_t y, Color color)
+{
+    if (contains(x, y))
+        floodFillCells(data(), m_width, m_height, x, y, color & 0xFFFFFFu);
+}
+
+const PicturePtr& Picture::ensureMask()
+{
+    if (!m_mask)
+        m_mask = create(m_width, m_height, Black);
+    return m_mask;
+}
+
+void Picture::setMask(PicturePtr mask)
+{
+    if (mask && (mask->width() != m_width || mask->height() != m_height))
+        throw std::invalid_argument("a mask must have its picture's size");
+    if (mask && mask->mask())
+        throw std::invalid_argument("a mask cannot have a mask of its own");
+    m_mask = std::move(mask);
+}
+
+void Picture::drawPicture(const Picture& source, std::int32_t x, std::int32_t y)
+{
+    const std::int32_t x0 = std::max(0, x);
+    const std::int32_t y0 = std::max(0, y);
+    const auto x1 = static_cast<std::int32_t>(std::min<std::int64_t>(m_width, std::int64_t{x} + source.width()));
+    const auto y1 = static_cast<std::int32_t>(std::min<std::int64_t>(m_height, std::int64_t{y} + source.height()));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const Picture* mask = source.mask().get();
+    for (std::int32_t ty = y0; ty < y1; ++ty) {
+        const Color* s = source.row(ty - y) + (x0 - x);
+        Color* t = row(ty) + x0;
+        const std::int32_t n = x1 - x0;
+        if (!mask) {
+            std::copy(s, s + n, t);
+            continue;
+        }
+        const Color* m = mask->row(ty - y) + (x0 - x);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const int a = maskOpacity(m[i]);
+            if (a == 255) {
+                t[i] = s[i];
+            } else if (a > 0) {
+                auto mix = [a](int sv, int tv) { return (sv * a + tv * (255 - a) + 127) / 255; };
+                t[i] = rgb(mix(colorRed(s[i]), colorRed(t[i])), mix(colorGreen(s[i]), colorGreen(t[i])),
+                           mix(colorBlue(s[i]), colorBlue(t[i])));
+            }
+        }
+    }
+}
+
+void Picture::drawPicture(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height)
+{
+    if (width == source.width() && height == source.height()) {
+        drawPicture(source, x, y);
+        return;
+    }
+    const PicturePtr s = scaled(source, width, height);
+    drawPicture(*s, x, y);
+}
+
+PicturePtr Picture::clone() const
+{
+    auto copy = std::make_shared<Picture>(*this);
+    if (m_mask)
+        copy->m_mask = m_mask->clone();
+    return copy;
+}
+
+bool Picture::operator==(const Picture& other) const
+{
+    if (m_width != other.m_width || m_height != other.m_height)
+        return false;
+    if (m_pixels != other.m_pixels && !std::equal(data(), data() + pixelCount(), other.data()))
+        return false;
+    if (!m_mask || !other.m_mask)
+        return !m_mask && !other.m_mask;
+    return *m_mask == *other.m_mask;
+}
+
+PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height)
+{
+    checkSize(width, height);
+    if (width == source.width() && height == source.height())
+        return source.clone();
+    PicturePtr out = resample(source, width, height);
+    if (source.mask())
+        out->setMask(resample(*source.mask(), width, height));
+    return out;
+}
+
+void separateOpacity(Color* __restrict row, Color* __restrict maskRow, std::size_t width) noexcept
+{
+    if (maskRow) {
+        for (std::size_t x = 0; x < width; ++x) {
+            maskRow[x] = maskFromOpacity(static_cast<int>(row[x] >> 24));
+            row[x] &= 0xFFFFFFu;
+        }
+    } else {
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = overWhite(row[x], static_cast<int>(row[x] >> 24));
+    }
+}
+
+int lightness(Color c) noexcept
+{
+    const int r = colorRed(c), g = colorGreen(c), b = colorBlue(c);
+    const int sum = std::max({r, g, b}) + std::min({r, g, b});
+    return (sum + 1) / 2; // (max + min) / 2, a half rounded away from zero
+}

@@ -1,0 +1,450 @@
+#include "platform/pixels/PictureCheck.h"
+
+#include "platform/base/ByteOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace picturecheck {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+Verdict verdict(bool whole)
+{
+    return whole ? Verdict::Whole : Verdict::Damaged;
+}
+
+// The bytes of one bitmap row: bits a pixel, padded to a whole number of 32-bit words.
+std::uint64_t paddedRowBytes(std::uint64_t width, std::uint32_t bits)
+{
+    return (width * bits + 31) / 32 * 4;
+}
+
+// ---- BMP ---------------------------------------------------------------------------------------
+
+// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code from the bottom row up:
+// whole when its codes reach the last row. An end-of-bitmap code on an earlier row, or data
+// that ends first, leaves rows that a reader would make up.
+Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
+{
+    std::uint64_t y = 0;
+    std::size_t p = 0;
+    while (y < rows) {
+        if (data.size() - p < 2)
+            return Verdict::Damaged;
+        const std::uint8_t count = data[p], code = data[p + 1];
+        p += 2;
+        if (count > 0)
+            continue; // a run of count pixels on this row
+        switch (code) {
+        case 0: ++y; break;                            // end of the row
+        case 1: return verdict(y + 1 >= rows);         // end of the bitmap
+        case 2:                                        // a move right and up
+            if (data.size() - p < 2)
+                return Verdict::Damaged;
+            y += data[p + 1];
+            p += 2;
+            break;
+        default: {                                     // code pixels as they are, to a 16-bit boundary
+            std::size_t bytes = fourBits ? (code + 1u) / 2 : code;
+            bytes += bytes & 1;
+            if (data.size() - p < bytes)
+                return Verdict::Damaged;
+            p += bytes;
+        }
+        }
+    }
+    return Verdict::Whole;
+}
+
+// The pixels of a bitmap whose rows start at `start` of the bytes.
+Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, std::uint64_t rows,
+                        std::uint32_t bits, std::uint32_t compression, bool bottomUp)
+{
+    if (start > bytes.size())
+        return Verdict::Damaged;
+    const Bytes data = bytes.subspan(static_cast<std::size_t>(start));
+    const bool uncompressed = (compression == 0 && (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
+                                                    bits == 24 || bits == 32)) ||
+                              ((compression == 3 || compression == 6) && (bits == 16 || bits == 32));
+    if (uncompressed) {
+        // The last row need not carry its padding.
+        const std::uint64_t needed = paddedRowBytes(width, bits) * (rows - 1) + (width * bits + 7) / 8;
+        return verdict(data.size() >= needed);
+    }
+    if (bottomUp && ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)))
+        return walkRunLengths(data, rows, compression == 2);
+    return Verdict::Unknown;
+}
+
+// A BMP file: a 14-byte file header ("BM", size, reserved, offset of the pixels), then the
+// information header (12 bytes with 16-bit sides, or 40 and more with 32-bit ones, a negative
+// height for rows from the top down).
+Verdict checkBmp(Bytes b, std::uint32_t maxSide)
+{
+    if (b.size() < 18)
+        return Verdict::Damaged;
+    const std::uint32_t offset = byteorder::getLE32(b, 10);
+    const std::uint32_t header = byteorder::getLE32(b, 14);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0;
+    if (header == 12) {
+        if (b.size() < 14 + 12)
+            return Verdict::Damaged;
+        width = byteorder::getLE16(b, 18);
+        height = byteorder::getLE16(b, 20);
+        bits = byteorder::getLE16(b, 24);
+    } else if (header >= 40) {
+        if (b.size() < 14 + 40)
+            return Verdict::Damaged;
+        width = static_cast<std::int32_t>(byteorder::getLE32(b, 18));
+        height = static_cast<std::int32_t>(byteorder::getLE32(b, 22));
+        bits = byteorder::getLE16(b, 28);
+        compression = byteorder::getLE32(b, 30);
+    } else {
+        return Verdict::Unknown;
+    }
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (width > std::int64_t{maxSide} || rows > maxSide)
+        return Verdict::TooLarge;
+    if (width <= 0 || rows == 0)
+        return Verdict::Damaged;
+    const std::uint64_t start = std::max<std::uint64_t>(offset, 14 + std::uint64_t{header});
+    return checkBitmapRows(b, start, static_cast<std::uint64_t>(width), rows, bits, compression, height > 0);
+}
+
+// ---- GIF ---------------------------------------------------------------------------------------
+
+// The codes of a frame's LZW data, read across the sub-blocks that carry it (a length byte,
+// then that many bytes, to a block of length 0), least significant bit first.
+class SubBlockBits {
+public:
+    SubBlockBits(Bytes bytes, std::size_t at) : m_bytes(bytes), m_at(at) {}
+
+    // False when the data ends (its last sub-block, or the file).
+    bool next(std::uint32_t size, std::uint32_t* code)
+    {
+        while (m_count < size) {
+            if (m_left == 0) {
+                if (m_at >= m_bytes.size() || m_bytes[m_at] == 0)
+                    return false;
+                m_left = m_bytes[m_at++];
+            }
+            if (m_at >= m_bytes.size())
+                return false;
+            m_bits |= std::uint32_t{m_bytes[m_at++]} << m_count;
+            m_count += 8;
+            --m_left;
+        }
+        *code = m_bits & ((1u << size) - 1);
+        m_bits >>= size;
+        m_count -= size;
+        return true;
+    }
+
+private:
+    Bytes m_bytes;
+    std::size_t m_at;
+    std::size_t m_left = 0;
+    std::uint32_t m_bits = 0;
+    std::uint32_t m_count = 0;
+};
+
+// Whether a frame's LZW data gives `pixels` pixels before it ends: its codes are followed
+// through the string table as a decoder builds it, keeping only each string's length.
+bool lzwFills(Bytes bytes, std::size_t at, std::uint32_t minimumCodeSize, std::uint64_t pixels)
+{
+    if (minimumCodeSize < 1 || minimumCodeSize > 11)
+        return false;
+    constexpr std::uint32_t TableSize = 4096;
+    const std::uint32_t clear = 1u << minimumCodeSize, end = clear + 1;
+    std::array<std::uint32_t, TableSize> length{};
+    std::fill(length.begin(), length.begin() + clear, 1u);
+    std::uint32_t codeSize = minimumCodeSize + 1, next = clear + 2;
+    bool afterClear = true;
+    std::uint32_t previous = 0;
+    std::uint64_t count = 0;
+    SubBlockBits bits(bytes, at);
+    while (count < pixels) {
+        std::uint32_t code = 0;
+        if (!bits.next(codeSize, &code) || code == end)
+            return false;
+        if (code == clear) {
+            codeSize = minimumCodeSize + 1;
+            next = clear + 2;
+            afterClear = true;
+            continue;
+        }
+        std::uint32_t stringLength = 0;
+        if (afterClear) {
+            if (code >= clear)
+                return false;
+            stringLength = 1;
+        } else if (code < next) {
+            stringLength = length[code];
+        } else if (code == next && next < TableSize) {
+            stringLength = length[previous] + 1;
+        } else {
+            return false;
+        }
+        if (!afterClear && next < TableSize) {
+            length[next++] = length[previous] + 1;
+            if (next == (1u << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+        afterClear = false;
+        previous = code;
+        count += stringLength;
+    }
+    return true;
+}
+
+// A GIF file: signature, logical screen, global colour table, then extensions (each a label
+// and sub-blocks) and frames. The first frame is the picture: a descriptor with its size, its
+// own colour table, the LZW code size and the data in sub-blocks.
+Verdict checkGif(Bytes b, std::uint32_t maxSide)
+{
+    if (b.size() < 13)
+        return Verdict::Damaged;
+    if (byteorder::getLE16(b, 6) > maxSide || byteorder::getLE16(b, 8) > maxSide)
+        return Verdict::TooLarge;
+    const auto colourTable = [](std::uint8_t flags) -> std::size_t {
+        return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0;
+    };
+    std::size_t p = 13 + colourTable(b[10]);
+    while (p < b.size()) {
+        const std::uint8_t block = b[p++];
+        if (block == 0x21) { // an extension: its label, then sub-blocks
+            ++p;
+            while (p < b.size() && b[p] != 0)
+                p += 1 + std::size_t{b[p]};
+            ++p;
+            continue;
+        }
+        if (block != 0x2C) // the trailer, or no block at all, before any frame
+            return Verdict::Damaged;
+        if (b.size() - p < 9)
+            return Verdict::Damaged;
+        const std::uint32_t width = byteorder::getLE16(b, p + 4), height = byteorder::getLE16(b, p + 6);
+        if (width > maxSide || height > maxSide)
+            return Verdict::TooLarge;
+        if (width == 0 || height == 0)
+            return Verdict::Unknown;
+        p += 9 + colourTable(b[p + 8]);
+        if (p >= b.size())
+            return Verdict::Damaged;
+        return verdict(lzwFills(b, p + 1, b[p], std::uint64_t{width} * height));
+    }
+    return Verdict::Damaged;
+}
+
+// ---- Text formats ------------------------------------------------------------------------------
+
+// Numbers in text, with white space and (for the portable maps) comments between them.
+class Text {
+public:
+    Text(Bytes bytes, std::size_t at) : m_bytes(bytes), m_at(at) {}
+
+    std::size_t at() const { return m_at; }
+    std::size_t left() const { return m_bytes.size() - std::min(m_at, m_bytes.size()); }
+
+    // A decimal number, white space and comments before it skipped; saturates far above any
+    // size that matters.
+    bool number(std::uint64_t* value, bool comments)
+    {
+        skipSpace(comments);
+        if (m_at >= m_bytes.size() || !isDigit(m_bytes[m_at]))
+            return false;
+        std::uint64_t v = 0;
+        while (m_at < m_bytes.size() && isDigit(m_bytes[m_at]))
+            v = std::min<std::uint64_t>(v * 10 + (m_bytes[m_at++] - '0'), 0xFFFFFFFFu);
+        *value = v;
+        return true;
+    }
+
+private:
+    static bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+    static bool isSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+    void skipSpace(bool comments)
+    {
+        while (m_at < m_bytes.size()) {
+            if (isSpace(m_bytes[m_at])) {
+                ++m_at;
+            } else if (comments && m_bytes[m_at] == '#') {
+                while (m_at < m_bytes.size() && m_bytes[m_at] != '\n' && m_bytes[m_at] != '\r')
+                    ++m_at;
+            } else {
+                break;
+            }
+        }
+    }
+
+    Bytes m_bytes;
+    std::size_t m_at;
+};
+
+// A portable bitmap (P1 text, P4 binary), grey map (P2, P5) or pixel map (P3, P6): the form,
+// the width, the height and, but for bitmaps, the largest sample value, then the samples: in
+// binary forms after one white space byte, 1 or 2 bytes each (bitmaps 8 pixels a byte, rows
+// padded to a byte); in text forms as decimal numbers, bitmaps' digits perhaps unseparated.
+Verdict checkNetpbm(Bytes b, std::uint32_t maxSide)
+{
+    if (b.size() < 2)
+        return Verdict::Damaged;
+    const int form = b[1] - '0';
+    const bool bitmap = form == 1 || form == 4;
+    Text text(b, 2);
+    std::uint64_t width = 0, height = 0, largest = 1;
+    if (!text.number(&width, true) || !text.number(&height, true) || (!bitmap && !text.number(&largest, true)))
+        return Verdict::Damaged;
+    if (width > maxSide || height > maxSide)
+        return Verdict::TooLarge;
+    if (width == 0 || height == 0 || largest == 0 || largest > 65535)
+        return Verdict::Damaged;
+    const std::uint64_t samples = width * height * (form == 3 || form == 6 ? 3 : 1);
+    if (form >= 4) {
+        const std::uint64_t needed = bitmap ? (width + 7) / 8 * height : samples * (largest > 255 ? 2 : 1);
+        return verdict(text.left() >= 1 && text.left() - 1 >= needed);
+    }
+    return verdict(text.left() >= (bitmap ? samples : 2 * samples - 1));
+}
+
+std::string_view asText(Bytes b)
+{
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// An X pixmap is C source: its first string holds the width, the height, the number of colours
+// and the characters a pixel; a string for each colour and for each row of pixels follows.
+Verdict checkXpm(Bytes b, std::uint32_t maxSide)
+{
+    const std::string_view text = asText(b);
+    const std::size_t open = text.find('"');
+    if (open == std::string_view::npos)
+        return Verdict::Damaged;
+    Text values(b, open + 1);
+    std::uint64_t width = 0, height = 0, colours = 0, perPixel = 0;
+    if (!values.number(&width, false) || !values.number(&height, false) || !values.number(&colours, false) ||
+        !values.number(&perPixel, false))
+        return Verdict::Damaged;
+    if (width > maxSide || height > maxSide)
+        return Verdict::TooLarge;
+    if (width == 0 || height == 0 || colours == 0 || perPixel == 0)
+        return Verdict::Damaged;
+    if (perPixel > 16)
+        return Verdict::Unknown;
+    const std::size_t close = text.find('"', values.at());
+    if (close == std::string_view::npos)
+        return Verdict::Damaged;
+    // Each string at least its characters between its quotes.
+    const std::uint64_t needed = colours * (perPixel + 2) + height * (width * perPixel + 2);
+    return verdict(text.size() - close - 1 >= needed);
+}
+
+// The number that a "#define" line before the data gives the name ending in `suffix`, as in
+// "#define logo_width 16". The lines are read once, from the start to the first "{".
+bool definedNumber(std::string_view text, std::string_view suffix, std::uint64_t* value, std::size_t* after)
+{
+    const std::size_t data = std::min(text.find('{'), text.size());
+    for (std::size_t line = 0; line < data;) {
+        const std::size_t end = std::min(text.find('\n', line), data);
+        std::string_view words = text.substr(line, end - line);
+        const std::size_t first = words.find_first_not_of(" \t");
+        if (first != std::string_view::npos && words.substr(first).starts_with("#define")) {
+            words = words.substr(first + 7);
+            const std::size_t name = words.find_first_not_of(" \t");
+            const std::size_t nameEnd = words.find_first_of(" \t", name);
+            if (name != std::string_view::npos && nameEnd != std::string_view::npos &&
+                words.substr(name, nameEnd - name).ends_with(suffix)) {
+                const auto at = static_cast<std::size_t>(words.data() - text.data()) + nameEnd;
+                Text number(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), end), at);
+                if (number.number(value, false)) {
+                    *after = number.at();
+                    return true;
+                }
+            }
+        }
+        line = end + 1;
+    }
+    return false;
+}
+
+// An X bitmap is C source: the width and height as "#define" lines, then an array of bytes
+// (or 16-bit words) written in hexadecimal, rows of 8 pixels a byte padded to a byte.
+Verdict checkXbm(Bytes b, std::uint32_t maxSide)
+{
+    const std::string_view text = asText(b);
+    std::uint64_t width = 0, height = 0;
+    std::size_t afterWidth = 0, afterHeight = 0;
+    if (!definedNumber(text, "_width", &width, &afterWidth) || !definedNumber(text, "_height", &height, &afterHeight))
+        return Verdict::Damaged;
+    if (width > maxSide || height > maxSide)
+        return Verdict::TooLarge;
+    if (width == 0 || height == 0)
+        return Verdict::Damaged;
+    const std::size_t data = text.find('{', std::max(afterWidth, afterHeight));
+    if (data == std::string_view::npos)
+        return Verdict::Damaged;
+    const std::string_view declaration = text.substr(afterHeight, data - std::min(afterHeight, data));
+    const std::uint64_t unit = declaration.find("short") != std::string_view::npos ? 16 : 8;
+    const std::uint64_t needed = (width + unit - 1) / unit * height;
+    std::uint64_t found = 0;
+    for (std::size_t at = data; found < needed; ++at) {
+        at = text.find('0', at);
+        if (at == std::string_view::npos || at + 1 >= text.size())
+            return Verdict::Damaged;
+        if (text[at + 1] == 'x' || text[at + 1] == 'X')
+            ++found;
+    }
+    return Verdict::Whole;
+}
+
+} // namespace
+
+Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std::uint32_t maxSide)
+{
+    if (format == "bmp" || format == "dib")
+        return checkBmp(bytes, maxSide);
+    if (format == "gif")
+        return checkGif(bytes, maxSide);
+    if (format == "pbm" || format == "pgm" || format == "ppm")
+        return checkNetpbm(bytes, maxSide);
+    if (format == "xpm")
+        return checkXpm(bytes, maxSide);
+    if (format == "xbm")
+        return checkXbm(bytes, maxSide);
+    return Verdict::Unknown;
+}
+
+Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide)
+{
+    if (image.size() < 40)
+        return Verdict::Unknown;
+    const std::uint32_t header = byteorder::getLE32(image, 0);
+    if (header < 40 || header > image.size())
+        return Verdict::Unknown;
+    const auto width = static_cast<std::int32_t>(byteorder::getLE32(image, 4));
+    const auto doubled = static_cast<std::int32_t>(byteorder::getLE32(image, 8));
+    const std::uint32_t bits = byteorder::getLE16(image, 14);
+    const std::uint32_t compression = byteorder::getLE32(image, 16);
+    const std::uint32_t used = byteorder::getLE32(image, 32);
+    if (width <= 0 || doubled <= 1)
+        return Verdict::Damaged;
+    const auto rows = static_cast<std::uint64_t>(doubled / 2);
+    if (static_cast<std::uint32_t>(width) > maxSide || rows > maxSide)
+        return Verdict::TooLarge;
+    if (compression != 0)
+        return Verdict::Unknown;
+    const std::uint64_t palette = bits <= 8 ? (used != 0 ? std::min(used, 1u << bits) : 1u << bits) : 0;
+    const std::uint64_t start = header + 4 * palette;
+    const Verdict colours = checkBitmapRows(image, start, static_cast<std::uint64_t>(width), rows, bits, 0, true);
+    if (colours != Verdict::Whole || bits == 32)
+        return colours;
+    const std::uint64_t mask = start + paddedRowBytes(static_cast<std::uint64_t>(width), bits) * rows;
+    return verdict(image.size() >= mask + paddedRowBytes(static_cast<std::uint64_t>(width), 1) * rows);
+}
+
+} // namespace picturecheck

@@ -1,0 +1,184 @@
+#include "platform/storage/RegularFile.h"
+
+#include "platform/process/ProgramName.h"
+#include "platform/storage/FileMessages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <string_view>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The length of the UTF-8 sequence that starts at text[i], or 0 when none does there (a stray
+// byte, a cut sequence, an overlong form, a surrogate, or a code point above U+10FFFF).
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    const unsigned char second = byte(i + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+// A name as a program that reads file names as UTF-8 text shows it (Qt does): every byte that
+// is not part of UTF-8 text becomes U+FFFD. Empty for a name that is UTF-8 text already.
+std::string asTextIfNotUtf8(std::string_view name)
+{
+    std::string text;
+    bool stray = false;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t n = utf8SequenceAt(name, i);
+        if (n == 0) {
+            text += "\xEF\xBF\xBD";
+            stray = true;
+            ++i;
+        } else {
+            text.append(name, i, n);
+            i += n;
+        }
+    }
+    return stray ? text : std::string();
+}
+
+// Whether the file at path, which is not there, stands for a file of its folder whose name is
+// not UTF-8 text: the name came through a program that reads names as text and lost the bytes
+// that are not, each replaced by U+FFFD.
+bool standsForNonUtf8Name(const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    if (name.find("\xEF\xBF\xBD") == std::string::npos)
+        return false;
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing))
+        if ((found = asTextIfNotUtf8(entry->d_name) == name))
+            break;
+    ::closedir(listing);
+    return found;
+}
+
+std::string openErrorText(const std::string& path, int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        if (error == ENOENT && standsForNonUtf8Name(path))
+            return quotedFileName(path) +
+                   " has a name that is not UTF-8 text, which " PROGRAM_NAME " cannot open. Renaming the file lets "
+                   PROGRAM_NAME " open it.";
+        return quotedFileName(path) + " could not be found.";
+    case EACCES:
+    case EPERM:
+        return quotedFileName(path) + " could not be opened: you do not have permission to read it.";
+    default:
+        return quotedFileName(path) + " could not be opened: " + systemReason(error) + ".";
+    }
+}
+
+std::string readErrorText(const std::string& path, int error)
+{
+    return quotedFileName(path) + " could not be read: " + systemReason(error) + ".";
+}
+
+std::string tooLargeText(const std::string& path)
+{
+    return quotedFileName(path) + " is too large to be opened.";
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads a regular file up to maxBytes; a longer file is an error when whole is set, and is
+// cut at maxBytes otherwise.
+bool readRegularFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, bool whole,
+                     std::string* error)
+{
+    auto fail = [&](std::string text) {
+        if (error)
+            *error = std::move(text);
+        return false;
+    };
+    if (path.empty())
+        return fail("No file was named.");
+    // A look first, so that a device is not even opened (opening one may have effects of its own).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(openErrorText(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(notRegularFileText(path, st.st_mode));
+    // The path may name something else by now: O_NONBLOCK keeps a named pipe without a writer
+    // from blocking the open, and fstat tells what was really opened.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0)
+        return fail(openErrorText(path, errno));
+    if (::fstat(file.fd, &st) != 0)
+        return fail(readErrorText(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(notRegularFileText(path, st.st_mode));
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(readErrorText(path, errno));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (whole && size > maxBytes)
+        return fail(tooLargeText(path));
+
+    contents->clear();
+    contents->reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    char buffer[65536];
+    for (;;) {
+        std::size_t wanted = sizeof buffer;
+        if (!whole) {
+            if (contents->size() == maxBytes)
+                return true;
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents->size()));
+        }
+        const ssize_t n = ::read(file.fd, buffer, wanted);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(readErrorText(path, errno));
+        }
+        if (n == 0)
+            return true;
+        // The file may grow while it is read.
+        if (contents->size() + static_cast<std::size_t>(n) > maxBytes)
+            return fail(tooLargeText(path));
+        contents->append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+{
+    return readRegularFile(path, contents, maxBytes, true, error);
+}
+
+bool readFileStart(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+{
+    return readRegularFile(path, contents, maxBytes, false, error);
+}

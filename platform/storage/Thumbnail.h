@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Desktop thumbnails of files, as the freedesktop thumbnail standard keeps them: PNG files in
+// the user's thumbnails folder, one folder per size, named after the MD5 of the file's URI
+// (the caller names them), each carrying the file's URI and modification time so that a
+// file manager can tell whether the thumbnail is still valid.
+namespace thumbnail {
+
+struct Size {
+    std::string_view folder; // below the thumbnails folder
+    std::int32_t side;       // the largest side a thumbnail of that folder may have
+};
+
+// The sizes written: "normal" 128, "large" 256 and "x-large" 512 pixels.
+inline constexpr std::array<Size, 3> Sizes{{{"normal", 128}, {"large", 256}, {"x-large", 512}}};
+
+// The user's thumbnails folder: "thumbnails" in $XDG_CACHE_HOME when that is an absolute path,
+// else in $HOME/.cache. Empty when no home folder is known.
+std::string cacheFolder();
+
+// The file URI of an absolute path as the desktop computes it (GLib's g_filename_to_uri), which
+// names the file's thumbnails: "file://" and the path's bytes, where letters, digits,
+// "-_.!~*'()", ":@&=+$," and "/" stay and every other byte (UTF-8 bytes included) becomes %XX
+// in capital hexadecimal digits. "/home/me/a;b[1].qlr" gives "file:///home/me/a%3Bb%5B1%5D.qlr".
+std::string fileUri(std::string_view absolutePath);
+
+// The file's modification time in whole seconds since the epoch, as Thumb::MTime carries it;
+// false when the file cannot be examined.
+bool modificationTime(const std::string& path, std::int64_t* seconds);
+
+// PNG bytes of the picture with its mask (straight RGBA, alpha = 255 - mask grey) carrying the
+// text chunks "Thumb::URI" (uri, which must be plain ASCII) and "Thumb::MTime" (mtime in
+// decimal), compressed with png::QuickEncoding: a thumbnail is written on every save.
+Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
+
+// Writes a thumbnail to path: its folder and the folders above it up to the thumbnails folder
+// are made private (mode 0700) where missing, the file is replaced only once all its bytes are
+// written, and it is left readable by its owner alone (mode 0600). Returns false and sets
+// *error when anything fails; an existing thumbnail is then untouched.
+bool write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime,
+           std::string* error = nullptr);
+
+} // namespace thumbnail

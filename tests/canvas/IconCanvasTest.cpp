@@ -1,0 +1,257 @@
+#include "canvas/IconCanvas.h"
+
+#include "platform/pixels/PngCodec.h"
+#include "support/GuiTestApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr QRgb Ground = 0xFFD6E0EE;
+constexpr QRgb Frame = 0xFFCECECE;
+constexpr QRgb PlaceholderGround = 0xFFC8C8C8;
+constexpr QRgb PlaceholderText = 0xFF999999;
+
+// A document-window stand-in holding one opened 514 x 514 canvas at (20, 50).
+struct CanvasFixture : ::testing::Test {
+    QWidget window;
+    IconCanvas* canvas = nullptr;
+
+    void SetUp() override
+    {
+        window.resize(600, 600);
+        window.setWindowTitle(QStringLiteral("Logo"));
+        canvas = new IconCanvas(&window);
+        canvas->setGeometry(20, 50, 514, 514);
+        canvas->Event_Open();
+    }
+
+    QRgb at(int x, int y) const { return canvas->display().pixel(x, y); }
+
+    // Counts the pixels of one colour in a band of rows.
+    int countInRows(QRgb colour, int top, int bottom) const
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < canvas->display().width(); ++x)
+                n += at(x, y) == colour;
+        return n;
+    }
+};
+
+std::unique_ptr<ImageItem> filledItem(int size, Color colour)
+{
+    auto item = std::make_unique<ImageItem>(size, size);
+    item->setImage(Picture::create(size, size, colour));
+    return item;
+}
+
+TEST_F(CanvasFixture, OpeningMakesTheDisplayAndSetsGrayscaleEdgeBlend)
+{
+    EXPECT_EQ(canvas->display().size(), QSize(514, 514));
+    EXPECT_EQ(canvas->currentConverter, Converter::ConverterType::grayScaleEdgeBlend);
+    EXPECT_EQ(canvas->currentDepthSetting, 0); // the row "1"
+    EXPECT_EQ(canvas->currentTransparency, 50);
+    EXPECT_FALSE(canvas->pasteEnabled());
+}
+
+TEST_F(CanvasFixture, WithoutAnIconItShowsThePlaceholderAndLoadingChangesItsText)
+{
+    canvas->update();
+    EXPECT_EQ(at(0, 0), Frame);
+    EXPECT_EQ(at(513, 513), Frame);
+    EXPECT_EQ(at(1, 1), PlaceholderGround);
+    EXPECT_EQ(at(256, 400), PlaceholderGround);
+    // The text sits above the middle line (its baseline) and nowhere far below it.
+    EXPECT_GT(countInRows(PlaceholderText, 200, 257), 50);
+    EXPECT_EQ(countInRows(PlaceholderText, 280, 513), 0);
+    const QImage dropText = canvas->display().copy();
+
+    canvas->setLoadingQuery([] { return true; });
+    canvas->update();
+    EXPECT_NE(canvas->display(), dropText);
+    EXPECT_GT(countInRows(PlaceholderText, 200, 257), 50);
+
+    // An icon that holds no picture shows the same placeholder.
+    canvas->setLoadingQuery({});
+    ImageItem empty(512, 512);
+    canvas->setIcon(&empty);
+    EXPECT_EQ(canvas->display(), dropText);
+}
+
+TEST_F(CanvasFixture, IconsAreCentredOnTheGroundInsideTheFrame)
+{
+    auto small = filledItem(16, 0xFF0000);
+    canvas->setIcon(small.get());
+    EXPECT_EQ(at(249, 249), 0xFFFF0000u);
+    EXPECT_EQ(at(264, 264), 0xFFFF0000u);
+    EXPECT_EQ(at(248, 249), Ground);
+    EXPECT_EQ(at(265, 265), Ground);
+    EXPECT_EQ(at(0, 200), Frame);
+
+    auto large = filledItem(512, 0x00FF00);
+    canvas->setIcon(large.get());
+    EXPECT_EQ(at(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(at(512, 512), 0xFF00FF00u);
+    EXPECT_EQ(at(513, 1), Frame);
+}
+
+TEST_F(CanvasFixture, PreviewGroundIsPlainWithoutABackgroundAndKeepsNoStalePixels)
+{
+    auto large = filledItem(512, 0x0000FF);
+    canvas->setIcon(large.get());
+    canvas->currentImageType = ImageItem::ImageType::preview;
+    canvas->update(); // a blue icon everywhere inside the frame
+
+    // An empty icon in the preview view: a plain ground and the frame, no text, nothing left
+    // of the blue icon.
+    ImageItem empty(16, 16);
+    canvas->setIcon(&empty);
+    EXPECT_EQ(countInRows(Ground, 1, 513), 512 * 512);
+    EXPECT_EQ(at(0, 0), Frame);
+
+    // A background smaller than the canvas is centred on the plain ground.
+    canvas->currentPreviewBackground = Picture::create(100, 100, 0x123456);
+    canvas->update();
+    EXPECT_EQ(at(207, 207), 0xFF123456u);
+    EXPECT_EQ(at(306, 306), 0xFF123456u);
+    EXPECT_EQ(at(206, 206), Ground);
+
+    // The preview of a picture with its mask is blended over the background: white border
+    // pixels become transparent and show the background.
+    auto item = std::make_unique<ImageItem>(16, 16);
+    auto pic = Picture::create(16, 16, White);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            pic->setPixel(x, y, 0xFF0000);
+    item->setImage(pic);
+    canvas->currentConverter = Converter::ConverterType::flat;
+    canvas->setIcon(item.get());
+    EXPECT_EQ(at(249, 249), 0xFF123456u);
+    EXPECT_EQ(at(249 + 8, 249 + 8), 0xFFFF0000u);
+}
+
+TEST_F(CanvasFixture, FocusTurnsTheFrameBlackAndBack)
+{
+    auto item = filledItem(16, 0xFF0000);
+    canvas->setIcon(item.get());
+    int got = 0;
+    QObject::connect(canvas, &IconCanvas::GotFocus, [&] { ++got; });
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(canvas, &in);
+    EXPECT_EQ(got, 1);
+    EXPECT_EQ(at(0, 0), 0xFF000000u);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(canvas, &out);
+    EXPECT_EQ(at(0, 0), Frame);
+}
+
+TEST_F(CanvasFixture, ScrollBarsArePlacedInsideTheCanvasAndHidden)
+{
+    auto* h = new QScrollBar(Qt::Horizontal, canvas);
+    auto* v = new QScrollBar(Qt::Vertical, canvas);
+    h->resize(100, 16);
+    v->resize(16, 100);
+    canvas->setScrollbars(h, v);
+    EXPECT_EQ(QRect(h->mapTo(&window, QPoint(0, 0)), h->size()), QRect(21, 547, 497, 16));
+    EXPECT_EQ(QRect(v->mapTo(&window, QPoint(0, 0)), v->size()), QRect(517, 51, 16, 497));
+    EXPECT_EQ(h->maximum(), 498);
+    EXPECT_EQ(v->maximum(), 498);
+    EXPECT_EQ(h->pageStep(), 20);
+    EXPECT_TRUE(h->isHidden());
+    EXPECT_TRUE(v->isHidden());
+
+    EXPECT_FALSE(canvas->Event_MouseWheel(0, 3));
+    EXPECT_EQ(v->value(), 3);
+    EXPECT_EQ(h->value(), 0);
+}
+
+TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
+{
+    EXPECT_EQ(canvas->makeDragData(), nullptr); // no icon
+
+    auto item = std::make_unique<ImageItem>(16, 16);
+    auto pic = Picture::create(16, 16, White);
+    pic->setPixel(8, 8, 0x00FF00);
+    item->setImage(pic);
+    canvas->currentConverter = Converter::ConverterType::flat;
+    canvas->setIcon(item.get());
+
+    const auto first = canvas->makeDragData();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->urls().size(), 1);
+    const QString path = first->urls().front().toLocalFile();
+    EXPECT_EQ(QFileInfo(path).fileName(), "Logo-16.png");
+    EXPECT_FALSE(path.startsWith(QDir::currentPath()));
+    const QImage image = qvariant_cast<QImage>(first->imageData());
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(8, 8), 0xFF00FF00u);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto decoded = png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                               static_cast<std::size_t>(bytes.size())));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixel(8, 8), 0x00FF00u);
+    ASSERT_NE(decoded->mask(), nullptr);
+    EXPECT_EQ(decoded->mask()->pixel(0, 0), White); // transparent corner
+
+    // A second drag never overwrites the first file.
+    const auto second = canvas->makeDragData();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->urls().front().toLocalFile(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(CanvasFixture, AFileThatNobodyTookIsRemovedWhenTheDragEnds)
+{
+    auto item = std::make_unique<ImageItem>(16, 16);
+    item->setImage(Picture::create(16, 16, 0x00FF00));
+    canvas->setIcon(item.get());
+
+    // Dropped on a folder: the file manager copies it, so it stays.
+    const auto taken = canvas->makeDragData();
+    ASSERT_NE(taken, nullptr);
+    canvas->dragEnded(*taken, Qt::CopyAction, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
+
+    // A plain click drops the icon back on the canvas; a drag may also end nowhere. Neither
+    // leaves anything behind.
+    for (const QObject* target : {static_cast<const QObject*>(canvas), static_cast<const QObject*>(nullptr)}) {
+        const auto dropped = canvas->makeDragData();
+        ASSERT_NE(dropped, nullptr);
+        const QString file = dropped->urls().front().toLocalFile();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        canvas->dragEnded(*dropped, target ? Qt::CopyAction : Qt::IgnoreAction, target);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
+    }
+    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
+
+    // Files that the canvas did not write are never touched.
+    QTemporaryDir elsewhere;
+    QFile other(elsewhere.filePath(QStringLiteral("other.png")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    QMimeData foreign;
+    foreign.setUrls({QUrl::fromLocalFile(other.fileName())});
+    canvas->dragEnded(foreign, Qt::IgnoreAction, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(other.fileName()));
+}
+
+} // namespace

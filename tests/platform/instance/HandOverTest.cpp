@@ -1,0 +1,521 @@
+#include "platform/instance/HandOverMessage.h"
+#include "platform/instance/InstanceServer.h"
+#include "platform/instance/InstanceSocket.h"
+#include "support/StoppedProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using handover::ReadState;
+
+namespace {
+
+// The files that a run of messages hands over, in order; fails the test on a message that is
+// not complete.
+std::vector<std::string> filesOf(const std::vector<std::string>& messages)
+{
+    std::vector<std::string> files;
+    for (const std::string& message : messages) {
+        EXPECT_LE(message.size(), handover::MaxMessageBytes);
+        const handover::ReadResult read = handover::readMessage(message);
+        EXPECT_EQ(read.state, ReadState::Complete) << read.error;
+        files.insert(files.end(), read.files.begin(), read.files.end());
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(HandOverMessage, FilesArriveAbsoluteAndInOrderWhateverTheirNames)
+{
+    const std::vector<std::string> named = {
+        "doc.qlr", "/pictures/a.png", "sub/../b.png", "line\nbreak.png", "back\\slash\\n.png",
+        "/caf\xC3\xA9 \xFF.png", ""};
+    const handover::Encoded encoded = handover::encodeFiles(named, "/home/ann");
+    ASSERT_EQ(encoded.messages.size(), 1u);
+    EXPECT_TRUE(encoded.tooLong.empty());
+    // One line a path: the line break inside a name is written as an escape.
+    EXPECT_EQ(encoded.messages[0].substr(0, 34), "/home/ann/doc.qlr\n/pictures/a.png\n");
+    EXPECT_NE(encoded.messages[0].find("/home/ann/line\\nbreak.png\n"), std::string::npos);
+    EXPECT_EQ(filesOf(encoded.messages),
+              (std::vector<std::string>{"/home/ann/doc.qlr", "/pictures/a.png", "/home/ann/sub/../b.png",
+                                        "/home/ann/line\nbreak.png", "/home/ann/back\\slash\\n.png",
+                                        "/caf\xC3\xA9 \xFF.png", "/home/ann/"}));
+    EXPECT_EQ(filesOf(handover::encodeFiles({"x.png"}, "/").messages), std::vector<std::string>{"/x.png"});
+}
+
+TEST(HandOverMessage, NoFilesAskForANewWindow)
+{
+    const handover::Encoded encoded = handover::encodeFiles({}, "/home/ann");
+    ASSERT_EQ(encoded.messages, std::vector<std::string>{"\n"});
+    const handover::ReadResult read = handover::readMessage("\n");
+    EXPECT_EQ(read.state, ReadState::Complete);
+    EXPECT_TRUE(read.files.empty());
+}
+
+// More paths than one message may carry go in several messages, none longer than the bound;
+// a path longer than a whole message is left out and named (no Linux file has one).
+TEST(HandOverMessage, ManyFilesGoInSeveralMessagesAndAPathTooLongIsLeftOut)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 1000; ++i)
+        files.push_back("/pictures/" + std::string(100, 'a' + i % 26) + std::to_string(i) + ".png");
+    const std::string huge = "/" + std::string(handover::MaxMessageBytes, 'h');
+    files.insert(files.begin() + 500, huge);
+    const handover::Encoded encoded = handover::encodeFiles(files, "/");
+    EXPECT_EQ(encoded.messages.size(), 2u);
+    EXPECT_EQ(encoded.tooLong, std::vector<std::string>{huge});
+    files.erase(files.begin() + 500);
+    EXPECT_EQ(filesOf(encoded.messages), files);
+
+    // Only names too long: no message at all, rather than a request for a new window.
+    const handover::Encoded none = handover::encodeFiles({huge}, "/");
+    EXPECT_TRUE(none.messages.empty());
+    EXPECT_EQ(none.tooLong.size(), 1u);
+}
+
+TEST(HandOverMessage, AMessageIsTakenWholeOrRefused)
+{
+    const std::string longest(handover::MaxMessageBytes, '/');
+    const struct {
+        std::string received;
+        ReadState state;
+        const char* error;
+    } cases[] = {
+        {"", ReadState::Incomplete, ""},
+        {"/a.png\n", ReadState::Incomplete, ""},
+        {"/a.png\n/b", ReadState::Incomplete, ""},
+        {"/a.png\n/b.png\n\n", ReadState::Complete, ""},
+        {"a.png\n\n", ReadState::Refused, "a line is not an absolute path"},
+        {"/a.png\n\n/b.png\n\n", ReadState::Refused, "bytes follow the end of the message"},
+        {"\n\n", ReadState::Refused, "bytes follow the end of the message"},
+        {std::string("/a\0b.png\n\n", 10), ReadState::Refused, "a path holds a NUL byte"},
+        {"/a\\t.png\n\n", ReadState::Refused, "a path holds a backslash that is neither \"\\\\\" nor \"\\n\""},
+        {"/a\\\n\n", ReadState::Refused, "a path holds a backslash that is neither \"\\\\\" nor \"\\n\""},
+        // The bound holds before the end has come: a peer cannot make the program keep more.
+        {longest + "/", ReadState::Refused, "the message is longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.received.substr(0, 40));
+        const handover::ReadResult read = handover::readMessage(c.received);
+        EXPECT_EQ(read.state, c.state);
+        EXPECT_EQ(read.error, c.error);
+        if (c.state != ReadState::Complete) {
+            EXPECT_TRUE(read.files.empty());
+        }
+    }
+    EXPECT_EQ(handover::readMessage("/a.png\n/b.png\n\n").files, (std::vector<std::string>{"/a.png", "/b.png"}));
+}
+
+// Every spelling of one X display meets one program; displays and platforms that differ do not.
+TEST(InstanceSocket, TheSocketIsNamedByPlatformAndTheCanonicalDisplay)
+{
+    const struct {
+        const char* platform;
+        const char* display;
+        const char* name;
+    } cases[] = {
+        {"xcb", ":0", "quillary-xcb-:0"},
+        {"xcb", ":0.0", "quillary-xcb-:0"},
+        {"xcb", ":0.1", "quillary-xcb-:0"},
+        {"xcb", "unix:0", "quillary-xcb-:0"},
+        {"xcb", "unix:0.0", "quillary-xcb-:0"},
+        {"xcb", "unix/:0", "quillary-xcb-:0"},
+        {"xcb", ":00", "quillary-xcb-:0"},
+        {"xcb", ":26", "quillary-xcb-:26"},
+        {"xcb", "unix:26.0", "quillary-xcb-:26"},
+        {"xcb", ":260", "quillary-xcb-:260"},
+        {"xcb", "localhost:10.0", "quillary-xcb-localhost:10"},
+        {"xcb", "tcp/localhost:10", "quillary-xcb-localhost:10"},
+        {"xcb", "Host.Example:1", "quillary-xcb-host.example:1"},
+        {"xcb", "a b/c", "quillary-xcb-a_b_c"},
+        {"xcb", ":0.x", "quillary-xcb-:0.x"},
+        {"wayland", "wayland-0", "quillary-wayland-wayland-0"},
+        {"wayland", "/run/user/1000/wayland-1", "quillary-wayland-_run_user_1000_wayland-1"},
+        {"offscreen", "", "quillary-offscreen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(instancesocket::socketName(c.platform, c.display), c.name) << c.display;
+
+    // A display too long for a file name is named by its hash.
+    const std::string longer = instancesocket::socketName("wayland", std::string(200, 'w'));
+    EXPECT_EQ(longer, "quillary-wayland-" + instancesocket::hashName(std::string(200, 'w')));
+    EXPECT_NE(longer, instancesocket::socketName("wayland", std::string(201, 'w')));
+}
+
+// The platform and display a start names its socket by: the one Qt is asked for, or the one it
+// picks for the session, and the arguments Qt takes for them.
+TEST(InstanceSocket, TheEnvironmentAndQtsArgumentsNameTheDisplay)
+{
+    using Environment = instancesocket::DisplayEnvironment;
+    const auto with = [](std::string platform, std::string x, std::string wayland, std::string session,
+                         std::string desktop) {
+        Environment e;
+        e.platform = std::move(platform);
+        e.xDisplay = std::move(x);
+        e.waylandDisplay = std::move(wayland);
+        e.sessionType = std::move(session);
+        e.desktop = std::move(desktop);
+        e.runtimeFolder = "/run/user/1000/";
+        return e;
+    };
+    const struct {
+        Environment environment;
+        const char* name;
+    } cases[] = {
+        {with("", ":1", "", "x11", ""), "quillary-xcb-:1"},
+        {with("", "unix:1.0", "", "", ""), "quillary-xcb-:1"},
+        {with("xcb:nograb", ":1", "wayland-0", "wayland", "KDE"), "quillary-xcb-:1"},
+        {with("", ":1", "wayland-0", "wayland", "KDE:"), "quillary-wayland-wayland-0"},
+        {with("", ":1", "/run/user/1000/wayland-0", "", ""), "quillary-wayland-wayland-0"},
+        {with("", ":1", "", "wayland", ""), "quillary-wayland-wayland-0"},
+        {with("", ":1", "wayland-0", "wayland", "ubuntu:GNOME"), "quillary-xcb-:1"},
+        {with("wayland;xcb", ":1", "wayland-1", "", ""), "quillary-wayland-wayland-1"},
+        {with("offscreen", ":1", "wayland-1", "", ""), "quillary-offscreen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(instancesocket::socketName(c.environment), c.name)
+            << c.environment.platform << " " << c.environment.xDisplay << " " << c.environment.waylandDisplay;
+
+    const char* const previousPlatform = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = previousPlatform ? previousPlatform : "";
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* args[] = {"doc.qlr", "-platform", "xcb", "--display", "unix:7.0", "-display"};
+    const Environment e = instancesocket::displayEnvironment(6, args);
+    EXPECT_EQ(e.platform, "xcb");
+    EXPECT_EQ(e.xDisplay, "unix:7.0");
+    EXPECT_EQ(instancesocket::socketName(e), "quillary-xcb-:7");
+    EXPECT_EQ(instancesocket::socketName(instancesocket::displayEnvironment(1, args)), "quillary-offscreen");
+    if (previousPlatform)
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    else
+        ::unsetenv("QT_QPA_PLATFORM");
+}
+
+// The user's own folder: the runtime folder, else the cache folder, else the home's cache, each
+// only when given as an absolute path; never a name in a folder that others may write in.
+TEST(InstanceSocket, TheFolderIsTheUsersOwn)
+{
+    const struct {
+        const char* runtime;
+        const char* cache;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/run/user/1000", "/home/ann/.cache", "/home/ann", "/run/user/1000/quillary"},
+        {"/run/user/1000/", nullptr, nullptr, "/run/user/1000/quillary"},
+        {nullptr, "/home/ann/cache", "/home/ann", "/home/ann/cache/quillary"},
+        {"", "", "/home/ann", "/home/ann/.cache/quillary"},
+        {"run/user/1000", "cache", "/home/ann/", "/home/ann/.cache/quillary"},
+        {nullptr, nullptr, "home/ann", ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(instancesocket::socketFolder(c.runtime, c.cache, c.home), c.folder)
+            << (c.runtime ? c.runtime : "-") << " " << (c.cache ? c.cache : "-");
+}
+
+TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
+{
+    TempDir dir;
+    const uid_t me = ::geteuid();
+    // Missing folders above it are made too, closed to others.
+    const fs::path made = dir.path / "cache" / "quillary";
+    EXPECT_EQ(instancesocket::preparePrivateFolder(made.string(), me), "");
+    for (const fs::path& folder : {made, made.parent_path()}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_EQ(instancesocket::preparePrivateFolder(made.string(), me), ""); // there already
+
+    fs::create_directory(dir.path / "open");
+    fs::permissions(dir.path / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::create_symlink(made, dir.path / "link");
+    { std::FILE* f = std::fopen((dir.path / "file").c_str(), "w"); std::fclose(f); }
+    const struct {
+        fs::path folder;
+        uid_t uid;
+        std::string error;
+    } refused[] = {
+        {dir.path / "open", me, "the folder " + (dir.path / "open").string() + " is open to other users"},
+        {dir.path / "link", me, (dir.path / "link").string() + " is not a folder"},
+        {dir.path / "file", me, (dir.path / "file").string() + " is not a folder"},
+        {made, me + 1, "the folder " + made.string() + " belongs to another user"},
+        {dir.path / "file" / "quillary", me,
+         "the folder " + (dir.path / "file" / "quillary").string() + " cannot be made: not a directory"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(instancesocket::preparePrivateFolder(c.folder.string(), c.uid), c.error);
+}
+
+TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
+{
+    TempDir dir;
+    const std::string path = (dir.path / "quillary-offscreen.lock").string();
+    {
+        const instancesocket::StartLock first(path, 0);
+        ASSERT_TRUE(first.locked()) << first.error();
+        const instancesocket::StartLock second(path, 50);
+        EXPECT_FALSE(second.locked());
+        EXPECT_EQ(second.error(), "another start held the lock file " + path + " for too long");
+    }
+    const instancesocket::StartLock after(path, 0);
+    EXPECT_TRUE(after.locked()) << after.error();
+}
+
+namespace {
+
+// Connects to the socket name in folder; true when a listener took the connection.
+bool connectsTo(const std::string& folder, const std::string& name)
+{
+    const instancesocket::SocketAddress address(folder, name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool connected = address.valid() && ::connect(fd, address.address(), address.length()) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// What a server hands on, for a test to wait for.
+struct Taken {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<std::string>> files;
+    std::vector<std::string> logged;
+
+    InstanceServer::Callbacks callbacks(std::function<bool()> takesFiles = {})
+    {
+        return {std::move(takesFiles),
+                [this](std::vector<std::string> f) {
+                    const std::lock_guard lock(mutex);
+                    files.push_back(std::move(f));
+                    changed.notify_all();
+                },
+                [this](const std::string& text) {
+                    const std::lock_guard lock(mutex);
+                    logged.push_back(text);
+                    changed.notify_all();
+                }};
+    }
+    // Waits until done() holds (under the lock) or 5 s have passed.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), done);
+    }
+};
+
+} // namespace
+
+// The socket takes the place of one that a killed program left, in one step and closed to
+// others. It keeps the program's own name beside the display's; when the program ends, it
+// removes the display's name only if no later start has put its own there (one that found the
+// program not answering), and its own name in any case.
+TEST(InstanceSocket, TheSocketReplacesAStaleOneAndIsRemovedOnlyWhileItIsOurs)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const std::string name = "quillary-offscreen";
+    {
+        const instancesocket::ListeningSocket killed = instancesocket::listenAt(folder, name, "quillary-1");
+        ASSERT_GE(killed.fd, 0) << killed.error;
+        ::close(killed.fd); // the files stay, and nobody listens
+    }
+    EXPECT_FALSE(connectsTo(folder, name));
+
+    const instancesocket::ListeningSocket first = instancesocket::listenAt(folder, name, "quillary-2");
+    ASSERT_GE(first.fd, 0) << first.error;
+    for (const char* file : {"quillary-offscreen", "quillary-2"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((dir.path / file).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_ino, first.inode);
+    }
+    EXPECT_TRUE(connectsTo(folder, name));
+
+    const instancesocket::ListeningSocket second = instancesocket::listenAt(folder, name, "quillary-3");
+    ASSERT_GE(second.fd, 0) << second.error;
+    instancesocket::removeIfOurs(folder, name, "quillary-2", first);
+    EXPECT_TRUE(connectsTo(folder, name)); // the second's, still there
+    EXPECT_FALSE(fs::exists(dir.path / "quillary-2"));
+    instancesocket::removeIfOurs(folder, name, "quillary-3", second);
+    EXPECT_FALSE(fs::exists(dir.path / name));
+    // Only the own name of the killed program is left, and it goes once no process has its id.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"quillary-1"});
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    fs::rename(dir.path / "quillary-1", dir.path / ("quillary-" + std::to_string(ended)));
+    instancesocket::removeLeftOwnNames(folder);
+    EXPECT_EQ(fs::directory_iterator(dir.path), fs::directory_iterator());
+    ::close(first.fd);
+    ::close(second.fd);
+}
+
+// A socket's address holds 107 bytes of path. A folder that long or longer works as a short one
+// does, also where the folder and the socket's name fit but a name made from them with more
+// characters would not.
+TEST(InstanceSocket, ALongFolderWorksAsAShortOneDoes)
+{
+    TempDir dir;
+    const std::string name = "quillary-offscreen";
+    for (const std::size_t length : {std::size_t(0), 86 - name.size(), 100 - name.size(), 107 - name.size(),
+                                     108 - name.size(), std::size_t(300)}) {
+        // Folders of at most 50 characters each, the last one filling up to the length.
+        std::string folder = dir.path.string();
+        while (folder.size() + 1 < length) {
+            const std::size_t part = std::min<std::size_t>(50, length - folder.size() - 1);
+            folder += '/' + std::string(part, char('a' + folder.size() % 26));
+        }
+        SCOPED_TRACE(folder.size());
+        ASSERT_EQ(instancesocket::preparePrivateFolder(folder, ::geteuid()), "");
+        const instancesocket::ListeningSocket listening =
+            instancesocket::listenAt(folder, name, instancesocket::ownSocketName());
+        ASSERT_GE(listening.fd, 0) << listening.error;
+        Taken taken;
+        {
+            const InstanceServer server(listening.fd, taken.callbacks(), 4000);
+            EXPECT_EQ(instancesocket::offer(folder, name, "/a.png\n\n", 2000), instancesocket::Offer::Taken);
+            EXPECT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
+        }
+        EXPECT_EQ(instancesocket::offer(folder, name, "\n", 2000), instancesocket::Offer::NoProgram);
+        instancesocket::removeIfOurs(folder, name, instancesocket::ownSocketName(), listening);
+    }
+}
+
+// The running program answers on its own thread and hands the files on only once the start has
+// confirmed them; while it quits it answers nothing, and the start runs on its own at once.
+TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    std::atomic<bool> quitting = false;
+    Taken taken;
+    const InstanceServer server(listening.fd, taken.callbacks([&] { return !quitting.load(); }), 4000);
+
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/a.png\n/b\\nc.png\n\n", 2000), instancesocket::Offer::Taken);
+    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
+    EXPECT_EQ(taken.files[0], (std::vector<std::string>{"/a.png", "/b\nc.png"}));
+
+    // A start that reads the answer and goes without its word.
+    const instancesocket::SocketAddress address(folder, "s");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, address.address(), address.length()), 0);
+    ASSERT_EQ(::send(fd, "/c.png\n\n", 8, MSG_NOSIGNAL), 8);
+    char answer[3];
+    ASSERT_EQ(::recv(fd, answer, 3, MSG_WAITALL), 3);
+    EXPECT_EQ(std::string(answer, 3), handover::Accepted);
+    ::close(fd);
+    EXPECT_TRUE(taken.waitUntil([&] { return !taken.logged.empty(); }));
+    EXPECT_EQ(taken.logged, std::vector<std::string>{
+                                "a later start stopped waiting before it confirmed; it opens its files itself."});
+
+    quitting = true;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/d.png\n\n", 2000), instancesocket::Offer::Closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::lock_guard lock(taken.mutex);
+    EXPECT_EQ(taken.files.size(), 1u);
+}
+
+// A program that does not run (here: a stopped process) gives no answer within the time. When
+// it goes on, it answers the start that gave up, which no longer waits: none of that start's
+// files are its, and later starts reach it as before.
+TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartThatGaveUp)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        // The running program: it writes each file it takes to the pipe.
+        const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+        InstanceServer server(listening.fd,
+                              {{},
+                               [&](std::vector<std::string> files) {
+                                   for (const std::string& file : files)
+                                       (void)!::write(report[1], (file + '\n').data(), file.size() + 1);
+                               },
+                               {}},
+                              60000);
+        (void)!::write(report[1], "ready\n", 6);
+        ::pause();
+        ::_exit(0);
+    }
+    char ready[6];
+    ASSERT_EQ(::read(report[0], ready, 6), 6);
+    ASSERT_TRUE(stoppedprocess::stop(program));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/late.png\n\n", 300), instancesocket::Offer::NoAnswer);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(program, SIGCONT), 0);
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/on.png\n\n", 5000), instancesocket::Offer::Taken);
+    pollfd readable{report[0], POLLIN, 0};
+    std::string files;
+    char c;
+    while (files.find("/on.png\n") == std::string::npos && ::poll(&readable, 1, 5000) == 1 && ::read(report[0], &c, 1) == 1)
+        files += c;
+    EXPECT_EQ(files, "/on.png\n"); // nothing of the start that gave up
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    ::close(report[0]);
+    ::close(report[1]);
+}
+
+// A start whose time ran out although the program runs (the start itself was stopped while it
+// waited, say, and the program's answer came too late for it) asks once more before it takes
+// the socket over, and the program, answering at once, takes the files: once, not twice.
+TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    int asked = 0;
+    Taken taken;
+    const InstanceServer server(listening.fd, taken.callbacks([&] {
+        if (++asked == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the first answer is late
+        return true;
+    }), 4000);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(instancesocket::offer(folder, "s", "/a.png\n\n", 200), instancesocket::Offer::Taken);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::lock_guard lock(taken.mutex);
+    EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+}
+
+TEST(InstanceSocket, APeerIsKnownByItsUserId)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_EQ(instancesocket::peerUserId(ends[0]), ::geteuid());
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(instancesocket::peerUserId(-1), std::nullopt);
+}

@@ -1,0 +1,36 @@
+#include "platform/storage/FileUri.h"
+
+#include <gtest/gtest.h>
+
+TEST(FileUri, ALocalFileUriGivesThePathsBytes)
+{
+    struct Case {
+        const char* uri;
+        bool local;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"file:///home/me/Icons/Logo-128.png", true, "/home/me/Icons/Logo-128.png"},
+        {"FILE://localhost/home/me/a%20b", true, "/home/me/a b"},
+        {"file://Here/tmp/x", true, "/tmp/x"}, // this machine, in any letter case
+        {"file:/tmp/x", true, "/tmp/x"},
+        {"file:///tmp/caf%E9/%e9t%C3%A9", true, "/tmp/caf\xE9/\xE9t\xC3\xA9"}, // bytes, UTF-8 or not
+        {"file://there/tmp/x", false, ""},
+        {"sftp://here/tmp/x", false, ""},
+        {"file://here", false, ""},
+        {"file:tmp/x", false, ""},
+        {"file:///tmp/a%2", false, ""},
+        {"file:///tmp/a%zz", false, ""},
+        {"file:///tmp/a%00b", false, ""},
+        {"file:///tmp/a?b", false, ""},
+        {"file:///tmp/a#b", false, ""},
+        {"/tmp/x", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = "(unset)";
+        EXPECT_EQ(localPathOfFileUri(c.uri, "here", &path), c.local) << c.uri;
+        if (c.local) {
+            EXPECT_EQ(path, c.path) << c.uri;
+        }
+    }
+}
