@@ -18,7 +18,7 @@ QString writeDocument(const QTemporaryDir& dir, const QString& name)
 {
     QuillaryFile file;
     file.setVersion("1.0.0");
-    file.setSettings(DocumentSettings{1, 2, 40, true});
+    file.setSettings(SettingsState{true, 1, 2, 40});
     const QString path = dir.filePath(name);
     EXPECT_TRUE(file.writeFile(path.toStdString()));
     return path;
@@ -140,7 +140,7 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
     // Well-formed containers without a version or a picture: no document, as Revert says too.
     write("empty.qlr", QByteArray());
     QuillaryFile settingsOnly;
-    settingsOnly.setSettings(DocumentSettings{1, 2, 40, true});
+    settingsOnly.setSettings(SettingsState{true, 1, 2, 40});
     const std::string foreign = settingsOnly.encodeData();
     write("foreign.qlr", QByteArray(foreign.data(), static_cast<qsizetype>(foreign.size())));
     const std::pair<QString, QString> cases[] = {

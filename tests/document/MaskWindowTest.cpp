@@ -379,7 +379,7 @@ TEST(MaskWindowDocument, LoadDataFillsIconsAndControlsAndLeavesItUnchanged)
     QuillaryFile file;
     file.setVersion("1.0.0");
     file.setImage(Picture::create(128, 128, 0x0000FF), 128);
-    file.setSettings({0, 2, 30, false});
+    file.setSettings({false, 0, 2, 30});
     Window window;
     window->loadData(file);
     EXPECT_TRUE(window->images[2]->hasData());

@@ -237,7 +237,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     QuillaryFile file;
     file.setVersion("1.0.0");
     file.setImage(Picture::create(48, 48, Blue), 48);
-    file.setSettings({1, 3, 20, true});
+    file.setSettings({true, 1, 3, 20});
     window->loadData(file);
     {
         SCOPED_TRACE("a document loaded");

@@ -2,6 +2,7 @@
 // little memory, in a child process that is killed when it runs too long.
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
 #include "files/iconObject.h"
 #include "platform/core/IconDirectory.h"
 #include "platform/core/JpegCodec.h"
@@ -68,7 +69,7 @@ std::string summary(const hostile::File& file)
             const QuillaryFile doc(
                 std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
             std::vector<std::int32_t> read, unreadable;
-            for (std::int32_t size : QuillaryFile::ImageSizes) {
+            for (std::int32_t size : IconSizes) {
                 bool bad = false;
                 if (doc.readImage(size, &bad))
                     read.push_back(size);
