@@ -7,7 +7,6 @@
 #include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettings.h"
-#include "imaging/MaskSettingsSource.h"
 #include "model/DocumentContent.h"
 #include "model/DocumentIcon.h"
 #include "model/DocumentSnapshot.h"
@@ -50,28 +49,12 @@ PicturePtr inputPicture(std::string_view kind)
     throw std::invalid_argument("unknown kind of picture: " + std::string(kind));
 }
 
-// The settings of a new document window.
-class DefaultSettings : public MaskSettingsSource {
-public:
-    Converter::ConverterType getCurrentConverter() const override
-    {
-        return static_cast<Converter::ConverterType>(m_settings.converter);
-    }
-    bool getCurrentFillSetting() const override { return m_settings.fill; }
-    std::int32_t getCurrentDepthSetting() const override { return m_settings.depth; }
-    std::int32_t getCurrentTransparency() const override { return m_settings.transparency; }
-    const SettingsState& state() const noexcept { return m_settings; }
-
-private:
-    SettingsState m_settings = MaskSettings::defaults();
-};
-
 // The new document window as the road of a dropped picture sees it: its icons, the 512 px one
 // on show, the preferences of the job (no question, fit by scale and centre, auto scale on) and
 // its undo snapshot, kept while the job runs. Nothing is shown, so nothing is repainted.
 class JobDocument : public PictureInput::Document {
 public:
-    JobDocument(PictureInput::Icons& icons, const DefaultSettings& settings) : m_icons(icons), m_settings(settings) {}
+    JobDocument(PictureInput::Icons& icons, const SettingsState& settings) : m_icons(icons), m_settings(settings) {}
 
     PictureInput::Icons& icons() override { return m_icons; }
     ImageItem* currentIcon() override { return m_icons.front().get(); }
@@ -85,13 +68,13 @@ public:
         std::vector<PicturePtr> current;
         for (const auto& icon : m_icons)
             current.push_back(icon->image());
-        m_undo = DocumentSnapshot::take(current, m_settings.state());
+        m_undo = DocumentSnapshot::take(current, m_settings);
     }
     const DocumentSnapshot& undo() const noexcept { return m_undo; }
 
 private:
     PictureInput::Icons& m_icons;
-    const DefaultSettings& m_settings;
+    const SettingsState& m_settings;
     DocumentSnapshot m_undo;
 };
 
@@ -107,7 +90,8 @@ void check(bool ok, const char* what)
 // can be left out.
 std::size_t runJob(const std::string& input, const std::string& folder)
 {
-    const DefaultSettings settings;
+    // The settings of a new document window.
+    const SettingsState settings = MaskSettings::defaults();
     Exports::Icons icons;
     for (const std::int32_t size : IconSizes) {
         icons.push_back(std::make_unique<ImageItem>(size, size));
@@ -128,8 +112,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
 
     // The background pass, one icon after the other.
     for (const auto& icon : icons)
-        icon->update(settings.getCurrentConverter(), settings.getCurrentFillSetting(),
-                     settings.getCurrentDepthSetting(), static_cast<double>(settings.getCurrentTransparency()));
+        icon->update(settings);
 
     // Export ICO, export ICNS.
     const std::string ico = folder + "/job.ico";
@@ -146,7 +129,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     DocumentContent content;
     for (std::size_t i = 0; i < icons.size(); ++i)
         content.pictures[i] = icons[i]->image();
-    content.settings = settings.state();
+    content.settings = settings;
     check(content.toFile("1.0.0").writeFile(document), "saving the document");
     const DocumentIcon documentIcon(icons, settings);
     std::int64_t mtime = 0;

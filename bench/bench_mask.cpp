@@ -52,7 +52,7 @@ void BM_RecomputeAllSizes(benchmark::State& state)
     for (auto _ : state) {
         for (auto& item : items) {
             item->makeDirty();
-            item->update(type, true, depth, 57);
+            item->update({true, static_cast<std::int32_t>(type), depth, 57});
         }
         benchmark::DoNotOptimize(items.front()->mask());
     }

@@ -175,6 +175,11 @@ std::int32_t MaskWindow::getCurrentTransparency() const
     return m_imageCanvas->currentTransparency;
 }
 
+SettingsState MaskWindow::maskSettings() const
+{
+    return m_imageCanvas->maskSettings();
+}
+
 // ---- Background recompute -----------------------------------------------------------------
 
 void MaskWindow::UpdateTimer_Action()
@@ -183,9 +188,7 @@ void MaskWindow::UpdateTimer_Action()
         m_updateTimer->setMode(gui::Timer::Mode::Off);
         return;
     }
-    images[static_cast<std::size_t>(updateIndex)]->update(getCurrentConverter(), getCurrentFillSetting(),
-                                                           getCurrentDepthSetting(),
-                                                           static_cast<double>(getCurrentTransparency()));
+    images[static_cast<std::size_t>(updateIndex)]->update(maskSettings());
     ++updateIndex;
     if (updateIndex > static_cast<std::int32_t>(images.size()) - 1) {
         updateIndex = 0;

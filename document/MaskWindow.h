@@ -3,7 +3,6 @@
 #include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettings.h"
-#include "imaging/MaskSettingsSource.h"
 #include "model/UndoStack.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
@@ -56,7 +55,7 @@ struct Entry;
 // The class is declared here by concern, each section naming the source file that defines it;
 // a change handler keeps only the change road (wait cursor, undo snapshot, the change,
 // markImagesDirty, makeDirty, update) and leaves the work to the code below the window.
-class MaskWindow : public QMainWindow, public MaskSettingsSource, public gui::MenuTarget {
+class MaskWindow : public QMainWindow, public gui::MenuTarget {
     Q_OBJECT
 
     // ==== The window, its icons and the change road (MaskWindow.cpp) ========================
@@ -101,10 +100,12 @@ public:
     ImageItem* getCurrentIcon() const;
     std::int32_t getCurrentIconIndex() const;
     PicturePtr getCurrentPicture() const;
-    Converter::ConverterType getCurrentConverter() const override;
-    bool getCurrentFillSetting() const override;
-    std::int32_t getCurrentDepthSetting() const override;
-    std::int32_t getCurrentTransparency() const override;
+    Converter::ConverterType getCurrentConverter() const;
+    bool getCurrentFillSetting() const;
+    std::int32_t getCurrentDepthSetting() const;
+    std::int32_t getCurrentTransparency() const;
+    // The four settings every mask of the document is computed with.
+    SettingsState maskSettings() const;
 
     // One step of the background recompute: the icon at updateIndex, then the next; after
     // the last icon the timer stops.

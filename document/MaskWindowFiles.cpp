@@ -205,7 +205,7 @@ void MaskWindow::savedAs(const QString& path)
 // document is saved all the same.
 void MaskWindow::installDocIcon(const QString& path)
 {
-    const DocumentIcon icon(images, *this);
+    const DocumentIcon icon(images, maskSettings());
     const std::string folder = thumbnail::cacheFolder();
     std::int64_t mtime = 0;
     if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
@@ -240,7 +240,7 @@ bool MaskWindow::_FileRevertToSaved_Action()
 
 PicturePtr MaskWindow::combinePictureAndMask(ImageItem& item)
 {
-    return Exports::exportPicture(item, *this);
+    return Exports::exportPicture(item, maskSettings());
 }
 
 PicturePtr MaskWindow::addICO(std::int32_t index)
@@ -259,7 +259,7 @@ bool MaskWindow::_ExportICNS_Action()
 {
     exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
-        Exports::addICNSImages(file, images, *this);
+        Exports::addICNSImages(file, images, maskSettings());
         const bool written = file.saveIcon(path);
         *error = file.getErrorMessage();
         return written;
@@ -271,7 +271,7 @@ bool MaskWindow::_ExportICO_Action()
 {
     exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
-        Exports::setICOImages(icon, images, *this);
+        Exports::setICOImages(icon, images, maskSettings());
         const bool written = icon.SaveAsIcon(path);
         *error = icon.ErrorMessage;
         return written;
@@ -281,7 +281,7 @@ bool MaskWindow::_ExportICO_Action()
 
 bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
 {
-    const Bytes bytes = item.getPNGData(*this);
+    const Bytes bytes = item.getPNGData(maskSettings());
     return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 

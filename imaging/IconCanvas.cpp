@@ -97,6 +97,11 @@ void IconCanvas::Event_Open()
     emit open();
 }
 
+SettingsState IconCanvas::maskSettings() const
+{
+    return {currentFillSetting, static_cast<std::int32_t>(currentConverter), currentDepthSetting, currentTransparency};
+}
+
 void IconCanvas::setIcon(ImageItem* icon)
 {
     currentIcon = icon;
@@ -130,8 +135,7 @@ QImage IconCanvas::getImage(ImageItem::ImageType type)
 {
     if (!currentIcon || !currentIcon->hasData())
         return placeholder();
-    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
-                           static_cast<double>(currentTransparency));
+    currentIcon->drawMasks(maskSettings());
     const PicturePtr* picture = nullptr;
     switch (type) {
     case ImageItem::ImageType::image: picture = &currentIcon->image(); break;
@@ -330,8 +334,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 {
     if (!currentIcon || !currentIcon->hasData())
         return nullptr;
-    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
-                           static_cast<double>(currentTransparency));
+    currentIcon->drawMasks(maskSettings());
     const PicturePtr picture = currentIcon->preview();
     if (!picture || picture->isEmpty())
         return nullptr;

@@ -51,6 +51,9 @@ public:
     ImageItem::ImageType currentImageType = ImageItem::ImageType::image;
     PicturePtr currentPreviewBackground;
 
+    // The four settings above as one record, as the masks are computed with them.
+    SettingsState maskSettings() const;
+
     // Makes icon the icon on show, then update().
     void setIcon(ImageItem* icon);
     // Recomposes the display from the current state (recomputing the icon's masks when they

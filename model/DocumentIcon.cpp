@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-DocumentIcon::DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings)
+DocumentIcon::DocumentIcon(const Exports::Icons& icons, const SettingsState& settings)
 {
     for (const std::size_t index : Exports::ICNSIndexes)
         if (PicturePtr picture = Exports::exportPicture(*icons.at(index), settings))

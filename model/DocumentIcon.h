@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-class MaskSettingsSource;
-
 // A document file's own icon: the export pictures of the icons of an ICNS export (512, 256,
 // 128, 48, 32 and 16 pixels; never 24), taken when the document is saved. The desktop shows
 // it as the file's thumbnails.
@@ -17,7 +15,7 @@ class DocumentIcon {
 public:
     // The icon of the document whose icons these are, their masks brought up to date with the
     // settings first. Icons without a picture have no part in it.
-    DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings);
+    DocumentIcon(const Exports::Icons& icons, const SettingsState& settings);
 
     // The export pictures, largest first.
     const std::vector<PicturePtr>& pictures() const noexcept { return m_pictures; }

@@ -10,7 +10,6 @@
 #include <vector>
 
 class ICNSFile;
-class MaskSettingsSource;
 class iconObject;
 
 // What leaves a document as icon and picture files: which icons go into which export, the
@@ -26,18 +25,18 @@ inline constexpr std::array<std::size_t, 6> ICNSIndexes{0, 1, 2, 3, 4, 6};
 inline constexpr std::array<std::size_t, 6> ICOIndexes{1, 2, 3, 4, 5, 6};
 
 // The picture an icon exports (and copies to the clipboard): its preview, brought up to date
-// with the settings the source gives first, copied pixel for pixel with its mask. Null for an
-// icon without a picture.
-PicturePtr exportPicture(ImageItem& item, const MaskSettingsSource& settings);
+// with the settings first, copied pixel for pixel with its mask. Null for an icon without a
+// picture.
+PicturePtr exportPicture(ImageItem& item, const SettingsState& settings);
 
 // Adds the export pictures of the ICNS icons to file, largest first; an icon without a picture
 // adds nothing.
-void addICNSImages(ICNSFile& file, const Icons& icons, const MaskSettingsSource& settings);
+void addICNSImages(ICNSFile& file, const Icons& icons, const SettingsState& settings);
 
 // Sets the ICO size properties of icon to the export pictures of the ICO icons (256, 128, 48,
 // 32, 24 and 16 pixels; an icon without a picture leaves its property empty) and selects the
 // ICO format.
-void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource& settings);
+void setICOImages(iconObject& icon, const Icons& icons, const SettingsState& settings);
 
 // The PNG file name of an icon: the prefix, "-image-", width, "x", height and ".png".
 std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix);

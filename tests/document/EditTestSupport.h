@@ -48,8 +48,7 @@ inline PicturePtr shapePicture(std::int32_t w, std::int32_t h, Color shape = 0xF
 inline void computeMasks(MaskWindow& window)
 {
     for (const auto& item : window.images)
-        item->update(window.getCurrentConverter(), window.getCurrentFillSetting(), window.getCurrentDepthSetting(),
-                     window.getCurrentTransparency());
+        item->update(window.maskSettings());
 }
 
 // A picture in every icon, every mask computed, the document unchanged and nothing to undo.

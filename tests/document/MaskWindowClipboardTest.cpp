@@ -39,7 +39,7 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     bool autoScale = false;
     window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
     ImageItem& icon = *window->getCurrentIcon();
-    const Bytes png = icon.getPNGData(*window.w);
+    const Bytes png = icon.getPNGData(window->maskSettings());
     std::uint32_t w = 0, h = 0;
     const std::vector<std::uint8_t> exported = pngreadback::readRgba(png, &w, &h);
     ASSERT_EQ(w, 512u);
@@ -73,7 +73,7 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     // Pasted back, the icon is its picture again.
     window->_EditPaste_Action();
     ASSERT_TRUE(icon.hasData());
-    EXPECT_EQ(icon.getPNGData(*window.w), png);
+    EXPECT_EQ(icon.getPNGData(window->maskSettings()), png);
 }
 
 // A red disc on white whose edge blends into the ground, so that the default converter gives
@@ -124,18 +124,18 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
         window->setIconImage(blendedDisc(512), autoScale, true);
         ImageItem& icon = *window->getCurrentIcon();
         const PicturePtr picture = icon.image();
-        const Bytes exported = icon.getPNGData(*window.w);
+        const Bytes exported = icon.getPNGData(window->maskSettings());
         // Into the icon it came from, twice over; then into a new window's icon of its size.
         for (int round = 0; round < 2; ++round) {
             road(*window.w, *window.w);
             ASSERT_TRUE(*icon.image() == *picture);
-            EXPECT_EQ(icon.getPNGData(*window.w), exported);
+            EXPECT_EQ(icon.getPNGData(window->maskSettings()), exported);
         }
         Window other;
         road(*window.w, *other.w);
         ASSERT_NE(other->getCurrentIcon()->image(), nullptr);
         EXPECT_TRUE(*other->getCurrentIcon()->image() == *picture);
-        EXPECT_EQ(other->getCurrentIcon()->getPNGData(*other.w), exported);
+        EXPECT_EQ(other->getCurrentIcon()->getPNGData(other->maskSettings()), exported);
         EXPECT_TRUE(answers->questions().empty());
     }
 }
@@ -237,7 +237,7 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
     window->_CopyImage_Action();
     // The exported PNG is made from the icon recomputed with the new settings.
     std::uint32_t w = 0, h = 0;
-    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(*window.w), &w, &h));
+    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(window->maskSettings()), &w, &h));
 }
 
 } // namespace

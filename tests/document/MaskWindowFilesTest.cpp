@@ -600,8 +600,9 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     window->makeDirty(false);
     ImageItem fresh(16, 16);
     fresh.setImage(window->images[6]->image()->clone());
-    fresh.drawMasks(Converter::ConverterType::flat, window->getCurrentFillSetting(), window->getCurrentDepthSetting(),
-                    window->getCurrentTransparency());
+    SettingsState flat = window->maskSettings();
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    fresh.drawMasks(flat);
 
     answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
     window->SizePopup()->setCurrentIndex(3);

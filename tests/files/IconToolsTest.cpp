@@ -4,7 +4,6 @@
 #include "files/iconObject.h"
 #include "IconTestSupport.h"
 #include "imaging/IconSizes.h"
-#include "imaging/MaskSettingsSource.h"
 #include "model/Exports.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +98,9 @@ void expectSameOpaque(const Picture& actual, const Picture& expected, const std:
 
 // The seven icons of a document, each a coloured disc on white, and the settings its window
 // holds (grayscale edge blend, depth row "2"), so that every mask has a graded edge.
-struct Document : MaskSettingsSource {
+struct Document {
     Exports::Icons icons;
+    SettingsState settings{true, static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend), 1, 50};
     Document()
     {
         for (const std::int32_t size : IconSizes) {
@@ -114,17 +114,13 @@ struct Document : MaskSettingsSource {
             icons.back()->setImage(picture);
         }
     }
-    Converter::ConverterType getCurrentConverter() const override { return Converter::ConverterType::grayScaleEdgeBlend; }
-    bool getCurrentFillSetting() const override { return true; }
-    std::int32_t getCurrentDepthSetting() const override { return 1; }
-    std::int32_t getCurrentTransparency() const override { return 50; }
 
     // The export picture of the icon of that size.
     PicturePtr picture(std::int32_t size)
     {
         for (const auto& item : icons)
             if (item->width() == size)
-                return Exports::exportPicture(*item, *this);
+                return Exports::exportPicture(*item, settings);
         return nullptr;
     }
 };
@@ -314,7 +310,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
     {
         TempDir dir;
         iconObject ico;
-        Exports::setICOImages(ico, document.icons, document);
+        Exports::setICOImages(ico, document.icons, document.settings);
         ASSERT_TRUE(ico.SaveAsIcon(dir / "export.ico"));
         int status = 0;
         const std::string list = run("icotool -l " + quoted(dir / "export.ico"), &status);
@@ -336,7 +332,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
     {
         TempDir dir;
         ICNSFile icns;
-        Exports::addICNSImages(icns, document.icons, document);
+        Exports::addICNSImages(icns, document.icons, document.settings);
         ASSERT_TRUE(icns.saveIcon(dir / "export.icns"));
         int status = 0;
         const std::string list = run("icns2png -l " + quoted(dir / "export.icns") + " 2>&1", &status);
@@ -370,7 +366,7 @@ for path in sys.argv[1:]:
         std::string files;
         for (const auto& item : document.icons) {
             const std::string name = Exports::createImageFileName(item->width(), item->height(), "doc");
-            writeBytes(dir / name, item->getPNGData(document));
+            writeBytes(dir / name, item->getPNGData(document.settings));
             files += " " + quoted(dir / name);
         }
         int status = 0;

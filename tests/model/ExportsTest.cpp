@@ -4,7 +4,6 @@
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
 #include "imaging/IconSizes.h"
-#include "imaging/MaskSettingsSource.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/RegularFile.h"
@@ -20,16 +19,8 @@ using Type = Converter::ConverterType;
 
 namespace {
 
-struct FixedSettings : MaskSettingsSource {
-    Type type = Type::edgeBlend;
-    bool fill = true;
-    std::int32_t depth = 0;
-    std::int32_t transparency = 50;
-    Type getCurrentConverter() const override { return type; }
-    bool getCurrentFillSetting() const override { return fill; }
-    std::int32_t getCurrentDepthSetting() const override { return depth; }
-    std::int32_t getCurrentTransparency() const override { return transparency; }
-};
+// Edge blend, fill, the edge depth row "1", transparency 50.
+constexpr SettingsState EdgeBlend{true, static_cast<std::int32_t>(Type::edgeBlend), 0, 50};
 
 // The seven icons of a document, in IconSizes order; those whose sizes are listed hold a
 // picture: a red square on white.
@@ -72,7 +63,7 @@ std::vector<std::int32_t> icoSizes(const iconObject& icon)
 
 TEST(Exports, EachFileTakesItsSizes)
 {
-    const FixedSettings settings;
+    const SettingsState settings = EdgeBlend;
     struct Case {
         std::set<std::int32_t> filled;
         std::vector<std::int32_t> icns, ico;
@@ -112,11 +103,11 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
         ".b#.", //
         "....", //
     }));
-    FixedSettings settings;
-    settings.type = Type::flat;
-    item.drawMasks(settings.type, settings.fill, settings.depth, settings.transparency);
+    SettingsState settings = EdgeBlend;
+    settings.converter = static_cast<std::int32_t>(Type::flat);
+    item.drawMasks(settings);
     // The settings change; the icon is marked, but not yet recomputed.
-    settings.type = Type::edgeBlend;
+    settings.converter = static_cast<std::int32_t>(Type::edgeBlend);
     item.makeDirty();
 
     const PicturePtr exported = Exports::exportPicture(item, settings);
@@ -146,7 +137,7 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
 // no picture, so the export pictures still share the previews' pixels afterwards.
 TEST(Exports, TheWritersReadTheExportPicturesInPlace)
 {
-    const FixedSettings settings;
+    const SettingsState settings = EdgeBlend;
     const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
     iconObject ico;
     Exports::setICOImages(ico, document, settings);
@@ -207,7 +198,7 @@ TEST(Exports, FileNamesPrefixesAndTheFolder)
 
 TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
 {
-    const FixedSettings settings;
+    const SettingsState settings = EdgeBlend;
     const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
     const DocumentIcon icon(document, settings);
 
@@ -238,7 +229,7 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
 
 TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
 {
-    const FixedSettings settings;
+    const SettingsState settings = EdgeBlend;
     TempDir dir;
     const std::string folder = (dir.path / "thumbnails").string();
     const DocumentIcon icon(icons({512, 256, 128, 48, 32, 24, 16}), settings);
