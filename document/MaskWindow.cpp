@@ -21,13 +21,13 @@
 
 // ---- Construction and opening -------------------------------------------------------------
 
-MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(host)
+MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
+    : m_document(host.preferences().defaultMaskSettings()), images(m_document.icons()), m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
 
-    inhibitUpdates = true;
     if (!filePath.isEmpty()) {
         fi = QFileInfo(filePath).absoluteFilePath();
         titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
@@ -37,8 +37,8 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(hos
     setWindowTitle(titleString);
     makeDirty(false);
 
-    // The controls open, then the window. The canvas starts with the settings' defaults; the
-    // window's opening gives it the values the controls show.
+    // The controls open, then the window. The document starts with the preferences' defaults,
+    // which the window's opening shows in the controls.
     m_imageCanvas->Event_Open();
     ConverterPopup_Open();
     TransparencyGroupbox_Open();
@@ -52,15 +52,16 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(hos
     m_nearWhiteColorButton->setColor(flashColor);
 
     AddMenuHandlers();
-    inhibitUpdates = false;
     gui::WindowList::instance().add(this);
 }
 
 MaskWindow::~MaskWindow()
 {
-    // The canvas outlives the icons by a moment (children go after members).
-    if (m_imageCanvas)
+    // The canvas outlives the document by a moment (children go after members).
+    if (m_imageCanvas) {
         m_imageCanvas->currentIcon = nullptr;
+        m_imageCanvas->setDocument(nullptr);
+    }
 }
 
 void MaskWindow::Show()
@@ -70,32 +71,15 @@ void MaskWindow::Show()
 
 void MaskWindow::Event_Open()
 {
-    addIconSet();
+    m_imageCanvas->setDocument(&m_document);
+    selectIcon(0);
     loadSizePopup();
     m_imageCanvas->acceptPictureDrops(true);
     m_imageCanvas->acceptFileDrops(true);
     setDefaults();
     populateBackgroundMenu(m_previewPopupMenu, m_host.getBackgroundPictures());
     m_previewPopupMenu->setCurrentIndex(0);
-    // Whatever change events the steps above did or did not raise, the canvas starts with
-    // the settings the controls show.
-    takeSettingsFromControls();
     makeDirty(false);
-}
-
-void MaskWindow::addIconSet()
-{
-    images.clear();
-    for (const std::int32_t size : IconSizes)
-        images.push_back(std::make_unique<ImageItem>(size, size));
-    updateImageIndexes();
-    selectIcon(0);
-}
-
-void MaskWindow::updateImageIndexes()
-{
-    for (std::size_t i = 0; i < images.size(); ++i)
-        images[i]->setIndex(static_cast<std::int32_t>(i));
 }
 
 // ---- The current icon and the change road -------------------------------------------------
@@ -112,13 +96,7 @@ void MaskWindow::selectIcon(std::int32_t index)
 
 void MaskWindow::makeDirty(bool changed)
 {
-    m_contentsChanged = changed;
-}
-
-void MaskWindow::markImagesDirty()
-{
-    for (const auto& item : images)
-        item->makeDirty();
+    m_document.markChanged(changed);
 }
 
 void MaskWindow::update()
@@ -132,10 +110,7 @@ void MaskWindow::update()
 
 bool MaskWindow::hasIcons() const
 {
-    for (const auto& item : images)
-        if (item->hasData())
-            return true;
-    return false;
+    return m_document.hasIcons();
 }
 
 ImageItem* MaskWindow::getCurrentIcon() const
@@ -157,43 +132,35 @@ PicturePtr MaskWindow::getCurrentPicture() const
 
 Converter::ConverterType MaskWindow::getCurrentConverter() const
 {
-    return m_imageCanvas->currentConverter;
+    return static_cast<Converter::ConverterType>(m_document.settings().converter);
 }
 
 bool MaskWindow::getCurrentFillSetting() const
 {
-    return m_imageCanvas->currentFillSetting;
+    return m_document.settings().fill;
 }
 
 std::int32_t MaskWindow::getCurrentDepthSetting() const
 {
-    return m_imageCanvas->currentDepthSetting;
+    return m_document.settings().depth;
 }
 
 std::int32_t MaskWindow::getCurrentTransparency() const
 {
-    return m_imageCanvas->currentTransparency;
+    return m_document.settings().transparency;
 }
 
 SettingsState MaskWindow::maskSettings() const
 {
-    return m_imageCanvas->maskSettings();
+    return m_document.settings();
 }
 
 // ---- Background recompute -----------------------------------------------------------------
 
 void MaskWindow::UpdateTimer_Action()
 {
-    if (images.empty()) {
+    if (!m_document.updateNextIcon())
         m_updateTimer->setMode(gui::Timer::Mode::Off);
-        return;
-    }
-    images[static_cast<std::size_t>(updateIndex)]->update(maskSettings());
-    ++updateIndex;
-    if (updateIndex > static_cast<std::int32_t>(images.size()) - 1) {
-        updateIndex = 0;
-        m_updateTimer->setMode(gui::Timer::Mode::Off);
-    }
 }
 
 // ---- Window events and closing ------------------------------------------------------------
@@ -223,7 +190,7 @@ void MaskWindow::closeEvent(QCloseEvent* event)
 
 bool MaskWindow::Event_CancelClose(bool appQuitting)
 {
-    if (appQuitting || !m_contentsChanged)
+    if (appQuitting || !ContentsChanged())
         return false;
     return !AuxDialogs::showChoice(QStringLiteral("There are unsaved changes to this window."),
                                    QStringLiteral("Are you sure you want to close this window?"),

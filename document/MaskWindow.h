@@ -3,6 +3,7 @@
 #include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettings.h"
+#include "model/Document.h"
 #include "model/UndoStack.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
@@ -36,34 +37,34 @@ class UpDownArrows;
 namespace gui {
 class Timer;
 }
-namespace PictureInput {
-struct Entry;
-}
 
-// The document window: one per open document, untitled or backed by a document file. It owns
-// the document's seven icons (512, 256, 128, 48, 32, 24 and 16 pixels square, in this order),
-// shows one of them on its canvas, which also holds the document's current mask settings,
-// recomputes the other icons' masks in the background one per timer tick, and answers the
-// document commands of the application's menu bar. It reaches the application only through
-// its DocumentHost.
+// The document window: one per open document, untitled or backed by a document file. It shows
+// one Document (model/Document.h: the seven icons, the mask settings, undo, the changed mark),
+// one icon of it on its canvas, recomputes the other icons' masks in the background one per
+// timer tick, and answers the document commands of the application's menu bar. It reaches the
+// application only through its DocumentHost.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
 // the content area below the menu bar), also for those inside a group box or the canvas. A
 // control's change handler is connected to the signal that also fires when code sets its
-// value, so values set from code reach the canvas as a user's changes do.
+// value, so values set from code (the settings of a new, loaded or undone document) reach the
+// document as a user's changes do; the document sees no change where it holds the value
+// already.
 //
 // The class is declared here by concern, each section naming the source file that defines it;
-// a change handler keeps only the change road (wait cursor, undo snapshot, the change,
-// markImagesDirty, makeDirty, update) and leaves the work to the code below the window.
+// a handler hands the change to the document (which takes the undo snapshot, marks the icons
+// and marks itself changed) and keeps only what the window shows: the wait cursor, the
+// repaint and the controls.
 class MaskWindow : public QMainWindow, public gui::MenuTarget {
     Q_OBJECT
+
+    // The document the window shows: made first, as images refers to it.
+    Document m_document;
 
     // ==== The window, its icons and the change road (MaskWindow.cpp) ========================
 public:
     enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
 
-    // The icon sizes, largest first.
-    static constexpr auto IconSizes = ::IconSizes;
     // Size of the content area.
     static constexpr int ContentWidth = 974;
     static constexpr int ContentHeight = 584;
@@ -84,12 +85,14 @@ public:
     // The application that made the window.
     DocumentHost& host() const { return m_host; }
 
-    // The icons, in IconSizes order; each item's index is its position.
-    std::vector<std::unique_ptr<ImageItem>> images;
+    // The document the window shows.
+    Document& document() { return m_document; }
+    const Document& document() const { return m_document; }
+    // The document's icons, in IconSizes order; each item's index is its position.
+    const Document::Icons& images;
 
     void makeDirty(bool changed);
-    bool ContentsChanged() const { return m_contentsChanged; }
-    void setInhibitUpdates(bool inhibit) { inhibitUpdates = inhibit; }
+    bool ContentsChanged() const { return m_document.isChanged(); }
 
     void selectIcon(std::int32_t index);
     // Repaints the canvas, enables the settings group while any icon holds a picture and the
@@ -107,11 +110,11 @@ public:
     // The four settings every mask of the document is computed with.
     SettingsState maskSettings() const;
 
-    // One step of the background recompute: the icon at updateIndex, then the next; after
-    // the last icon the timer stops.
+    // One step of the background recompute (Document::updateNextIcon); after the last icon the
+    // timer stops.
     void UpdateTimer_Action();
     // Index of the icon the next background tick recomputes.
-    std::int32_t getUpdateIndex() const { return updateIndex; }
+    std::int32_t getUpdateIndex() const { return m_document.updateIndex(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,16 +130,9 @@ protected:
 
     QString fi;          // the document file's absolute path, "" when untitled
     QString titleString; // the window's title
-    bool m_contentsChanged = false;
 
 private:
-    void addIconSet();
-    void updateImageIndexes();
-    void markImagesDirty();
-
     DocumentHost& m_host;
-    bool inhibitUpdates = false;
-    std::int32_t updateIndex = 0;
 
     // ==== Controls: layout and accessors (MaskWindowLayout.cpp) ==============================
 public:
@@ -216,17 +212,16 @@ private:
 
     // ==== Mask settings panel (MaskWindowSettings.cpp) =======================================
 public:
-    // The four settings as undo reads and restores them. A setter writes the canvas, then the
-    // control, whose change handler (when the value changes) does the rest of the change road.
+    // The four settings. A setter sets the control, whose change handler (when the value
+    // changes) hands the change to the document.
     std::int32_t getTransparency() const;
     void setTransparency(std::int32_t value);
     void setCurrentDepthSetting(std::int32_t value);
-    std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
+    std::int32_t getLastConverterIndex() const { return m_document.settings().converter; }
     void setConverter(std::int32_t index);
     bool getFill() const;
     void setFill(bool value);
-    // The four, as a snapshot records them: the converter as the pop-up's last list index.
-    SettingsState currentSettings() const;
+    SettingsState currentSettings() const { return m_document.settings(); }
 
     void TransparencyGroupbox_Open();
     void TransparencyResetButton_Action();
@@ -251,27 +246,21 @@ public:
 private:
     // The settings controls at the preferences' defaults.
     void setDefaults();
-    void selectConverter(std::int32_t index);
-    // The canvas's four settings from what the settings controls show.
-    void takeSettingsFromControls();
+    // The settings controls show the document's settings; their handlers see no change.
+    void showSettings();
+    // The window's part of the change road of the settings: the control (when given) redrawn
+    // at once, then under the wait cursor the document's change and update().
+    void changeSettings(QWidget* control, const SettingsState& next, std::int32_t transparencyBefore = -1);
 
-    std::int32_t lastConverterIndex = 0;
     std::int32_t startingTransparency = 0;
 
     // ==== Undo (MaskWindowEditUndo.cpp) ======================================================
 public:
-    // Swaps the document with the last snapshot, after putting a snapshot of what it replaces
-    // in its place: a second Undo brings the change back. Nothing without a snapshot.
+    // Swaps the document with the last snapshot (Document::undo) and shows it: a second Undo
+    // brings the change back. Nothing without a snapshot.
     bool _EditUndo_Action();
-    // The window's single level of undo (read-only for onlookers).
-    const UndoStack& getUndoList() const { return iconUndoList; }
-
-private:
-    // An undo snapshot of the whole document before a change, unless updates are inhibited;
-    // a negative transparency takes the one the canvas holds.
-    void saveUndo(std::int32_t transparency);
-
-    UndoStack iconUndoList{1};
+    // The document's single level of undo (read-only for onlookers).
+    const UndoStack& getUndoList() const { return m_document.undoStack(); }
 
     // ==== Picture input (MaskWindowInput.cpp) ================================================
 public:
@@ -283,7 +272,8 @@ public:
     // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
     // a picture file opened from outside): fitted and stored in the current icon, the smaller
     // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
-    // change mark. True when a picture was stored (not when the user cancelled).
+    // change mark (Document::takePicture). True when a picture was stored (not when the user
+    // cancelled or no icon is on show).
     bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
@@ -301,9 +291,9 @@ public:
     bool _ImageResetAllImages_Action();
 
 private:
-    // The window as the road of an incoming picture sees it: its icons, the preferences, the
-    // Import dialog that asks how to fit, its undo snapshot, repaint and change mark.
-    class PictureDocument;
+    // The window as the road of an incoming picture sees it: the preferences, the Import dialog
+    // that asks how to fit, the wait cursor around auto scaling and the repaint.
+    class PictureView;
     void dragAndDropIcon(const QMimeData* item);
     bool currentIconHasPicture() const;
 
@@ -351,7 +341,7 @@ public:
 
     // Writes the icon's export picture as a PNG file at path; false when it cannot be written
     // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
-    bool saveImage(const QString& path, ImageItem& item, std::string* error = nullptr);
+    bool saveImage(const QString& path, const ImageItem& item, std::string* error = nullptr);
     // The export picture of the icon at index (null for an empty icon).
     PicturePtr addICO(std::int32_t index);
 
@@ -367,12 +357,12 @@ private:
     // Shows, once, which icons of the document just loaded were left empty because their
     // pictures could not be read.
     void reportUnreadablePictures();
-    PicturePtr combinePictureAndMask(ImageItem& item);
+    PicturePtr combinePictureAndMask(const ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     // False when the file could not be written, with *error saying why (not when the icon is
     // empty or the user keeps an existing file).
-    bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
+    bool saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
     // An icon dragged onto a file manager's folder could not be written there.
     void ImageCanvas_DragOutFailed(const QString& explanation);
 

@@ -108,17 +108,9 @@ void MaskWindow::loadData(const QuillaryFile& file)
 {
     const DocumentContent content = DocumentContent::fromFile(file);
     m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
-    setInhibitUpdates(true);
-    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
-        images[i]->setImage(content.pictures[i]);
-    m_converterPopup->setCurrentIndex(content.settings.converter);
-    m_edgeDepthPopup->setCurrentIndex(content.settings.depth);
-    m_transparencySlider->setValue(content.settings.transparency);
-    m_fillCheckBox->setChecked(content.settings.fill);
-    takeSettingsFromControls();
-    setInhibitUpdates(false);
+    m_document.load(content);
+    showSettings();
     update();
-    makeDirty(false);
 }
 
 void MaskWindow::loadingEnded()
@@ -175,12 +167,7 @@ void MaskWindow::doSaveAs()
 
 bool MaskWindow::saveFile(const QString& path)
 {
-    DocumentContent content;
-    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
-        content.pictures[i] = images[i]->image();
-    content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
-                        m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
-    const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
+    const QuillaryFile file = m_document.content().toFile(AuxMisc::createVersionString().toStdString());
     std::string error;
     if (!file.writeFile(localPath(path), &error)) {
         showWriteError(path, error);
@@ -205,7 +192,7 @@ void MaskWindow::savedAs(const QString& path)
 // document is saved all the same.
 void MaskWindow::installDocIcon(const QString& path)
 {
-    const DocumentIcon icon(images, maskSettings());
+    const DocumentIcon icon = m_document.documentIcon();
     const std::string folder = thumbnail::cacheFolder();
     std::int64_t mtime = 0;
     if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
@@ -238,9 +225,9 @@ bool MaskWindow::_FileRevertToSaved_Action()
 
 // ---- Exports ------------------------------------------------------------------------------
 
-PicturePtr MaskWindow::combinePictureAndMask(ImageItem& item)
+PicturePtr MaskWindow::combinePictureAndMask(const ImageItem& item)
 {
-    return Exports::exportPicture(item, maskSettings());
+    return m_document.exportPicture(static_cast<std::size_t>(item.index()));
 }
 
 PicturePtr MaskWindow::addICO(std::int32_t index)
@@ -259,7 +246,7 @@ bool MaskWindow::_ExportICNS_Action()
 {
     exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
-        Exports::addICNSImages(file, images, maskSettings());
+        m_document.addICNSImages(file);
         const bool written = file.saveIcon(path);
         *error = file.getErrorMessage();
         return written;
@@ -271,7 +258,7 @@ bool MaskWindow::_ExportICO_Action()
 {
     exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
-        Exports::setICOImages(icon, images, maskSettings());
+        m_document.setICOImages(icon);
         const bool written = icon.SaveAsIcon(path);
         *error = icon.ErrorMessage;
         return written;
@@ -279,9 +266,9 @@ bool MaskWindow::_ExportICO_Action()
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
+bool MaskWindow::saveImage(const QString& path, const ImageItem& item, std::string* error)
 {
-    const Bytes bytes = item.getPNGData(maskSettings());
+    const Bytes bytes = m_document.pngData(static_cast<std::size_t>(item.index()));
     return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 
@@ -330,7 +317,7 @@ bool MaskWindow::_ExportAllImages_Action()
     return true;
 }
 
-bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
+bool MaskWindow::saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
 {
     // An empty icon has no file.
     if (!item.hasData())

@@ -63,7 +63,7 @@ void MaskWindow::Event_EnableMenuItems()
             EditClear()->setEnabled(true);
         }
     }
-    if (iconUndoList.isUndoAvailable())
+    if (m_document.undoStack().isUndoAvailable())
         EditUndo()->setEnabled(true);
     if (anyIcon) {
         ExportICNS()->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "imaging/IconCanvas.h"
 
 #include "imaging/DragOutFile.h"
+#include "model/Document.h"
 #include "platform/core/FileUri.h"
 #include "platform/core/PngCodec.h"
 #include "platform/core/Rounding.h"
@@ -90,16 +91,16 @@ IconCanvas::~IconCanvas() = default;
 
 void IconCanvas::Event_Open()
 {
-    currentConverter = static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
     m_display = QImage(width(), height(), QImage::Format_RGB32);
     m_display.fill(qcolor(GroundColor));
     pasteState = false;
     emit open();
 }
 
-SettingsState IconCanvas::maskSettings() const
+const SettingsState& IconCanvas::maskSettings() const
 {
-    return {currentFillSetting, static_cast<std::int32_t>(currentConverter), currentDepthSetting, currentTransparency};
+    static constexpr SettingsState NewDocument = MaskSettings::defaults();
+    return m_document ? m_document->settings() : NewDocument;
 }
 
 void IconCanvas::setIcon(ImageItem* icon)

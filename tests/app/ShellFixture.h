@@ -26,7 +26,7 @@
 class TestWindow : public MaskWindow {
 public:
     explicit TestWindow(const QString& path = QString()) : MaskWindow(*App::instance(), path) {}
-    void markChanged() { m_contentsChanged = true; }
+    void markChanged() { makeDirty(true); }
     void setPathForTest(const QString& path) { fi = path; }
 };
 

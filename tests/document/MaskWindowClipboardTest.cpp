@@ -232,7 +232,9 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
     window->setIconImage(doctest::shapePicture(512, 512, 0x0000FF), autoScale, true);
     ImageItem& icon = *window->getCurrentIcon();
     // The settings change, but nothing has recomputed the icon yet: its preview is stale.
-    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    SettingsState flat = window->document().settings();
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    window->document().changeSettings(flat);
     icon.makeDirty();
     window->_CopyImage_Action();
     // The exported PNG is made from the icon recomputed with the new settings.

@@ -192,8 +192,8 @@ TEST(MaskWindowOpening, SevenEmptyIconsLargestShownUnchangedAndGroupsFollowThePi
     Window window;
     ASSERT_EQ(window->images.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(window->images[i]->width(), MaskWindow::IconSizes[i]);
-        EXPECT_EQ(window->images[i]->height(), MaskWindow::IconSizes[i]);
+        EXPECT_EQ(window->images[i]->width(), IconSizes[i]);
+        EXPECT_EQ(window->images[i]->height(), IconSizes[i]);
         EXPECT_EQ(window->images[i]->index(), static_cast<std::int32_t>(i));
         EXPECT_FALSE(window->images[i]->hasData());
     }
@@ -333,9 +333,11 @@ TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
 {
     Window window;
     fillAllIcons(*window.w);
-    // Flat: opaque centre, transparent border. Set on the canvas alone, so nothing is
-    // recomputed before the ticks.
-    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    // Flat: opaque centre, transparent border. Set in the document alone, without the window's
+    // update, so nothing is recomputed before the ticks.
+    SettingsState flat = window->document().settings();
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    window->document().changeSettings(flat);
     // The pass that started with the window has made no tick yet.
     ASSERT_EQ(window->getUpdateIndex(), 0);
     for (int tick = 1; tick <= 7; ++tick) {
