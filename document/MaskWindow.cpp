@@ -22,7 +22,7 @@
 // ---- Construction and opening -------------------------------------------------------------
 
 MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
-    : m_document(host.preferences().defaultMaskSettings()), images(m_document.icons()), m_host(host)
+    : m_host(host), m_document(host.preferences().defaultMaskSettings())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -35,7 +35,6 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
         titleString = QStringLiteral("Untitled ") + QString::number(m_host.getWindowNumber());
     }
     setWindowTitle(titleString);
-    makeDirty(false);
 
     // The controls open, then the window. The document starts with the preferences' defaults,
     // which the window's opening shows in the controls.
@@ -71,7 +70,6 @@ void MaskWindow::Show()
 
 void MaskWindow::Event_Open()
 {
-    m_imageCanvas->setDocument(&m_document);
     selectIcon(0);
     loadSizePopup();
     m_imageCanvas->acceptPictureDrops(true);
@@ -79,38 +77,28 @@ void MaskWindow::Event_Open()
     setDefaults();
     populateBackgroundMenu(m_previewPopupMenu, m_host.getBackgroundPictures());
     m_previewPopupMenu->setCurrentIndex(0);
-    makeDirty(false);
+    m_document.markChanged(false);
 }
 
 // ---- The current icon and the change road -------------------------------------------------
 
 void MaskWindow::selectIcon(std::int32_t index)
 {
-    if (index < 0 || index >= static_cast<std::int32_t>(images.size()))
+    if (index < 0 || index >= IconCount)
         return;
-    m_imageCanvas->setIcon(images[static_cast<std::size_t>(index)].get());
+    m_imageCanvas->setIcon(&m_document.icon(static_cast<std::size_t>(index)));
     if (m_showCheckbox->isChecked())
         getCurrentIcon()->createFlashImage(m_thresholdSlider->value(), flashColor);
     update();
 }
 
-void MaskWindow::makeDirty(bool changed)
-{
-    m_document.markChanged(changed);
-}
-
 void MaskWindow::update()
 {
     m_imageCanvas->update();
-    m_settingsGroupbox->setEnabled(hasIcons());
+    m_settingsGroupbox->setEnabled(m_document.hasIcons());
     const ImageItem* icon = getCurrentIcon();
     m_nearWhiteGroupbox->setEnabled(icon && icon->hasData());
     m_updateTimer->setMode(gui::Timer::Mode::Multiple);
-}
-
-bool MaskWindow::hasIcons() const
-{
-    return m_document.hasIcons();
 }
 
 ImageItem* MaskWindow::getCurrentIcon() const
@@ -130,30 +118,6 @@ PicturePtr MaskWindow::getCurrentPicture() const
     return icon ? icon->image() : nullptr;
 }
 
-Converter::ConverterType MaskWindow::getCurrentConverter() const
-{
-    return static_cast<Converter::ConverterType>(m_document.settings().converter);
-}
-
-bool MaskWindow::getCurrentFillSetting() const
-{
-    return m_document.settings().fill;
-}
-
-std::int32_t MaskWindow::getCurrentDepthSetting() const
-{
-    return m_document.settings().depth;
-}
-
-std::int32_t MaskWindow::getCurrentTransparency() const
-{
-    return m_document.settings().transparency;
-}
-
-SettingsState MaskWindow::maskSettings() const
-{
-    return m_document.settings();
-}
 
 // ---- Background recompute -----------------------------------------------------------------
 

@@ -1,26 +1,19 @@
 #pragma once
 #include "document/DocumentHost.h"
-#include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
-#include "imaging/MaskSettings.h"
 #include "model/Document.h"
-#include "model/UndoStack.h"
+#include "model/PictureInput.h"
 #include "platform/core/Picture.h"
 #include "platform/gui/MenuTarget.h"
-#include "shell/MaskMenuItems.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 class IconCanvas;
-class QAction;
 class QuillaryFile;
 class QCheckBox;
 class QComboBox;
@@ -35,6 +28,7 @@ class SelectColorButton;
 class UpDownArrows;
 
 namespace gui {
+class MenuBar;
 class Timer;
 }
 
@@ -45,31 +39,27 @@ class Timer;
 // application only through its DocumentHost.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
-// the content area below the menu bar), also for those inside a group box or the canvas. A
-// control's change handler is connected to the signal that also fires when code sets its
-// value, so values set from code (the settings of a new, loaded or undone document) reach the
-// document as a user's changes do; the document sees no change where it holds the value
-// already.
+// the content area below the menu bar), also for those inside a group box or the canvas; each
+// bears its name as its object name ("ConverterPopup"), and so do the timers. A control's
+// change handler is connected to the signal that also fires when code sets its value, so
+// values set from code (the settings of a new, loaded or undone document) reach the document
+// as a user's changes do; the document sees no change where it holds the value already.
 //
-// The class is declared here by concern, each section naming the source file that defines it;
-// a handler hands the change to the document (which takes the undo snapshot, marks the icons
-// and marks itself changed) and keeps only what the window shows: the wait cursor, the
-// repaint and the controls.
+// What the class shows:
+// - public, for the application: making, showing, loading and asking about the window, and
+//   the road of a picture it opens into a new window;
+// - public, the handlers, named after their control or menu item and its event; each hands
+//   the change to the document and keeps what the window shows (the wait cursor, the repaint,
+//   the controls);
+// - protected, what Qt and the framework call (the window's events), and what tests reach
+//   through a subclass where neither a control's object name, the menu bar's items by name
+//   nor the document (which the canvas shows, IconCanvas::document) reach.
+// The private part is declared by concern, each section naming the source file that defines it.
 class MaskWindow : public QMainWindow, public gui::MenuTarget {
     Q_OBJECT
 
-    // The document the window shows: made first, as images refers to it.
-    Document m_document;
-
-    // ==== The window, its icons and the change road (MaskWindow.cpp) ========================
 public:
-    enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
-
-    // Size of the content area.
-    static constexpr int ContentWidth = 974;
-    static constexpr int ContentHeight = 584;
-    static constexpr int UpdatePeriodMs = 333;
-    static constexpr int FlashPeriodMs = 500;
+    // ==== For the application (MaskWindow.cpp, MaskWindowFiles.cpp, MaskWindowInput.cpp) ====
 
     // host: the application, which outlives the window. filePath: the document file the
     // window shows, titled with its name without the last extension; empty for a new
@@ -81,42 +71,128 @@ public:
 
     // Shows the window and brings it to the front.
     void Show();
-
-    // The application that made the window.
-    DocumentHost& host() const { return m_host; }
-
-    // The document the window shows.
-    Document& document() { return m_document; }
-    const Document& document() const { return m_document; }
-    // The document's icons, in IconSizes order; each item's index is its position.
-    const Document::Icons& images;
-
-    void makeDirty(bool changed);
+    // The document has unsaved changes.
     bool ContentsChanged() const { return m_document.isChanged(); }
+    // The absolute path of the document file, or "" for a window without one.
+    QString getPath() const;
 
-    void selectIcon(std::int32_t index);
-    // Repaints the canvas, enables the settings group while any icon holds a picture and the
-    // near-white group while the current one does, and starts the background pass.
-    void update();
-    bool hasIcons() const;
+    // Puts a document's pictures and settings into the window, then refreshes it and marks it
+    // unchanged. A missing picture leaves that icon empty, as does one that cannot be read;
+    // the window says so once, when loadingEnded is called.
+    void loadData(const QuillaryFile& file);
+    // Redraws the canvas: the application calls it once it has read a document file into the
+    // window, so that the canvas shows the document instead of its "Loading..." text. Then
+    // says, once, that some pictures of the document could not be read, when that is so.
+    void loadingEnded();
 
-    ImageItem* getCurrentIcon() const;
-    std::int32_t getCurrentIconIndex() const;
-    PicturePtr getCurrentPicture() const;
-    Converter::ConverterType getCurrentConverter() const;
-    bool getCurrentFillSetting() const;
-    std::int32_t getCurrentDepthSetting() const;
-    std::int32_t getCurrentTransparency() const;
-    // The four settings every mask of the document is computed with.
-    SettingsState maskSettings() const;
+    // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
+    // a picture file opened from outside): fitted and stored in the current icon, the smaller
+    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
+    // change mark (Document::takePicture). True when a picture was stored (not when the user
+    // cancelled or no icon is on show).
+    bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
 
-    // One step of the background recompute (Document::updateNextIcon); after the last icon the
-    // timer stops.
+    // ==== The handlers =======================================================================
+
+    // The mask settings panel (MaskWindowSettings.cpp).
+    void TransparencyGroupbox_Open();
+    void TransparencyResetButton_Action();
+    // A drag of the transparency slider: the press records the value, each move sets the
+    // value from the pointer's x (the label and the document follow), and the release of a
+    // drag that changed the value recomputes every icon once, after an undo snapshot of the
+    // value from before the drag.
+    bool TransparencySlider_MouseDown(int x, int y);
+    void TransparencySlider_MouseDrag(int x, int y);
+    void TransparencySlider_MouseUp(int x, int y);
+    // Every value change: the label and the document follow; a change that does not come
+    // from a drag (the keyboard, the wheel, code) also recomputes every icon.
+    void TransparencySlider_ValueChanged();
+    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
+    // value it leaves.
+    void TransparencySlider_Step();
+    void EdgeDepthPopup_Change();
+    void ConverterPopup_Change();
+    void ConverterPopup_Open();
+    void FillCheckBox_Action();
+
+    // Undo (MaskWindowEditUndo.cpp): swaps the document with the last snapshot
+    // (Document::undo) and shows it; a second Undo brings the change back. Nothing without a
+    // snapshot.
+    bool _EditUndo_Action();
+
+    // Picture input (MaskWindowInput.cpp).
+    void ImageCanvas_Open();
+    void ImageCanvas_DropObject(const QMimeData* item);
+    void ImageCanvas_GotFocus();
+    bool _EditPaste_Action();
+    bool _FileImport_Action();
+    bool _EditCut_Action();
+    bool _EditClear_Action();
+    bool _ImageAutoScale_Action();
+    bool _ImageResetImage_Action();
+    bool _ImageResetAllImages_Action();
+
+    // Clipboard copies (MaskWindowClipboard.cpp).
+    bool _CopyImageandMask_Action();
+    bool _CopyImage_Action();
+    bool _CopyMask_Action();
+
+    // The document file and the exports (MaskWindowFiles.cpp).
+    // Save writes the document to its file, or asks for one as Save As does when it has none.
+    // Save As asks for a file and takes it as the document's file once it is written. A save
+    // replaces the file only when every byte is written; a failure says so and leaves the
+    // window's file, title, changed state and the application's list as they were. After a
+    // save the file gets its desktop thumbnails.
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    // Asks, then reads the document file again; a file that cannot be read as a document is
+    // reported and changes nothing. The undo step and the icons' reset copies stay.
+    bool _FileRevertToSaved_Action();
+    // The exports ask for the file (All Images for a prefix and a folder), then write the
+    // icons' export pictures, each file replaced only when it is complete; a file that cannot
+    // be written is reported by its name.
+    bool _ExportICNS_Action();
+    bool _ExportICO_Action();
+    bool _ExportImage_Action();
+    bool _ExportAllImages_Action();
+
+    // The near-white tool (MaskWindowNearWhite.cpp).
+    void NearWhiteColorButton_ColorChanged(Color c);
+    void FlashCheckbox_Action();
+    void ShowCheckbox_Action();
+    void ThresholdUpDownArrows_Down();
+    void ThresholdUpDownArrows_Up();
+    void ThresholdSlider_ValueChanged();
+    void ConvertButton_Action();
+    void FlashTimer_Action();
+
+    // Icon choice, view and preview background (MaskWindowView.cpp).
+    void VImageScrollBar_ValueChanged();
+    void HImageScrollbar_ValueChanged();
+    void SizePopup_Change();
+    void ModeSegment_Open();
+    void ModeSegment_Action(int itemIndex);
+    void IconSelect_Action(int itemIndex);
+    void PreviewPopupMenu_Change();
+
+    // Menu commands and enabling (MaskWindowMenus.cpp). Every command handler answers true
+    // (handled), also when the user cancels.
+    bool _FileClose_Action();
+    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
+    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
+    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
+    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
+    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
+    void Event_EnableMenuItems();
+    // The canvas's rule: Open.
+    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
+
+    // The background recompute (MaskWindow.cpp): one step (Document::updateNextIcon); after
+    // the last icon the timer stops.
     void UpdateTimer_Action();
-    // Index of the icon the next background tick recomputes.
-    std::int32_t getUpdateIndex() const { return m_document.updateIndex(); }
 
 protected:
+    // ==== For Qt and the framework: the window's events (MaskWindow.cpp) ====================
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -128,56 +204,46 @@ protected:
     virtual void Event_Open();
     virtual void Event_Activate();
 
+    // ==== For tests, through a subclass =====================================================
+    enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
+    // The view chosen with the mode segments.
+    DisplayMode getDisplayMode() const { return displaySegment; }
+    // The window's own near-white colour.
+    Color getFlashColor() const { return flashColor; }
+    // Fits picture to the current icon's size (asking with the Import dialog or following the
+    // preferences) and stores it there; on return autoScale tells whether the smaller icons
+    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
+    // nothing changed. True when a picture was stored (not when the user cancelled).
+    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // Repaints the canvas, enables the settings group while any icon holds a picture and the
+    // near-white group while the current one does, and starts the background pass.
+    void update();
+
     QString fi;          // the document file's absolute path, "" when untitled
     QString titleString; // the window's title
 
 private:
+    // ==== The window, the icon on show and the background pass (MaskWindow.cpp) =============
+    static constexpr int ContentWidth = 974; // the size of the content area
+    static constexpr int ContentHeight = 584;
+    static constexpr int UpdatePeriodMs = 333;
+    static constexpr int FlashPeriodMs = 500;
+
+    void selectIcon(std::int32_t index);
+    ImageItem* getCurrentIcon() const;
+    std::int32_t getCurrentIconIndex() const;
+    PicturePtr getCurrentPicture() const;
+
     DocumentHost& m_host;
+    Document m_document;
 
-    // ==== Controls: layout and accessors (MaskWindowLayout.cpp) ==============================
-public:
-    QGroupBox* SettingsGroupbox() const { return m_settingsGroupbox; }
-    QGroupBox* TransparencyGroupbox() const { return m_transparencyGroupbox; }
-    QPushButton* TransparencyResetButton() const { return m_transparencyResetButton; }
-    QLabel* TransparencyField() const { return m_transparencyField; }
-    QSlider* TransparencySlider() const { return m_transparencySlider; }
-    QComboBox* EdgeDepthPopup() const { return m_edgeDepthPopup; }
-    QLabel* ConverterLabel() const { return m_converterLabel; }
-    QComboBox* ConverterPopup() const { return m_converterPopup; }
-    QCheckBox* FillCheckBox() const { return m_fillCheckBox; }
-    QLabel* EdgeDepthLabel() const { return m_edgeDepthLabel; }
-    IconCanvas* ImageCanvas() const { return m_imageCanvas; }
-    QScrollBar* VImageScrollBar() const { return m_vImageScrollBar; }
-    QScrollBar* HImageScrollbar() const { return m_hImageScrollbar; }
-    QComboBox* SizePopup() const { return m_sizePopup; }
-    SegmentedControl* ModeSegment() const { return m_modeSegment; }
-    SegmentedControl* IconSelect() const { return m_iconSelect; }
-    QGroupBox* NearWhiteGroupbox() const { return m_nearWhiteGroupbox; }
-    QLabel* NearWhiteColorLabel() const { return m_nearWhiteColorLabel; }
-    SelectColorButton* NearWhiteColorButton() const { return m_nearWhiteColorButton; }
-    QCheckBox* FlashCheckbox() const { return m_flashCheckbox; }
-    QCheckBox* ShowCheckbox() const { return m_showCheckbox; }
-    QGroupBox* NearWhiteThresholdGroupbox() const { return m_nearWhiteThresholdGroupbox; }
-    QLabel* ThresholdValue() const { return m_thresholdValue; }
-    UpDownArrows* ThresholdUpDownArrows() const { return m_thresholdUpDownArrows; }
-    QSlider* ThresholdSlider() const { return m_thresholdSlider; }
-    QPushButton* ConvertButton() const { return m_convertButton; }
-    QGroupBox* PreviewGroupbox() const { return m_previewGroupbox; }
-    QLabel* PreviewBackgroundLabel() const { return m_previewBackgroundLabel; }
-    QComboBox* PreviewPopupMenu() const { return m_previewPopupMenu; }
-    gui::Timer* FlashTimer() const { return m_flashTimer.get(); }
-    gui::Timer* UpdateTimer() const { return m_updateTimer.get(); }
-
-    // The content area, in whose coordinates the controls are placed.
-    QWidget* content() const { return m_content; }
-
-private:
+    // ==== Controls and their layout (MaskWindowLayout.cpp) ===================================
     void Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
 
-    QWidget* m_content = nullptr;
+    QWidget* m_content = nullptr; // the content area, in whose coordinates the controls are placed
     QGroupBox* m_settingsGroupbox = nullptr;
     QGroupBox* m_transparencyGroupbox = nullptr;
     QPushButton* m_transparencyResetButton = nullptr;
@@ -207,43 +273,10 @@ private:
     QGroupBox* m_previewGroupbox = nullptr;
     QLabel* m_previewBackgroundLabel = nullptr;
     QComboBox* m_previewPopupMenu = nullptr;
-    std::unique_ptr<gui::Timer> m_flashTimer;
-    std::unique_ptr<gui::Timer> m_updateTimer;
+    gui::Timer* m_flashTimer = nullptr;  // children of the window, as the controls are
+    gui::Timer* m_updateTimer = nullptr;
 
-    // ==== Mask settings panel (MaskWindowSettings.cpp) =======================================
-public:
-    // The four settings. A setter sets the control, whose change handler (when the value
-    // changes) hands the change to the document.
-    std::int32_t getTransparency() const;
-    void setTransparency(std::int32_t value);
-    void setCurrentDepthSetting(std::int32_t value);
-    std::int32_t getLastConverterIndex() const { return m_document.settings().converter; }
-    void setConverter(std::int32_t index);
-    bool getFill() const;
-    void setFill(bool value);
-    SettingsState currentSettings() const { return m_document.settings(); }
-
-    void TransparencyGroupbox_Open();
-    void TransparencyResetButton_Action();
-    // A drag of the transparency slider: the press records the value, each move sets the
-    // value from the pointer's x (the label and the canvas follow), and the release of a drag
-    // that changed the value recomputes every icon once, after an undo snapshot of the value
-    // from before the drag.
-    bool TransparencySlider_MouseDown(int x, int y);
-    void TransparencySlider_MouseDrag(int x, int y);
-    void TransparencySlider_MouseUp(int x, int y);
-    // Every value change: the label, the canvas and the changed flag follow; a change that
-    // does not come from a drag (the keyboard, the wheel, code) also recomputes every icon.
-    void TransparencySlider_ValueChanged();
-    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
-    // value it leaves.
-    void TransparencySlider_Step();
-    void EdgeDepthPopup_Change();
-    void ConverterPopup_Change();
-    void ConverterPopup_Open();
-    void FillCheckBox_Action();
-
-private:
+    // ==== The mask settings panel (MaskWindowSettings.cpp) ===================================
     // The settings controls at the preferences' defaults.
     void setDefaults();
     // The settings controls show the document's settings; their handlers see no change.
@@ -254,99 +287,21 @@ private:
 
     std::int32_t startingTransparency = 0;
 
-    // ==== Undo (MaskWindowEditUndo.cpp) ======================================================
-public:
-    // Swaps the document with the last snapshot (Document::undo) and shows it: a second Undo
-    // brings the change back. Nothing without a snapshot.
-    bool _EditUndo_Action();
-    // The document's single level of undo (read-only for onlookers).
-    const UndoStack& getUndoList() const { return m_document.undoStack(); }
-
     // ==== Picture input (MaskWindowInput.cpp) ================================================
-public:
-    // Fits picture to the current icon's size (asking with the Import dialog or following the
-    // preferences) and stores it there; on return autoScale tells whether the smaller icons
-    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
-    // nothing changed. True when a picture was stored (not when the user cancelled).
-    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
-    // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
-    // a picture file opened from outside): fitted and stored in the current icon, the smaller
-    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
-    // change mark (Document::takePicture). True when a picture was stored (not when the user
-    // cancelled or no icon is on show).
-    bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
-    // Fills every icon smaller than the current one from the current icon's picture.
-    void autoScaleIcons();
-
-    void ImageCanvas_Open();
-    void ImageCanvas_DropObject(const QMimeData* item);
-    void ImageCanvas_GotFocus();
-
-    bool _EditPaste_Action();
-    bool _FileImport_Action();
-    bool _EditCut_Action();
-    bool _EditClear_Action();
-    bool _ImageAutoScale_Action();
-    bool _ImageResetImage_Action();
-    bool _ImageResetAllImages_Action();
-
-private:
     // The window as the road of an incoming picture sees it: the preferences, the Import dialog
     // that asks how to fit, the wait cursor around auto scaling and the repaint.
     class PictureView;
+    // Fills every icon smaller than the current one from the current icon's picture.
+    void autoScaleIcons();
     void dragAndDropIcon(const QMimeData* item);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
-public:
-    bool _CopyImageandMask_Action();
-    bool _CopyImage_Action();
-    bool _CopyMask_Action();
-
-private:
     // The current icon's export picture (its preview with its mask) onto the clipboard;
     // nothing when the icon holds no picture.
     void copyPictureToClipboard();
 
-    // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
-public:
-    // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty, as does
-    // one that cannot be read; the window says so once, when loadingEnded is called.
-    void loadData(const QuillaryFile& file);
-    // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text. Then
-    // says, once, that some pictures of the document could not be read, when that is so.
-    void loadingEnded();
-    // The absolute path of the document file, or "" for a window without one.
-    QString getPath() const;
-
-    // Save writes the document to its file, or asks for one as Save As does when it has none.
-    // Save As asks for a file and takes it as the document's file once it is written. A save
-    // replaces the file only when every byte is written; a failure says so and leaves the
-    // window's file, title, changed state and the application's list as they were. After a
-    // save the file gets its desktop thumbnails.
-    bool _FileSave_Action();
-    bool _FileSaveAs_Action();
-    // Asks, then reads the document file again; a file that cannot be read as a document is
-    // reported and changes nothing. The undo step and the icons' reset copies stay.
-    bool _FileRevertToSaved_Action();
-    // The exports ask for the file (All Images for a prefix and a folder), then write the
-    // icons' export pictures, each file replaced only when it is complete; a file that cannot
-    // be written is reported by its name.
-    bool _ExportICNS_Action();
-    bool _ExportICO_Action();
-    bool _ExportImage_Action();
-    bool _ExportAllImages_Action();
-
-    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
-    bool saveImage(const QString& path, const ImageItem& item, std::string* error = nullptr);
-    // The export picture of the icon at index (null for an empty icon).
-    PicturePtr addICO(std::int32_t index);
-
-    // ---- Document file and exports: private --------------------------------------------------
-private:
+    // ==== The document file and the exports (MaskWindowFiles.cpp) ============================
     void doSave();
     void doSaveAs();
     // Writes the document to path; false (after telling the user) when it cannot.
@@ -357,8 +312,10 @@ private:
     // Shows, once, which icons of the document just loaded were left empty because their
     // pictures could not be read.
     void reportUnreadablePictures();
-    PicturePtr combinePictureAndMask(const ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
+    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
+    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
+    bool saveImage(const QString& path, const ImageItem& item, std::string* error = nullptr);
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     // False when the file could not be written, with *error saying why (not when the icon is
     // empty or the user keeps an existing file).
@@ -369,20 +326,7 @@ private:
     // The icons the document last loaded could not fill, as a sentence; empty once reported.
     QString m_unreadablePictures;
 
-    // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
-public:
-    Color getFlashColor() const { return flashColor; }
-
-    void NearWhiteColorButton_ColorChanged(Color c);
-    void FlashCheckbox_Action();
-    void ShowCheckbox_Action();
-    void ThresholdUpDownArrows_Down();
-    void ThresholdUpDownArrows_Up();
-    void ThresholdSlider_ValueChanged();
-    void ConvertButton_Action();
-    void FlashTimer_Action();
-
-private:
+    // ==== The near-white tool (MaskWindowNearWhite.cpp) ======================================
     // Shows the near-white picture (on, with Show ticked) or the working picture, in the
     // Image view only; the other views stay as they are.
     void drawFlashImage(bool on);
@@ -393,49 +337,19 @@ private:
     bool flash = false;
 
     // ==== Icon choice, view and preview background (MaskWindowView.cpp) =====================
-public:
     void loadSizePopup();
-    DisplayMode getDisplayMode() const { return displaySegment; }
-
-    void VImageScrollBar_ValueChanged();
-    void HImageScrollbar_ValueChanged();
-    void SizePopup_Change();
-    void ModeSegment_Open();
-    void ModeSegment_Action(int itemIndex);
-    void IconSelect_Action(int itemIndex);
-    void PreviewPopupMenu_Change();
-
-private:
     void populateBackgroundMenu(QComboBox* menu, const QStringList& files);
 
     DisplayMode displaySegment = DisplayMode::Image;
 
     // ==== Menu commands and enabling (MaskWindowMenus.cpp) ===================================
-public:
-    // One accessor for each item of the menu bar, named like the item: the item of that name
-    // in the window's menu bar. Throws std::logic_error for a window without a menu bar.
-#define QUILLARY_MENU_ITEM_ACCESSOR(name) QAction* name() const;
-    QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
-#undef QUILLARY_MENU_ITEM_ACCESSOR
-
-    // Every command handler answers true (handled), also when the user cancels.
-    bool _FileClose_Action();
-
-    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
-    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
-    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
-    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
-    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
-    void Event_EnableMenuItems();
-    // The canvas's rule: Open.
-    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
-    // The window's part of every enabling pass: its rules, then its canvas's.
-    void enableMenuItems(gui::MenuBar& bar) override;
-
-private:
     // Binds the nineteen document commands to their handlers by item name.
     void AddMenuHandlers();
-    QAction* menuItem(const QString& name) const;
+    // The window's part of every enabling pass: its rules, then its canvas's.
+    void enableMenuItems(gui::MenuBar& bar) override;
+    // Enables the item of that name in the window's menu bar; throws std::logic_error for a
+    // window without a menu bar.
+    void enable(const QString& itemName) const;
 
     gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
 };

@@ -17,12 +17,9 @@
 #include "shell/AuxString.h"
 #include "shell/FileTypes.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSlider>
 
 #include <functional>
 #include <string>
@@ -180,7 +177,7 @@ bool MaskWindow::saveFile(const QString& path)
 void MaskWindow::savedAs(const QString& path)
 {
     fi = path;
-    makeDirty(false);
+    m_document.markChanged(false);
     // Listed under the new path; a path it had before no longer names it.
     m_host.saveDocumentReference(this);
     titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
@@ -224,18 +221,6 @@ bool MaskWindow::_FileRevertToSaved_Action()
 }
 
 // ---- Exports ------------------------------------------------------------------------------
-
-PicturePtr MaskWindow::combinePictureAndMask(const ImageItem& item)
-{
-    return m_document.exportPicture(static_cast<std::size_t>(item.index()));
-}
-
-PicturePtr MaskWindow::addICO(std::int32_t index)
-{
-    if (index < 0 || index >= static_cast<std::int32_t>(images.size()))
-        return nullptr;
-    return combinePictureAndMask(*images[static_cast<std::size_t>(index)]);
-}
 
 QString MaskWindow::createImageFileName(const ImageItem& item, const QString& prefix) const
 {
@@ -304,7 +289,7 @@ bool MaskWindow::_ExportAllImages_Action()
     // A file that cannot be written does not stop the export: the other icons are written, and
     // the files left out are named once at the end, each with the reason.
     QStringList notWritten;
-    for (const auto& item : images) {
+    for (const auto& item : m_document.icons()) {
         std::string error;
         if (!saveImageFile(*item, folder, prefix, &error))
             notWritten.append(QString::fromStdString(error));

@@ -47,38 +47,6 @@ void MaskWindow::changeSettings(QWidget* control, const SettingsState& next, std
     update();
 }
 
-// ---- What undo reads and restores ---------------------------------------------------------
-
-std::int32_t MaskWindow::getTransparency() const
-{
-    return m_document.settings().transparency;
-}
-
-void MaskWindow::setTransparency(std::int32_t value)
-{
-    m_transparencySlider->setValue(value);
-}
-
-void MaskWindow::setCurrentDepthSetting(std::int32_t value)
-{
-    m_edgeDepthPopup->setCurrentIndex(value);
-}
-
-void MaskWindow::setConverter(std::int32_t index)
-{
-    m_converterPopup->setCurrentIndex(index);
-}
-
-bool MaskWindow::getFill() const
-{
-    return m_document.settings().fill;
-}
-
-void MaskWindow::setFill(bool value)
-{
-    m_fillCheckBox->setChecked(value);
-}
-
 // ---- The controls' handlers ---------------------------------------------------------------
 
 void MaskWindow::TransparencyGroupbox_Open() {}
