@@ -2,6 +2,7 @@
 // graded masks. Run a Release build: build-release/bench/bench_icon_files
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
+#include "imaging/IconSizes.h"
 #include "platform/core/IconFamily.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +51,7 @@ const std::map<std::int32_t, PicturePtr>& pictures()
 {
     static const auto all = [] {
         std::map<std::int32_t, PicturePtr> out;
-        for (std::int32_t s : {512, 256, 128, 48, 32, 24, 16})
+        for (const std::int32_t s : IconSizes)
             out[s] = iconPicture(s);
         return out;
     }();

@@ -39,9 +39,9 @@ ImageItem& Document::icon(std::size_t index) const
     return *m_icons.at(index);
 }
 
-Document::Pictures Document::pictures() const
+IconPictures Document::pictures() const
 {
-    Pictures pictures;
+    IconPictures pictures;
     for (std::size_t i = 0; i < m_icons.size(); ++i)
         pictures[i] = m_icons[i]->image();
     return pictures;

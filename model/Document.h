@@ -30,8 +30,6 @@ class Document {
 public:
     // The seven icons, largest first; each item's index is its place.
     using Icons = std::array<std::unique_ptr<ImageItem>, IconCount>;
-    // The working picture of each icon, in the same order; null for an empty icon.
-    using Pictures = std::array<PicturePtr, IconCount>;
 
     // Seven empty icons, these settings, nothing to undo, unchanged.
     explicit Document(const SettingsState& settings = MaskSettings::defaults());
@@ -44,7 +42,7 @@ public:
     // The icon at index 0 to 6; throws std::out_of_range for another index.
     ImageItem& icon(std::size_t index) const;
     // The icons' working pictures themselves, not copies.
-    Pictures pictures() const;
+    IconPictures pictures() const;
     // True when any icon holds a picture.
     bool hasIcons() const;
 
