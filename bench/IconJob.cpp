@@ -4,15 +4,7 @@
 #include "files/ICNSFile.h"
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
-#include "imaging/IconSizes.h"
-#include "imaging/ImageItem.h"
-#include "imaging/MaskSettings.h"
-#include "imaging/MaskSettingsSource.h"
-#include "model/DocumentContent.h"
-#include "model/DocumentIcon.h"
-#include "model/DocumentSnapshot.h"
-#include "model/Exports.h"
-#include "model/PictureInput.h"
+#include "model/Document.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/process/MemoryReuse.h"
 #include "platform/storage/AtomicFile.h"
@@ -50,49 +42,16 @@ PicturePtr inputPicture(std::string_view kind)
     throw std::invalid_argument("unknown kind of picture: " + std::string(kind));
 }
 
-// The settings of a new document window.
-class DefaultSettings : public MaskSettingsSource {
+// The view of a new document window as the road of a dropped picture sees it: the
+// preferences of the job (no question, fit by scale and centre, auto scale on). Nothing is
+// shown, so nothing is repainted.
+class JobView : public PictureInput::View {
 public:
-    Converter::ConverterType getCurrentConverter() const override
-    {
-        return static_cast<Converter::ConverterType>(m_settings.converter);
-    }
-    bool getCurrentFillSetting() const override { return m_settings.fill; }
-    std::int32_t getCurrentDepthSetting() const override { return m_settings.depth; }
-    std::int32_t getCurrentTransparency() const override { return m_settings.transparency; }
-    const SettingsState& state() const noexcept { return m_settings; }
-
-private:
-    SettingsState m_settings = MaskSettings::defaults();
-};
-
-// The new document window as the road of a dropped picture sees it: its icons, the 512 px one
-// on show, the preferences of the job (no question, fit by scale and centre, auto scale on) and
-// its undo snapshot, kept while the job runs. Nothing is shown, so nothing is repainted.
-class JobDocument : public PictureInput::Document {
-public:
-    JobDocument(PictureInput::Icons& icons, const DefaultSettings& settings) : m_icons(icons), m_settings(settings) {}
-
-    PictureInput::Icons& icons() override { return m_icons; }
-    ImageItem* currentIcon() override { return m_icons.front().get(); }
     PictureFitting::Preferences fittingPreferences() const override { return {false, true, true, true}; }
     std::optional<PictureInput::FitAnswer> askHowToFit(bool) override
     {
         throw std::logic_error("the job never asks how to fit a picture");
     }
-    void saveUndo() override
-    {
-        std::vector<PicturePtr> current;
-        for (const auto& icon : m_icons)
-            current.push_back(icon->image());
-        m_undo = DocumentSnapshot::take(current, m_settings.state());
-    }
-    const DocumentSnapshot& undo() const noexcept { return m_undo; }
-
-private:
-    PictureInput::Icons& m_icons;
-    const DefaultSettings& m_settings;
-    DocumentSnapshot m_undo;
 };
 
 void check(bool ok, const char* what)
@@ -107,52 +66,42 @@ void check(bool ok, const char* what)
 // can be left out.
 std::size_t runJob(const std::string& input, const std::string& folder)
 {
-    const DefaultSettings settings;
-    Exports::Icons icons;
-    for (const std::int32_t size : IconSizes) {
-        icons.push_back(std::make_unique<ImageItem>(size, size));
-        icons.back()->setIndex(static_cast<std::int32_t>(icons.size() - 1));
-    }
+    // A new document, with the settings of a new document window; the 512 px icon on show.
+    Document document;
 
     // The drop: the file read and decoded as the window's reader decodes a PNG, then the road
-    // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled).
+    // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled). The
+    // snapshot stays in the document while the job runs.
     std::string bytes;
     check(readWholeFile(input, &bytes, 64u << 20), "reading the picture");
     const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                                            nullptr, png::MaxDecodeSide, Transparency::OverWhite);
     check(picture != nullptr, "decoding the picture");
-    JobDocument window(icons, settings);
-    check(PictureInput::take(window, picture, PictureInput::Drop), "storing the picture");
-    volatile std::size_t held = window.undo().images.size(); // the snapshot stays part of the job
-    (void)held;
+    JobView view;
+    check(document.takePicture(0, picture, PictureInput::Drop, view), "storing the picture");
 
     // The background pass, one icon after the other.
-    for (const auto& icon : icons)
-        icon->update(settings.getCurrentConverter(), settings.getCurrentFillSetting(),
-                     settings.getCurrentDepthSetting(), static_cast<double>(settings.getCurrentTransparency()));
+    while (document.updateNextIcon()) {
+    }
 
     // Export ICO, export ICNS.
     const std::string ico = folder + "/job.ico";
     iconObject icon;
-    Exports::setICOImages(icon, icons, settings);
+    document.setICOImages(icon);
     check(icon.SaveAsIcon(ico), "writing the ICO file");
     const std::string icns = folder + "/job.icns";
     ICNSFile family;
-    Exports::addICNSImages(family, icons, settings);
+    document.addICNSImages(family);
     check(family.saveIcon(icns), "writing the ICNS file");
 
     // Save: the document, then its thumbnails.
-    const std::string document = folder + "/job.qlr";
-    DocumentContent content;
-    for (std::size_t i = 0; i < icons.size(); ++i)
-        content.pictures[i] = icons[i]->image();
-    content.settings = settings.state();
-    check(content.toFile("1.0.0").writeFile(document), "saving the document");
-    const DocumentIcon documentIcon(icons, settings);
+    const std::string path = folder + "/job.qlr";
+    check(document.content().toFile("1.0.0").writeFile(path), "saving the document");
+    const DocumentIcon documentIcon = document.documentIcon();
     std::int64_t mtime = 0;
-    check(thumbnail::modificationTime(document, &mtime), "reading the document's time");
-    const std::string uri = thumbnail::fileUri(fs::absolute(document).string());
-    std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(document);
+    check(thumbnail::modificationTime(path, &mtime), "reading the document's time");
+    const std::string uri = thumbnail::fileUri(fs::absolute(path).string());
+    std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(path);
     check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, mtime), "writing the thumbnails");
     for (const thumbnail::Size& size : thumbnail::Sizes)
         written += fs::file_size(folder + "/thumbnails/" + std::string(size.folder) + "/job.png");

@@ -3,8 +3,8 @@
 // icon of a new document (undo snapshot first, auto scale on), the six smaller icons scaled
 // from it, the background pass computing the seven masks and previews with the default
 // settings (grayscale edge blend), the ICO and ICNS exports, and the document saved with its
-// thumbnails, through the core classes a document window uses, in the order it uses them; the
-// drop runs the window's own road of an incoming picture (model/PictureInput.h).
+// thumbnails. The job drives a Document (model/Document.h) as a document window does, in the
+// order the window does, without the window.
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,7 @@
 // 512-pixel drawing in the manner of an application icon (flat white background, gradients,
 // anti-aliased edges, a little texture) scaled down smoothly to each size.
 #include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,12 +56,12 @@ PicturePtr iconLikePicture()
 }
 
 struct Sizes {
-    PicturePtr pictures[QuillaryFile::ImageSizes.size()];
+    PicturePtr pictures[IconSizes.size()];
     Sizes()
     {
         const auto source = iconLikePicture();
-        for (std::size_t i = 0; i < QuillaryFile::ImageSizes.size(); ++i)
-            pictures[i] = scaled(*source, QuillaryFile::ImageSizes[i], QuillaryFile::ImageSizes[i]);
+        for (std::size_t i = 0; i < IconSizes.size(); ++i)
+            pictures[i] = scaled(*source, IconSizes[i], IconSizes[i]);
     }
 };
 
@@ -74,9 +75,9 @@ std::string saveDocument()
 {
     QuillaryFile doc;
     doc.setVersion("1.0.0 Development 1");
-    for (std::size_t i = 0; i < QuillaryFile::ImageSizes.size(); ++i)
-        doc.setImage(sizes().pictures[i], QuillaryFile::ImageSizes[i]);
-    doc.setSettings({1, 2, 50, true});
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        doc.setImage(sizes().pictures[i], IconSizes[i]);
+    doc.setSettings({true, 1, 2, 50});
     return doc.encodeData();
 }
 
@@ -96,7 +97,7 @@ void BM_LoadDocument(benchmark::State& state)
     const std::string encoded = saveDocument();
     for (auto _ : state) {
         const QuillaryFile doc(encoded);
-        for (std::int32_t size : QuillaryFile::ImageSizes)
+        for (std::int32_t size : IconSizes)
             benchmark::DoNotOptimize(doc.getImage(size));
         benchmark::DoNotOptimize(doc.getSettings());
     }

@@ -2,6 +2,8 @@
 // graded masks. Run a Release build: build-release/bench/bench_icon_files
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
+#include "imaging/IconSizes.h"
+#include "model/Exports.h"
 #include "platform/pixels/IconFamily.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +52,7 @@ const std::map<std::int32_t, PicturePtr>& pictures()
 {
     static const auto all = [] {
         std::map<std::int32_t, PicturePtr> out;
-        for (std::int32_t s : {512, 256, 128, 48, 32, 24, 16})
+        for (const std::int32_t s : IconSizes)
             out[s] = iconPicture(s);
         return out;
     }();
@@ -105,8 +107,8 @@ void IcnsBytes(benchmark::State& state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         IconFamily family(encoding);
-        for (std::int32_t s : {512, 256, 128, 48, 32, 16}) {
-            const Picture& p = *pictures().at(s);
+        for (const std::size_t i : Exports::ICNSIndexes) {
+            const Picture& p = *pictures().at(IconSizes[i]);
             family.setIconImage(p, p.mask().get());
         }
         const Bytes data = family.Data();
@@ -121,8 +123,8 @@ void IcnsSave(benchmark::State& state)
     const std::string path = tempFile("bench-icon.icns");
     for (auto _ : state) {
         ICNSFile file;
-        for (std::int32_t s : {512, 256, 128, 48, 32, 16})
-            file.addImage(pictures().at(s));
+        for (const std::size_t i : Exports::ICNSIndexes)
+            file.addImage(pictures().at(IconSizes[i]));
         benchmark::DoNotOptimize(file.saveIcon(path));
     }
     std::filesystem::remove(path);

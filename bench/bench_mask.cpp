@@ -3,8 +3,7 @@
 //   bench_mask --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "BenchPictures.h"
 #include "imaging/Converter.h"
-#include "imaging/IconSizes.h"
-#include "imaging/ImageItem.h"
+#include "model/Document.h"
 #include "platform/pixels/Picture.h"
 
 #include <benchmark/benchmark.h>
@@ -44,17 +43,16 @@ void BM_RecomputeAllSizes(benchmark::State& state)
 {
     const auto type = static_cast<Type>(state.range(0));
     const auto depth = static_cast<std::int32_t>(state.range(1));
-    std::vector<std::unique_ptr<ImageItem>> items;
-    for (const std::int32_t size : IconSizes) {
-        items.push_back(std::make_unique<ImageItem>(size, size));
-        items.back()->setImage(size == 512 ? icon512()->clone() : scaled(*icon512(), size, size));
-    }
+    const SettingsState settings{true, static_cast<std::int32_t>(type), depth, 57};
+    Document document(settings);
+    for (const auto& item : document.icons())
+        item->setImage(item->width() == 512 ? icon512()->clone() : scaled(*icon512(), item->width(), item->height()));
     for (auto _ : state) {
-        for (auto& item : items) {
+        for (const auto& item : document.icons()) {
             item->makeDirty();
-            item->update(type, true, depth, 57);
+            item->update(settings);
         }
-        benchmark::DoNotOptimize(items.front()->mask());
+        benchmark::DoNotOptimize(document.icon(0).mask());
     }
 }
 BENCHMARK(BM_RecomputeAllSizes)

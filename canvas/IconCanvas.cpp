@@ -1,6 +1,7 @@
 #include "canvas/IconCanvas.h"
 
 #include "files/DragOutFile.h"
+#include "model/Document.h"
 #include "platform/base/Rounding.h"
 #include "platform/gui/DirectSaveDrag.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -90,11 +91,16 @@ IconCanvas::~IconCanvas() = default;
 
 void IconCanvas::Event_Open()
 {
-    currentConverter = static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
     m_display = QImage(width(), height(), QImage::Format_RGB32);
     m_display.fill(qcolor(GroundColor));
     pasteState = false;
     emit open();
+}
+
+const SettingsState& IconCanvas::maskSettings() const
+{
+    static constexpr SettingsState NewDocument = MaskSettings::defaults();
+    return m_document ? m_document->settings() : NewDocument;
 }
 
 void IconCanvas::setIcon(ImageItem* icon)
@@ -130,8 +136,7 @@ QImage IconCanvas::getImage(ImageItem::ImageType type)
 {
     if (!currentIcon || !currentIcon->hasData())
         return placeholder();
-    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
-                           static_cast<double>(currentTransparency));
+    currentIcon->drawMasks(maskSettings());
     const PicturePtr* picture = nullptr;
     switch (type) {
     case ImageItem::ImageType::image: picture = &currentIcon->image(); break;
@@ -330,8 +335,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 {
     if (!currentIcon || !currentIcon->hasData())
         return nullptr;
-    currentIcon->drawMasks(currentConverter, currentFillSetting, currentDepthSetting,
-                           static_cast<double>(currentTransparency));
+    currentIcon->drawMasks(maskSettings());
     const PicturePtr picture = currentIcon->preview();
     if (!picture || picture->isEmpty())
         return nullptr;

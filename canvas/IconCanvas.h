@@ -1,5 +1,4 @@
 #pragma once
-#include "imaging/Converter.h"
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettings.h"
 #include "platform/pixels/Picture.h"
@@ -13,13 +12,14 @@
 #include <functional>
 #include <memory>
 
+class Document;
 class QMimeData;
 class QScrollBar;
 
 // The control that shows one icon of a document: its working image, its mask, its near-white
 // flash picture or its preview over a background picture. Everything is composed into the
-// off-screen picture display(); painting only copies it. The canvas holds the document
-// window's current mask settings and the icon on show, takes dropped pictures for the window
+// off-screen picture display(); painting only copies it. The canvas reads the mask settings
+// of the document it shows, holds the icon on show, takes dropped pictures for the window
 // (raising DropObject) and lets the user drag the icon out as a PNG file.
 class IconCanvas : public QWidget {
     Q_OBJECT
@@ -35,21 +35,22 @@ public:
     explicit IconCanvas(QWidget* parent = nullptr);
     ~IconCanvas() override;
 
-    // The canvas's opening: makes the display at the canvas's present size, sets the converter
-    // to the default one (grayscale edge blend) and the paste state off, then raises open(). The window calls it
-    // once, after it has placed the canvas.
+    // The canvas's opening: makes the display at the canvas's present size and sets the paste
+    // state off, then raises open(). The window calls it once, after it has placed the canvas.
     void Event_Open();
 
-    // ---- Current mask settings and what is shown (the window reads and writes them) ----
-    // A new canvas holds the settings' defaults.
-    Converter::ConverterType currentConverter =
-        static_cast<Converter::ConverterType>(MaskSettings::ConverterRange.defaultValue);
-    std::int32_t currentDepthSetting = MaskSettings::EdgeDepthRange.defaultValue;
-    bool currentFillSetting = MaskSettings::DefaultFill;
+    // ---- What is shown (the window reads and writes it) ----
     ImageItem* currentIcon = nullptr;
-    std::int32_t currentTransparency = MaskSettings::TransparencyRange.defaultValue;
     ImageItem::ImageType currentImageType = ImageItem::ImageType::image;
     PicturePtr currentPreviewBackground;
+
+    // The document whose icons the canvas shows (the window's; it outlives the canvas's use of
+    // it), or null.
+    void setDocument(Document* document) { m_document = document; }
+    Document* document() const { return m_document; }
+    // The settings the icon's masks are computed with: the document's, or those of a new
+    // document (MaskSettings::defaults) while the canvas shows none.
+    const SettingsState& maskSettings() const;
 
     // Makes icon the icon on show, then update().
     void setIcon(ImageItem* icon);
@@ -147,4 +148,5 @@ private:
     bool m_acceptPictures = false;
     bool m_acceptFiles = false;
     std::function<bool()> m_isLoading;
+    Document* m_document = nullptr;
 };

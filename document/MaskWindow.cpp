@@ -21,13 +21,13 @@
 
 // ---- Construction and opening -------------------------------------------------------------
 
-MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(host)
+MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
+    : m_host(host), m_document(host.preferences().defaultMaskSettings())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
 
-    inhibitUpdates = true;
     if (!filePath.isEmpty()) {
         fi = QFileInfo(filePath).absoluteFilePath();
         titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
@@ -35,10 +35,9 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(hos
         titleString = QStringLiteral("Untitled ") + QString::number(m_host.getWindowNumber());
     }
     setWindowTitle(titleString);
-    makeDirty(false);
 
-    // The controls open, then the window. The canvas starts with the settings' defaults; the
-    // window's opening gives it the values the controls show.
+    // The controls open, then the window. The document starts with the preferences' defaults,
+    // which the window's opening shows in the controls.
     m_imageCanvas->Event_Open();
     ConverterPopup_Open();
     TransparencyGroupbox_Open();
@@ -52,15 +51,16 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath) : m_host(hos
     m_nearWhiteColorButton->setColor(flashColor);
 
     AddMenuHandlers();
-    inhibitUpdates = false;
     gui::WindowList::instance().add(this);
 }
 
 MaskWindow::~MaskWindow()
 {
-    // The canvas outlives the icons by a moment (children go after members).
-    if (m_imageCanvas)
+    // The canvas outlives the document by a moment (children go after members).
+    if (m_imageCanvas) {
         m_imageCanvas->currentIcon = nullptr;
+        m_imageCanvas->setDocument(nullptr);
+    }
 }
 
 void MaskWindow::Show()
@@ -70,72 +70,35 @@ void MaskWindow::Show()
 
 void MaskWindow::Event_Open()
 {
-    addIconSet();
+    selectIcon(0);
     loadSizePopup();
     m_imageCanvas->acceptPictureDrops(true);
     m_imageCanvas->acceptFileDrops(true);
     setDefaults();
     populateBackgroundMenu(m_previewPopupMenu, m_host.getBackgroundPictures());
     m_previewPopupMenu->setCurrentIndex(0);
-    // Whatever change events the steps above did or did not raise, the canvas starts with
-    // the settings the controls show.
-    takeSettingsFromControls();
-    makeDirty(false);
-}
-
-void MaskWindow::addIconSet()
-{
-    images.clear();
-    for (const std::int32_t size : IconSizes)
-        images.push_back(std::make_unique<ImageItem>(size, size));
-    updateImageIndexes();
-    selectIcon(0);
-}
-
-void MaskWindow::updateImageIndexes()
-{
-    for (std::size_t i = 0; i < images.size(); ++i)
-        images[i]->setIndex(static_cast<std::int32_t>(i));
+    m_document.markChanged(false);
 }
 
 // ---- The current icon and the change road -------------------------------------------------
 
 void MaskWindow::selectIcon(std::int32_t index)
 {
-    if (index < 0 || index >= static_cast<std::int32_t>(images.size()))
+    if (index < 0 || index >= IconCount)
         return;
-    m_imageCanvas->setIcon(images[static_cast<std::size_t>(index)].get());
+    m_imageCanvas->setIcon(&m_document.icon(static_cast<std::size_t>(index)));
     if (m_showCheckbox->isChecked())
         getCurrentIcon()->createFlashImage(m_thresholdSlider->value(), flashColor);
     update();
 }
 
-void MaskWindow::makeDirty(bool changed)
-{
-    m_contentsChanged = changed;
-}
-
-void MaskWindow::markImagesDirty()
-{
-    for (const auto& item : images)
-        item->makeDirty();
-}
-
 void MaskWindow::update()
 {
     m_imageCanvas->update();
-    m_settingsGroupbox->setEnabled(hasIcons());
+    m_settingsGroupbox->setEnabled(m_document.hasIcons());
     const ImageItem* icon = getCurrentIcon();
     m_nearWhiteGroupbox->setEnabled(icon && icon->hasData());
     m_updateTimer->setMode(gui::Timer::Mode::Multiple);
-}
-
-bool MaskWindow::hasIcons() const
-{
-    for (const auto& item : images)
-        if (item->hasData())
-            return true;
-    return false;
 }
 
 ImageItem* MaskWindow::getCurrentIcon() const
@@ -155,42 +118,13 @@ PicturePtr MaskWindow::getCurrentPicture() const
     return icon ? icon->image() : nullptr;
 }
 
-Converter::ConverterType MaskWindow::getCurrentConverter() const
-{
-    return m_imageCanvas->currentConverter;
-}
-
-bool MaskWindow::getCurrentFillSetting() const
-{
-    return m_imageCanvas->currentFillSetting;
-}
-
-std::int32_t MaskWindow::getCurrentDepthSetting() const
-{
-    return m_imageCanvas->currentDepthSetting;
-}
-
-std::int32_t MaskWindow::getCurrentTransparency() const
-{
-    return m_imageCanvas->currentTransparency;
-}
 
 // ---- Background recompute -----------------------------------------------------------------
 
 void MaskWindow::UpdateTimer_Action()
 {
-    if (images.empty()) {
+    if (!m_document.updateNextIcon())
         m_updateTimer->setMode(gui::Timer::Mode::Off);
-        return;
-    }
-    images[static_cast<std::size_t>(updateIndex)]->update(getCurrentConverter(), getCurrentFillSetting(),
-                                                           getCurrentDepthSetting(),
-                                                           static_cast<double>(getCurrentTransparency()));
-    ++updateIndex;
-    if (updateIndex > static_cast<std::int32_t>(images.size()) - 1) {
-        updateIndex = 0;
-        m_updateTimer->setMode(gui::Timer::Mode::Off);
-    }
 }
 
 // ---- Window events and closing ------------------------------------------------------------
@@ -220,7 +154,7 @@ void MaskWindow::closeEvent(QCloseEvent* event)
 
 bool MaskWindow::Event_CancelClose(bool appQuitting)
 {
-    if (appQuitting || !m_contentsChanged)
+    if (appQuitting || !ContentsChanged())
         return false;
     return !AuxDialogs::showChoice(QStringLiteral("There are unsaved changes to this window."),
                                    QStringLiteral("Are you sure you want to close this window?"),

@@ -1,26 +1,19 @@
 #pragma once
 #include "document/DocumentHost.h"
-#include "imaging/IconSizes.h"
 #include "imaging/ImageItem.h"
-#include "imaging/MaskSettings.h"
-#include "imaging/MaskSettingsSource.h"
-#include "model/UndoStack.h"
+#include "model/Document.h"
+#include "model/PictureInput.h"
 #include "platform/gui/MenuTarget.h"
 #include "platform/pixels/Picture.h"
-#include "shell/MaskMenuItems.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 class IconCanvas;
-class QAction;
 class QuillaryFile;
 class QCheckBox;
 class QComboBox;
@@ -35,41 +28,38 @@ class SelectColorButton;
 class UpDownArrows;
 
 namespace gui {
+class MenuBar;
 class Timer;
 }
-namespace PictureInput {
-struct Entry;
-}
 
-// The document window: one per open document, untitled or backed by a document file. It owns
-// the document's seven icons (512, 256, 128, 48, 32, 24 and 16 pixels square, in this order),
-// shows one of them on its canvas, which also holds the document's current mask settings,
-// recomputes the other icons' masks in the background one per timer tick, and answers the
-// document commands of the application's menu bar. It reaches the application only through
-// its DocumentHost.
+// The document window: one per open document, untitled or backed by a document file. It shows
+// one Document (model/Document.h: the seven icons, the mask settings, undo, the changed mark),
+// one icon of it on its canvas, recomputes the other icons' masks in the background one per
+// timer tick, and answers the document commands of the application's menu bar. It reaches the
+// application only through its DocumentHost.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
-// the content area below the menu bar), also for those inside a group box or the canvas. A
-// control's change handler is connected to the signal that also fires when code sets its
-// value, so values set from code reach the canvas as a user's changes do.
+// the content area below the menu bar), also for those inside a group box or the canvas; each
+// bears its name as its object name ("ConverterPopup"), and so do the timers. A control's
+// change handler is connected to the signal that also fires when code sets its value, so
+// values set from code (the settings of a new, loaded or undone document) reach the document
+// as a user's changes do; the document sees no change where it holds the value already.
 //
-// The class is declared here by concern, each section naming the source file that defines it;
-// a change handler keeps only the change road (wait cursor, undo snapshot, the change,
-// markImagesDirty, makeDirty, update) and leaves the work to the code below the window.
-class MaskWindow : public QMainWindow, public MaskSettingsSource, public gui::MenuTarget {
+// What the class shows:
+// - public, for the application: making, showing, loading and asking about the window, and
+//   the road of a picture it opens into a new window;
+// - public, the handlers, named after their control or menu item and its event; each hands
+//   the change to the document and keeps what the window shows (the wait cursor, the repaint,
+//   the controls);
+// - protected, what Qt and the framework call (the window's events), and what tests reach
+//   through a subclass where neither a control's object name, the menu bar's items by name
+//   nor the document (which the canvas shows, IconCanvas::document) reach.
+// The private part is declared by concern, each section naming the source file that defines it.
+class MaskWindow : public QMainWindow, public gui::MenuTarget {
     Q_OBJECT
 
-    // ==== The window, its icons and the change road (MaskWindow.cpp) ========================
 public:
-    enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
-
-    // The icon sizes, largest first.
-    static constexpr auto IconSizes = ::IconSizes;
-    // Size of the content area.
-    static constexpr int ContentWidth = 974;
-    static constexpr int ContentHeight = 584;
-    static constexpr int UpdatePeriodMs = 333;
-    static constexpr int FlashPeriodMs = 500;
+    // ==== For the application (MaskWindow.cpp, MaskWindowFiles.cpp, MaskWindowInput.cpp) ====
 
     // host: the application, which outlives the window. filePath: the document file the
     // window shows, titled with its name without the last extension; empty for a new
@@ -81,38 +71,128 @@ public:
 
     // Shows the window and brings it to the front.
     void Show();
+    // The document has unsaved changes.
+    bool ContentsChanged() const { return m_document.isChanged(); }
+    // The absolute path of the document file, or "" for a window without one.
+    QString getPath() const;
 
-    // The application that made the window.
-    DocumentHost& host() const { return m_host; }
+    // Puts a document's pictures and settings into the window, then refreshes it and marks it
+    // unchanged. A missing picture leaves that icon empty, as does one that cannot be read;
+    // the window says so once, when loadingEnded is called.
+    void loadData(const QuillaryFile& file);
+    // Redraws the canvas: the application calls it once it has read a document file into the
+    // window, so that the canvas shows the document instead of its "Loading..." text. Then
+    // says, once, that some pictures of the document could not be read, when that is so.
+    void loadingEnded();
 
-    // The icons, in IconSizes order; each item's index is its position.
-    std::vector<std::unique_ptr<ImageItem>> images;
+    // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
+    // a picture file opened from outside): fitted and stored in the current icon, the smaller
+    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
+    // change mark (Document::takePicture). True when a picture was stored (not when the user
+    // cancelled or no icon is on show).
+    bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
 
-    void makeDirty(bool changed);
-    bool ContentsChanged() const { return m_contentsChanged; }
-    void setInhibitUpdates(bool inhibit) { inhibitUpdates = inhibit; }
+    // ==== The handlers =======================================================================
 
-    void selectIcon(std::int32_t index);
-    // Repaints the canvas, enables the settings group while any icon holds a picture and the
-    // near-white group while the current one does, and starts the background pass.
-    void update();
-    bool hasIcons() const;
+    // The mask settings panel (MaskWindowSettings.cpp).
+    void TransparencyGroupbox_Open();
+    void TransparencyResetButton_Action();
+    // A drag of the transparency slider: the press records the value, each move sets the
+    // value from the pointer's x (the label and the document follow), and the release of a
+    // drag that changed the value recomputes every icon once, after an undo snapshot of the
+    // value from before the drag.
+    bool TransparencySlider_MouseDown(int x, int y);
+    void TransparencySlider_MouseDrag(int x, int y);
+    void TransparencySlider_MouseUp(int x, int y);
+    // Every value change: the label and the document follow; a change that does not come
+    // from a drag (the keyboard, the wheel, code) also recomputes every icon.
+    void TransparencySlider_ValueChanged();
+    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
+    // value it leaves.
+    void TransparencySlider_Step();
+    void EdgeDepthPopup_Change();
+    void ConverterPopup_Change();
+    void ConverterPopup_Open();
+    void FillCheckBox_Action();
 
-    ImageItem* getCurrentIcon() const;
-    std::int32_t getCurrentIconIndex() const;
-    PicturePtr getCurrentPicture() const;
-    Converter::ConverterType getCurrentConverter() const override;
-    bool getCurrentFillSetting() const override;
-    std::int32_t getCurrentDepthSetting() const override;
-    std::int32_t getCurrentTransparency() const override;
+    // Undo (MaskWindowEditUndo.cpp): swaps the document with the last snapshot
+    // (Document::undo) and shows it; a second Undo brings the change back. Nothing without a
+    // snapshot.
+    bool _EditUndo_Action();
 
-    // One step of the background recompute: the icon at updateIndex, then the next; after
+    // Picture input (MaskWindowInput.cpp).
+    void ImageCanvas_Open();
+    void ImageCanvas_DropObject(const QMimeData* item);
+    void ImageCanvas_GotFocus();
+    bool _EditPaste_Action();
+    bool _FileImport_Action();
+    bool _EditCut_Action();
+    bool _EditClear_Action();
+    bool _ImageAutoScale_Action();
+    bool _ImageResetImage_Action();
+    bool _ImageResetAllImages_Action();
+
+    // Clipboard copies (MaskWindowClipboard.cpp).
+    bool _CopyImageandMask_Action();
+    bool _CopyImage_Action();
+    bool _CopyMask_Action();
+
+    // The document file and the exports (MaskWindowFiles.cpp).
+    // Save writes the document to its file, or asks for one as Save As does when it has none.
+    // Save As asks for a file and takes it as the document's file once it is written. A save
+    // replaces the file only when every byte is written; a failure says so and leaves the
+    // window's file, title, changed state and the application's list as they were. After a
+    // save the file gets its desktop thumbnails.
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    // Asks, then reads the document file again; a file that cannot be read as a document is
+    // reported and changes nothing. The undo step and the icons' reset copies stay.
+    bool _FileRevertToSaved_Action();
+    // The exports ask for the file (All Images for a prefix and a folder), then write the
+    // icons' export pictures, each file replaced only when it is complete; a file that cannot
+    // be written is reported by its name.
+    bool _ExportICNS_Action();
+    bool _ExportICO_Action();
+    bool _ExportImage_Action();
+    bool _ExportAllImages_Action();
+
+    // The near-white tool (MaskWindowNearWhite.cpp).
+    void NearWhiteColorButton_ColorChanged(Color c);
+    void FlashCheckbox_Action();
+    void ShowCheckbox_Action();
+    void ThresholdUpDownArrows_Down();
+    void ThresholdUpDownArrows_Up();
+    void ThresholdSlider_ValueChanged();
+    void ConvertButton_Action();
+    void FlashTimer_Action();
+
+    // Icon choice, view and preview background (MaskWindowView.cpp).
+    void VImageScrollBar_ValueChanged();
+    void HImageScrollbar_ValueChanged();
+    void SizePopup_Change();
+    void ModeSegment_Open();
+    void ModeSegment_Action(int itemIndex);
+    void IconSelect_Action(int itemIndex);
+    void PreviewPopupMenu_Change();
+
+    // Menu commands and enabling (MaskWindowMenus.cpp). Every command handler answers true
+    // (handled), also when the user cancels.
+    bool _FileClose_Action();
+    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
+    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
+    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
+    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
+    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
+    void Event_EnableMenuItems();
+    // The canvas's rule: Open.
+    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
+
+    // The background recompute (MaskWindow.cpp): one step (Document::updateNextIcon); after
     // the last icon the timer stops.
     void UpdateTimer_Action();
-    // Index of the icon the next background tick recomputes.
-    std::int32_t getUpdateIndex() const { return updateIndex; }
 
 protected:
+    // ==== For Qt and the framework: the window's events (MaskWindow.cpp) ====================
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -124,63 +204,46 @@ protected:
     virtual void Event_Open();
     virtual void Event_Activate();
 
+    // ==== For tests, through a subclass =====================================================
+    enum class DisplayMode : std::int32_t { Image = 0, Mask = 1, Preview = 2 };
+    // The view chosen with the mode segments.
+    DisplayMode getDisplayMode() const { return displaySegment; }
+    // The window's own near-white colour.
+    Color getFlashColor() const { return flashColor; }
+    // Fits picture to the current icon's size (asking with the Import dialog or following the
+    // preferences) and stores it there; on return autoScale tells whether the smaller icons
+    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
+    // nothing changed. True when a picture was stored (not when the user cancelled).
+    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // Repaints the canvas, enables the settings group while any icon holds a picture and the
+    // near-white group while the current one does, and starts the background pass.
+    void update();
+
     QString fi;          // the document file's absolute path, "" when untitled
     QString titleString; // the window's title
-    bool m_contentsChanged = false;
 
 private:
-    void addIconSet();
-    void updateImageIndexes();
-    void markImagesDirty();
+    // ==== The window, the icon on show and the background pass (MaskWindow.cpp) =============
+    static constexpr int ContentWidth = 974; // the size of the content area
+    static constexpr int ContentHeight = 584;
+    static constexpr int UpdatePeriodMs = 333;
+    static constexpr int FlashPeriodMs = 500;
+
+    void selectIcon(std::int32_t index);
+    ImageItem* getCurrentIcon() const;
+    std::int32_t getCurrentIconIndex() const;
+    PicturePtr getCurrentPicture() const;
 
     DocumentHost& m_host;
-    bool inhibitUpdates = false;
-    std::int32_t updateIndex = 0;
+    Document m_document;
 
-    // ==== Controls: layout and accessors (MaskWindowLayout.cpp) ==============================
-public:
-    QGroupBox* SettingsGroupbox() const { return m_settingsGroupbox; }
-    QGroupBox* TransparencyGroupbox() const { return m_transparencyGroupbox; }
-    QPushButton* TransparencyResetButton() const { return m_transparencyResetButton; }
-    QLabel* TransparencyField() const { return m_transparencyField; }
-    QSlider* TransparencySlider() const { return m_transparencySlider; }
-    QComboBox* EdgeDepthPopup() const { return m_edgeDepthPopup; }
-    QLabel* ConverterLabel() const { return m_converterLabel; }
-    QComboBox* ConverterPopup() const { return m_converterPopup; }
-    QCheckBox* FillCheckBox() const { return m_fillCheckBox; }
-    QLabel* EdgeDepthLabel() const { return m_edgeDepthLabel; }
-    IconCanvas* ImageCanvas() const { return m_imageCanvas; }
-    QScrollBar* VImageScrollBar() const { return m_vImageScrollBar; }
-    QScrollBar* HImageScrollbar() const { return m_hImageScrollbar; }
-    QComboBox* SizePopup() const { return m_sizePopup; }
-    SegmentedControl* ModeSegment() const { return m_modeSegment; }
-    SegmentedControl* IconSelect() const { return m_iconSelect; }
-    QGroupBox* NearWhiteGroupbox() const { return m_nearWhiteGroupbox; }
-    QLabel* NearWhiteColorLabel() const { return m_nearWhiteColorLabel; }
-    SelectColorButton* NearWhiteColorButton() const { return m_nearWhiteColorButton; }
-    QCheckBox* FlashCheckbox() const { return m_flashCheckbox; }
-    QCheckBox* ShowCheckbox() const { return m_showCheckbox; }
-    QGroupBox* NearWhiteThresholdGroupbox() const { return m_nearWhiteThresholdGroupbox; }
-    QLabel* ThresholdValue() const { return m_thresholdValue; }
-    UpDownArrows* ThresholdUpDownArrows() const { return m_thresholdUpDownArrows; }
-    QSlider* ThresholdSlider() const { return m_thresholdSlider; }
-    QPushButton* ConvertButton() const { return m_convertButton; }
-    QGroupBox* PreviewGroupbox() const { return m_previewGroupbox; }
-    QLabel* PreviewBackgroundLabel() const { return m_previewBackgroundLabel; }
-    QComboBox* PreviewPopupMenu() const { return m_previewPopupMenu; }
-    gui::Timer* FlashTimer() const { return m_flashTimer.get(); }
-    gui::Timer* UpdateTimer() const { return m_updateTimer.get(); }
-
-    // The content area, in whose coordinates the controls are placed.
-    QWidget* content() const { return m_content; }
-
-private:
+    // ==== Controls and their layout (MaskWindowLayout.cpp) ===================================
     void Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
 
-    QWidget* m_content = nullptr;
+    QWidget* m_content = nullptr; // the content area, in whose coordinates the controls are placed
     QGroupBox* m_settingsGroupbox = nullptr;
     QGroupBox* m_transparencyGroupbox = nullptr;
     QPushButton* m_transparencyResetButton = nullptr;
@@ -210,152 +273,35 @@ private:
     QGroupBox* m_previewGroupbox = nullptr;
     QLabel* m_previewBackgroundLabel = nullptr;
     QComboBox* m_previewPopupMenu = nullptr;
-    std::unique_ptr<gui::Timer> m_flashTimer;
-    std::unique_ptr<gui::Timer> m_updateTimer;
+    gui::Timer* m_flashTimer = nullptr;  // children of the window, as the controls are
+    gui::Timer* m_updateTimer = nullptr;
 
-    // ==== Mask settings panel (MaskWindowSettings.cpp) =======================================
-public:
-    // The four settings as undo reads and restores them. A setter writes the canvas, then the
-    // control, whose change handler (when the value changes) does the rest of the change road.
-    std::int32_t getTransparency() const;
-    void setTransparency(std::int32_t value);
-    void setCurrentDepthSetting(std::int32_t value);
-    std::int32_t getLastConverterIndex() const { return lastConverterIndex; }
-    void setConverter(std::int32_t index);
-    bool getFill() const;
-    void setFill(bool value);
-    // The four, as a snapshot records them: the converter as the pop-up's last list index.
-    SettingsState currentSettings() const;
-
-    void TransparencyGroupbox_Open();
-    void TransparencyResetButton_Action();
-    // A drag of the transparency slider: the press records the value, each move sets the
-    // value from the pointer's x (the label and the canvas follow), and the release of a drag
-    // that changed the value recomputes every icon once, after an undo snapshot of the value
-    // from before the drag.
-    bool TransparencySlider_MouseDown(int x, int y);
-    void TransparencySlider_MouseDrag(int x, int y);
-    void TransparencySlider_MouseUp(int x, int y);
-    // Every value change: the label, the canvas and the changed flag follow; a change that
-    // does not come from a drag (the keyboard, the wheel, code) also recomputes every icon.
-    void TransparencySlider_ValueChanged();
-    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
-    // value it leaves.
-    void TransparencySlider_Step();
-    void EdgeDepthPopup_Change();
-    void ConverterPopup_Change();
-    void ConverterPopup_Open();
-    void FillCheckBox_Action();
-
-private:
+    // ==== The mask settings panel (MaskWindowSettings.cpp) ===================================
     // The settings controls at the preferences' defaults.
     void setDefaults();
-    void selectConverter(std::int32_t index);
-    // The canvas's four settings from what the settings controls show.
-    void takeSettingsFromControls();
+    // The settings controls show the document's settings; their handlers see no change.
+    void showSettings();
+    // The window's part of the change road of the settings: the control (when given) redrawn
+    // at once, then under the wait cursor the document's change and update().
+    void changeSettings(QWidget* control, const SettingsState& next, std::int32_t transparencyBefore = -1);
 
-    std::int32_t lastConverterIndex = 0;
     std::int32_t startingTransparency = 0;
 
-    // ==== Undo (MaskWindowEditUndo.cpp) ======================================================
-public:
-    // Swaps the document with the last snapshot, after putting a snapshot of what it replaces
-    // in its place: a second Undo brings the change back. Nothing without a snapshot.
-    bool _EditUndo_Action();
-    // The window's single level of undo (read-only for onlookers).
-    const UndoStack& getUndoList() const { return iconUndoList; }
-
-private:
-    // An undo snapshot of the whole document before a change, unless updates are inhibited;
-    // a negative transparency takes the one the canvas holds.
-    void saveUndo(std::int32_t transparency);
-
-    UndoStack iconUndoList{1};
-
     // ==== Picture input (MaskWindowInput.cpp) ================================================
-public:
-    // Fits picture to the current icon's size (asking with the Import dialog or following the
-    // preferences) and stores it there; on return autoScale tells whether the smaller icons
-    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
-    // nothing changed. True when a picture was stored (not when the user cancelled).
-    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
-    // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
-    // a picture file opened from outside): fitted and stored in the current icon, the smaller
-    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
-    // change mark. True when a picture was stored (not when the user cancelled).
-    bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
+    // The window as the road of an incoming picture sees it: the preferences, the Import dialog
+    // that asks how to fit, the wait cursor around auto scaling and the repaint.
+    class PictureView;
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
-
-    void ImageCanvas_Open();
-    void ImageCanvas_DropObject(const QMimeData* item);
-    void ImageCanvas_GotFocus();
-
-    bool _EditPaste_Action();
-    bool _FileImport_Action();
-    bool _EditCut_Action();
-    bool _EditClear_Action();
-    bool _ImageAutoScale_Action();
-    bool _ImageResetImage_Action();
-    bool _ImageResetAllImages_Action();
-
-private:
-    // The window as the road of an incoming picture sees it: its icons, the preferences, the
-    // Import dialog that asks how to fit, its undo snapshot, repaint and change mark.
-    class PictureDocument;
     void dragAndDropIcon(const QMimeData* item);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
-public:
-    bool _CopyImageandMask_Action();
-    bool _CopyImage_Action();
-    bool _CopyMask_Action();
-
-private:
     // The current icon's export picture (its preview with its mask) onto the clipboard;
     // nothing when the icon holds no picture.
     void copyPictureToClipboard();
 
-    // ==== Document file and exports (MaskWindowFiles.cpp) ====================================
-public:
-    // Puts a document's pictures and settings into the window with updates held back, then
-    // refreshes it and marks it unchanged. A missing picture leaves that icon empty, as does
-    // one that cannot be read; the window says so once, when loadingEnded is called.
-    void loadData(const QuillaryFile& file);
-    // Redraws the canvas: the application calls it once it has read a document file into the
-    // window, so that the canvas shows the document instead of its "Loading..." text. Then
-    // says, once, that some pictures of the document could not be read, when that is so.
-    void loadingEnded();
-    // The absolute path of the document file, or "" for a window without one.
-    QString getPath() const;
-
-    // Save writes the document to its file, or asks for one as Save As does when it has none.
-    // Save As asks for a file and takes it as the document's file once it is written. A save
-    // replaces the file only when every byte is written; a failure says so and leaves the
-    // window's file, title, changed state and the application's list as they were. After a
-    // save the file gets its desktop thumbnails.
-    bool _FileSave_Action();
-    bool _FileSaveAs_Action();
-    // Asks, then reads the document file again; a file that cannot be read as a document is
-    // reported and changes nothing. The undo step and the icons' reset copies stay.
-    bool _FileRevertToSaved_Action();
-    // The exports ask for the file (All Images for a prefix and a folder), then write the
-    // icons' export pictures, each file replaced only when it is complete; a file that cannot
-    // be written is reported by its name.
-    bool _ExportICNS_Action();
-    bool _ExportICO_Action();
-    bool _ExportImage_Action();
-    bool _ExportAllImages_Action();
-
-    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
-    bool saveImage(const QString& path, ImageItem& item, std::string* error = nullptr);
-    // The export picture of the icon at index (null for an empty icon).
-    PicturePtr addICO(std::int32_t index);
-
-    // ---- Document file and exports: private --------------------------------------------------
-private:
+    // ==== The document file and the exports (MaskWindowFiles.cpp) ============================
     void doSave();
     void doSaveAs();
     // Writes the document to path; false (after telling the user) when it cannot.
@@ -366,32 +312,21 @@ private:
     // Shows, once, which icons of the document just loaded were left empty because their
     // pictures could not be read.
     void reportUnreadablePictures();
-    PicturePtr combinePictureAndMask(ImageItem& item);
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
+    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
+    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
+    bool saveImage(const QString& path, const ImageItem& item, std::string* error = nullptr);
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
     // False when the file could not be written, with *error saying why (not when the icon is
     // empty or the user keeps an existing file).
-    bool saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
+    bool saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
     // An icon dragged onto a file manager's folder could not be written there.
     void ImageCanvas_DragOutFailed(const QString& explanation);
 
     // The icons the document last loaded could not fill, as a sentence; empty once reported.
     QString m_unreadablePictures;
 
-    // ==== Near-white tool (MaskWindowNearWhite.cpp) ==========================================
-public:
-    Color getFlashColor() const { return flashColor; }
-
-    void NearWhiteColorButton_ColorChanged(Color c);
-    void FlashCheckbox_Action();
-    void ShowCheckbox_Action();
-    void ThresholdUpDownArrows_Down();
-    void ThresholdUpDownArrows_Up();
-    void ThresholdSlider_ValueChanged();
-    void ConvertButton_Action();
-    void FlashTimer_Action();
-
-private:
+    // ==== The near-white tool (MaskWindowNearWhite.cpp) ======================================
     // Shows the near-white picture (on, with Show ticked) or the working picture, in the
     // Image view only; the other views stay as they are.
     void drawFlashImage(bool on);
@@ -402,49 +337,19 @@ private:
     bool flash = false;
 
     // ==== Icon choice, view and preview background (MaskWindowView.cpp) =====================
-public:
     void loadSizePopup();
-    DisplayMode getDisplayMode() const { return displaySegment; }
-
-    void VImageScrollBar_ValueChanged();
-    void HImageScrollbar_ValueChanged();
-    void SizePopup_Change();
-    void ModeSegment_Open();
-    void ModeSegment_Action(int itemIndex);
-    void IconSelect_Action(int itemIndex);
-    void PreviewPopupMenu_Change();
-
-private:
     void populateBackgroundMenu(QComboBox* menu, const QStringList& files);
 
     DisplayMode displaySegment = DisplayMode::Image;
 
     // ==== Menu commands and enabling (MaskWindowMenus.cpp) ===================================
-public:
-    // One accessor for each item of the menu bar, named like the item: the item of that name
-    // in the window's menu bar. Throws std::logic_error for a window without a menu bar.
-#define QUILLARY_MENU_ITEM_ACCESSOR(name) QAction* name() const;
-    QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
-#undef QUILLARY_MENU_ITEM_ACCESSOR
-
-    // Every command handler answers true (handled), also when the user cancels.
-    bool _FileClose_Action();
-
-    // The window's rules of the menu-enabling pass, which only enable: Revert to Saved for a
-    // document with a file and unsaved changes; Paste while the clipboard holds a picture;
-    // the copies, Cut and Clear while the current icon holds a picture; Undo while there is a
-    // snapshot; the ICNS, ICO and All Images exports and Reset All Images while any icon
-    // holds a picture; Export Image, Auto Scale and Reset Image while the current one does.
-    void Event_EnableMenuItems();
-    // The canvas's rule: Open.
-    void ImageCanvas_EnableMenuItems(IconCanvas& canvas);
-    // The window's part of every enabling pass: its rules, then its canvas's.
-    void enableMenuItems(gui::MenuBar& bar) override;
-
-private:
     // Binds the nineteen document commands to their handlers by item name.
     void AddMenuHandlers();
-    QAction* menuItem(const QString& name) const;
+    // The window's part of every enabling pass: its rules, then its canvas's.
+    void enableMenuItems(gui::MenuBar& bar) override;
+    // Enables the item of that name in the window's menu bar; throws std::logic_error for a
+    // window without a menu bar.
+    void enable(const QString& itemName) const;
 
     gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
 };

@@ -18,7 +18,7 @@ void MaskWindow::copyPictureToClipboard()
         return;
     // The icon's export picture: its preview brought up to date with the current settings, so
     // a copy right after a settings change carries the new mask.
-    if (const PicturePtr picture = combinePictureAndMask(*icon)) {
+    if (const PicturePtr picture = m_document.exportPicture(static_cast<std::size_t>(icon->index()))) {
         auto* data = new QMimeData;
         setIconPictureData(*data, *picture, *icon->image());
         QGuiApplication::clipboard()->setMimeData(data);

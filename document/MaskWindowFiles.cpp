@@ -17,12 +17,9 @@
 #include "shell/AuxString.h"
 #include "shell/FileTypes.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSlider>
 
 #include <functional>
 #include <string>
@@ -108,17 +105,9 @@ void MaskWindow::loadData(const QuillaryFile& file)
 {
     const DocumentContent content = DocumentContent::fromFile(file);
     m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
-    setInhibitUpdates(true);
-    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
-        images[i]->setImage(content.pictures[i]);
-    m_converterPopup->setCurrentIndex(content.settings.converter);
-    m_edgeDepthPopup->setCurrentIndex(content.settings.depth);
-    m_transparencySlider->setValue(content.settings.transparency);
-    m_fillCheckBox->setChecked(content.settings.fill);
-    takeSettingsFromControls();
-    setInhibitUpdates(false);
+    m_document.load(content);
+    showSettings();
     update();
-    makeDirty(false);
 }
 
 void MaskWindow::loadingEnded()
@@ -175,12 +164,7 @@ void MaskWindow::doSaveAs()
 
 bool MaskWindow::saveFile(const QString& path)
 {
-    DocumentContent content;
-    for (std::size_t i = 0; i < images.size() && i < content.pictures.size(); ++i)
-        content.pictures[i] = images[i]->image();
-    content.settings = {m_fillCheckBox->isChecked(), m_converterPopup->currentIndex(),
-                        m_edgeDepthPopup->currentIndex(), m_transparencySlider->value()};
-    const QuillaryFile file = content.toFile(AuxMisc::createVersionString().toStdString());
+    const QuillaryFile file = m_document.content().toFile(AuxMisc::createVersionString().toStdString());
     std::string error;
     if (!file.writeFile(localPath(path), &error)) {
         showWriteError(path, error);
@@ -193,7 +177,7 @@ bool MaskWindow::saveFile(const QString& path)
 void MaskWindow::savedAs(const QString& path)
 {
     fi = path;
-    makeDirty(false);
+    m_document.markChanged(false);
     // Listed under the new path; a path it had before no longer names it.
     m_host.saveDocumentReference(this);
     titleString = AuxString::getPrefix(QFileInfo(fi).fileName());
@@ -205,7 +189,7 @@ void MaskWindow::savedAs(const QString& path)
 // document is saved all the same.
 void MaskWindow::installDocIcon(const QString& path)
 {
-    const DocumentIcon icon(images, *this);
+    const DocumentIcon icon = m_document.documentIcon();
     const std::string folder = thumbnail::cacheFolder();
     std::int64_t mtime = 0;
     if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
@@ -238,18 +222,6 @@ bool MaskWindow::_FileRevertToSaved_Action()
 
 // ---- Exports ------------------------------------------------------------------------------
 
-PicturePtr MaskWindow::combinePictureAndMask(ImageItem& item)
-{
-    return Exports::exportPicture(item, *this);
-}
-
-PicturePtr MaskWindow::addICO(std::int32_t index)
-{
-    if (index < 0 || index >= static_cast<std::int32_t>(images.size()))
-        return nullptr;
-    return combinePictureAndMask(*images[static_cast<std::size_t>(index)]);
-}
-
 QString MaskWindow::createImageFileName(const ImageItem& item, const QString& prefix) const
 {
     return QString::fromStdString(Exports::createImageFileName(item.width(), item.height(), prefix.toStdString()));
@@ -259,7 +231,7 @@ bool MaskWindow::_ExportICNS_Action()
 {
     exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
         ICNSFile file;
-        Exports::addICNSImages(file, images, *this);
+        m_document.addICNSImages(file);
         const bool written = file.saveIcon(path);
         *error = file.getErrorMessage();
         return written;
@@ -271,7 +243,7 @@ bool MaskWindow::_ExportICO_Action()
 {
     exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
         iconObject icon;
-        Exports::setICOImages(icon, images, *this);
+        m_document.setICOImages(icon);
         const bool written = icon.SaveAsIcon(path);
         *error = icon.ErrorMessage;
         return written;
@@ -279,9 +251,9 @@ bool MaskWindow::_ExportICO_Action()
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, ImageItem& item, std::string* error)
+bool MaskWindow::saveImage(const QString& path, const ImageItem& item, std::string* error)
 {
-    const Bytes bytes = item.getPNGData(*this);
+    const Bytes bytes = m_document.pngData(static_cast<std::size_t>(item.index()));
     return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
 }
 
@@ -317,7 +289,7 @@ bool MaskWindow::_ExportAllImages_Action()
     // A file that cannot be written does not stop the export: the other icons are written, and
     // the files left out are named once at the end, each with the reason.
     QStringList notWritten;
-    for (const auto& item : images) {
+    for (const auto& item : m_document.icons()) {
         std::string error;
         if (!saveImageFile(*item, folder, prefix, &error))
             notWritten.append(QString::fromStdString(error));
@@ -330,7 +302,7 @@ bool MaskWindow::_ExportAllImages_Action()
     return true;
 }
 
-bool MaskWindow::saveImageFile(ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
+bool MaskWindow::saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
 {
     // An empty icon has no file.
     if (!item.hasData())

@@ -30,12 +30,10 @@ const QString UnableToPaste = QStringLiteral("Unable to paste the picture.");
 
 // ---- The road of an incoming picture ----------------------------------------------------------
 
-class MaskWindow::PictureDocument : public PictureInput::Document {
+class MaskWindow::PictureView : public PictureInput::View {
 public:
-    explicit PictureDocument(MaskWindow& window) : m_window(window) {}
+    explicit PictureView(MaskWindow& window) : m_window(window) {}
 
-    PictureInput::Icons& icons() override { return m_window.images; }
-    ImageItem* currentIcon() override { return m_window.getCurrentIcon(); }
     PictureFitting::Preferences fittingPreferences() const override
     {
         const ApplicationPreferences& preferences = m_window.m_host.preferences();
@@ -57,10 +55,8 @@ public:
         return PictureInput::FitAnswer{dialog.ScaleCheckbox()->isChecked(), dialog.CenterCheckbox()->isChecked(),
                                        dialog.getAutoScale()};
     }
-    void saveUndo() override { m_window.saveUndo(-1); }
-    void autoScaleIcons() override { m_window.autoScaleIcons(); }
+    void autoScaleIcons(Document&, std::size_t) override { m_window.autoScaleIcons(); }
     void repaint() override { m_window.update(); }
-    void markChanged() override { m_window.makeDirty(true); }
 
 private:
     MaskWindow& m_window;
@@ -68,8 +64,9 @@ private:
 
 bool MaskWindow::setIconImage(PicturePtr picture, bool& autoScale, bool refresh)
 {
-    PictureDocument document(*this);
-    if (!PictureInput::store(document, picture, autoScale))
+    const ImageItem* icon = getCurrentIcon();
+    PictureView view(*this);
+    if (!icon || !m_document.storePicture(static_cast<std::size_t>(icon->index()), picture, autoScale, view))
         return false;
     if (refresh)
         update();
@@ -78,8 +75,9 @@ bool MaskWindow::setIconImage(PicturePtr picture, bool& autoScale, bool refresh)
 
 bool MaskWindow::takePicture(const PicturePtr& picture, const PictureInput::Entry& entry)
 {
-    PictureDocument document(*this);
-    return PictureInput::take(document, picture, entry);
+    const ImageItem* icon = getCurrentIcon();
+    PictureView view(*this);
+    return icon && m_document.takePicture(static_cast<std::size_t>(icon->index()), picture, entry, view);
 }
 
 void MaskWindow::autoScaleIcons()
@@ -87,7 +85,7 @@ void MaskWindow::autoScaleIcons()
     if (!getCurrentPicture())
         return;
     gui::WaitCursor::Scope wait;
-    PictureInput::scaleSmallerIcons(images, static_cast<std::size_t>(getCurrentIconIndex()));
+    m_document.scaleSmallerIcons(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
 }
 
@@ -182,11 +180,9 @@ bool MaskWindow::_EditCut_Action()
 {
     if (!currentIconHasPicture())
         return true;
-    saveUndo(-1);
     copyPictureToClipboard();
-    getCurrentIcon()->setImage(nullptr);
+    m_document.clearIcon(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
-    makeDirty(true);
     return true;
 }
 
@@ -195,10 +191,8 @@ bool MaskWindow::_EditClear_Action()
     if (!currentIconHasPicture())
         return true;
     gui::WaitCursor::Scope wait;
-    saveUndo(-1);
-    getCurrentIcon()->setImage(nullptr);
+    m_document.clearIcon(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
-    makeDirty(true);
     return true;
 }
 
@@ -211,10 +205,9 @@ bool MaskWindow::_ImageAutoScale_Action()
                                 QStringLiteral("You will lose the contents of the smaller icons."),
                                 QStringLiteral("Scale")))
         return true;
-    saveUndo(-1);
-    autoScaleIcons();
-    if (getCurrentIconIndex() + 1 < static_cast<std::int32_t>(images.size()))
-        makeDirty(true);
+    gui::WaitCursor::Scope wait;
+    m_document.autoScale(static_cast<std::size_t>(getCurrentIconIndex()));
+    update();
     return true;
 }
 
@@ -226,10 +219,9 @@ bool MaskWindow::_ImageResetImage_Action()
                                 QStringLiteral("Reset")))
         return true;
     gui::WaitCursor::Scope wait;
-    getCurrentIcon()->reset();
+    m_document.resetIcon(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
     setDefaults();
-    makeDirty(true);
     return true;
 }
 
@@ -239,10 +231,8 @@ bool MaskWindow::_ImageResetAllImages_Action()
                                 QStringLiteral("Reset All")))
         return true;
     gui::WaitCursor::Scope wait;
-    for (const auto& item : images)
-        item->reset();
+    m_document.resetAllIcons();
     setDefaults();
     update();
-    makeDirty(true);
     return true;
 }

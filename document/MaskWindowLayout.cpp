@@ -108,6 +108,7 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_edgeDepthLabel);
 
     m_imageCanvas = place<IconCanvas>(c, c, "ImageCanvas", {20, 50, 514, 514});
+    m_imageCanvas->setDocument(&m_document);
     m_imageCanvas->setLoadingQuery([this] { return m_host.isLoadingDocument(); });
     connect(m_imageCanvas, &IconCanvas::open, this, [this] { ImageCanvas_Open(); });
     connect(m_imageCanvas, &IconCanvas::DropObject, this, [this](const QMimeData* item) { ImageCanvas_DropObject(item); });
@@ -196,12 +197,13 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_previewPopupMenu);
     connect(m_previewPopupMenu, &QComboBox::currentIndexChanged, this, [this] { PreviewPopupMenu_Change(); });
 
-    m_flashTimer = std::make_unique<gui::Timer>(FlashPeriodMs, gui::Timer::Mode::Off,
-                                                [this](gui::Timer&) { FlashTimer_Action(); });
+    m_flashTimer = new gui::Timer(FlashPeriodMs, gui::Timer::Mode::Off, [this](gui::Timer&) { FlashTimer_Action(); }, this);
+    m_flashTimer->setObjectName(QStringLiteral("FlashTimer"));
 }
 
 void MaskWindow::_CreateControls1()
 {
-    m_updateTimer = std::make_unique<gui::Timer>(UpdatePeriodMs, gui::Timer::Mode::Multiple,
-                                                 [this](gui::Timer&) { UpdateTimer_Action(); });
+    m_updateTimer =
+        new gui::Timer(UpdatePeriodMs, gui::Timer::Mode::Multiple, [this](gui::Timer&) { UpdateTimer_Action(); }, this);
+    m_updateTimer->setObjectName(QStringLiteral("UpdateTimer"));
 }

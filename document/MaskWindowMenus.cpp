@@ -11,8 +11,8 @@
 
 #include <stdexcept>
 
-// The document commands of the menu bar: bound by item name, enabled while they can act, and
-// the window's accessors of the bar's items.
+// The document commands of the menu bar: bound by item name and enabled, by name, while they
+// can act.
 
 void MaskWindow::AddMenuHandlers()
 {
@@ -45,44 +45,44 @@ void MaskWindow::enableMenuItems(gui::MenuBar& /*bar*/)
 
 void MaskWindow::Event_EnableMenuItems()
 {
-    const bool anyIcon = hasIcons();
+    const bool anyIcon = m_document.hasIcons();
     // The current icon and the clipboard as they are now: nothing is kept between passes.
     const bool currentIcon = currentIconHasPicture();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
 
     if (!fi.isEmpty() && ContentsChanged())
-        FileRevertToSaved()->setEnabled(true);
+        enable(QStringLiteral("FileRevertToSaved"));
     if (hasPicture(clipboard) && m_imageCanvas->pasteEnabled())
-        EditPaste()->setEnabled(true);
+        enable(QStringLiteral("EditPaste"));
     if (currentIcon) {
-        CopyImageandMask()->setEnabled(true);
-        CopyImage()->setEnabled(true);
-        CopyMask()->setEnabled(true);
+        enable(QStringLiteral("CopyImageandMask"));
+        enable(QStringLiteral("CopyImage"));
+        enable(QStringLiteral("CopyMask"));
         if (m_imageCanvas->pasteEnabled()) {
-            EditCut()->setEnabled(true);
-            EditClear()->setEnabled(true);
+            enable(QStringLiteral("EditCut"));
+            enable(QStringLiteral("EditClear"));
         }
     }
-    if (iconUndoList.isUndoAvailable())
-        EditUndo()->setEnabled(true);
+    if (m_document.undoStack().isUndoAvailable())
+        enable(QStringLiteral("EditUndo"));
     if (anyIcon) {
-        ExportICNS()->setEnabled(true);
-        ExportICO()->setEnabled(true);
-        ExportAllImages()->setEnabled(true);
+        enable(QStringLiteral("ExportICNS"));
+        enable(QStringLiteral("ExportICO"));
+        enable(QStringLiteral("ExportAllImages"));
     }
     if (currentIcon)
-        ExportImage()->setEnabled(true);
+        enable(QStringLiteral("ExportImage"));
     if (anyIcon)
-        ImageResetAllImages()->setEnabled(true);
+        enable(QStringLiteral("ImageResetAllImages"));
     if (currentIcon) {
-        ImageAutoScale()->setEnabled(true);
-        ImageResetImage()->setEnabled(true);
+        enable(QStringLiteral("ImageAutoScale"));
+        enable(QStringLiteral("ImageResetImage"));
     }
 }
 
 void MaskWindow::ImageCanvas_EnableMenuItems(IconCanvas& /*canvas*/)
 {
-    FileOpen()->setEnabled(true);
+    enable(QStringLiteral("FileOpen"));
 }
 
 bool MaskWindow::_FileClose_Action()
@@ -91,16 +91,9 @@ bool MaskWindow::_FileClose_Action()
     return true;
 }
 
-// ---- Menu item accessors -------------------------------------------------------------------
-
-QAction* MaskWindow::menuItem(const QString& name) const
+void MaskWindow::enable(const QString& itemName) const
 {
     if (!m_menuBar)
         throw std::logic_error("the window has no menu bar");
-    return m_menuBar->item(name);
+    m_menuBar->item(itemName)->setEnabled(true);
 }
-
-#define QUILLARY_MENU_ITEM_ACCESSOR(name)                                                                              \
-    QAction* MaskWindow::name() const { return menuItem(QStringLiteral(#name)); }
-QUILLARY_MASK_MENU_ITEMS(QUILLARY_MENU_ITEM_ACCESSOR)
-#undef QUILLARY_MENU_ITEM_ACCESSOR

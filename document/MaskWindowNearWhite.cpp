@@ -102,12 +102,11 @@ void MaskWindow::ConvertButton_Action()
     gui::WaitCursor::Scope wait;
     // The icon's first picture stays kept, so Reset Image brings the near-white pixels back.
     // No undo snapshot is taken: Undo goes back to the last snapshot before this.
-    if (ImageItem* icon = getCurrentIcon())
-        icon->installFlashImage(m_thresholdSlider->value());
+    if (const ImageItem* icon = getCurrentIcon())
+        m_document.convertNearWhite(static_cast<std::size_t>(icon->index()), m_thresholdSlider->value());
     m_convertButton->setEnabled(false);
     m_thresholdSlider->setValue(m_thresholdSlider->maximum());
     if (m_imageCanvas->currentImageType == ImageItem::ImageType::flash)
         m_imageCanvas->currentImageType = ImageItem::ImageType::image;
     update();
-    makeDirty(true);
 }

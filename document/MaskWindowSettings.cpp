@@ -1,8 +1,6 @@
 #include "document/MaskWindow.h"
 
-#include "canvas/IconCanvas.h"
 #include "controls/ControlSetup.h"
-#include "imaging/MaskSettings.h"
 #include "model/SliderDrag.h"
 #include "platform/base/Rounding.h"
 #include "platform/gui/WaitCursor.h"
@@ -18,8 +16,8 @@
 using ControlSetup::percentText;
 
 // The mask settings panel: the converter, the edge depth, fill interior pixels and the edge
-// transparency. The values live on the canvas; the controls show them, and their change
-// handlers carry every change, from the user or from code, to the canvas.
+// transparency. The values live in the document; the controls show them, and their change
+// handlers carry every change, from the user or from code, to the document.
 
 void MaskWindow::setDefaults()
 {
@@ -31,105 +29,50 @@ void MaskWindow::setDefaults()
     m_thresholdSlider->setValue(m_thresholdSlider->maximum());
 }
 
-void MaskWindow::takeSettingsFromControls()
+void MaskWindow::showSettings()
 {
-    lastConverterIndex = m_converterPopup->currentIndex();
-    selectConverter(lastConverterIndex);
-    m_imageCanvas->currentDepthSetting = m_edgeDepthPopup->currentIndex();
-    m_imageCanvas->currentFillSetting = m_fillCheckBox->isChecked();
-    m_imageCanvas->currentTransparency = m_transparencySlider->value();
-    m_transparencyField->setText(percentText(m_transparencySlider->value()));
-    markImagesDirty();
+    const SettingsState& settings = m_document.settings();
+    m_transparencySlider->setValue(settings.transparency);
+    m_edgeDepthPopup->setCurrentIndex(settings.depth);
+    m_converterPopup->setCurrentIndex(settings.converter);
+    m_fillCheckBox->setChecked(settings.fill);
 }
 
-void MaskWindow::selectConverter(std::int32_t index)
+void MaskWindow::changeSettings(QWidget* control, const SettingsState& next, std::int32_t transparencyBefore)
 {
-    if (MaskSettings::ConverterRange.contains(index))
-        m_imageCanvas->currentConverter = static_cast<Converter::ConverterType>(index);
-}
-
-// ---- What undo reads and restores ---------------------------------------------------------
-
-std::int32_t MaskWindow::getTransparency() const
-{
-    return m_imageCanvas->currentTransparency;
-}
-
-void MaskWindow::setTransparency(std::int32_t value)
-{
-    m_imageCanvas->currentTransparency = value;
-    m_transparencySlider->setValue(value);
-}
-
-void MaskWindow::setCurrentDepthSetting(std::int32_t value)
-{
-    m_imageCanvas->currentDepthSetting = value;
-    m_edgeDepthPopup->setCurrentIndex(value);
-}
-
-void MaskWindow::setConverter(std::int32_t index)
-{
-    selectConverter(index);
-    m_converterPopup->setCurrentIndex(index);
-}
-
-bool MaskWindow::getFill() const
-{
-    return m_imageCanvas->currentFillSetting;
-}
-
-void MaskWindow::setFill(bool value)
-{
-    m_imageCanvas->currentFillSetting = value;
-    m_fillCheckBox->setChecked(value);
-}
-
-SettingsState MaskWindow::currentSettings() const
-{
-    return {getFill(), getLastConverterIndex(), getCurrentDepthSetting(), getTransparency()};
+    if (control)
+        control->repaint();
+    gui::WaitCursor::Scope wait;
+    m_document.changeSettings(next, transparencyBefore);
+    update();
 }
 
 // ---- The controls' handlers ---------------------------------------------------------------
 
 void MaskWindow::TransparencyGroupbox_Open() {}
 
-void MaskWindow::ConverterPopup_Open()
-{
-    lastConverterIndex = m_converterPopup->currentIndex();
-}
+// The document holds the converter; the pop-up shows it once the window has opened.
+void MaskWindow::ConverterPopup_Open() {}
 
 void MaskWindow::ConverterPopup_Change()
 {
-    m_converterPopup->repaint();
-    gui::WaitCursor::Scope wait;
-    saveUndo(-1);
-    lastConverterIndex = m_converterPopup->currentIndex();
-    selectConverter(lastConverterIndex);
-    markImagesDirty();
-    makeDirty(true);
-    update();
+    SettingsState next = m_document.settings();
+    next.converter = m_converterPopup->currentIndex();
+    changeSettings(m_converterPopup, next);
 }
 
 void MaskWindow::EdgeDepthPopup_Change()
 {
-    m_edgeDepthPopup->repaint();
-    gui::WaitCursor::Scope wait;
-    saveUndo(-1);
-    m_imageCanvas->currentDepthSetting = m_edgeDepthPopup->currentIndex();
-    markImagesDirty();
-    makeDirty(true);
-    update();
+    SettingsState next = m_document.settings();
+    next.depth = m_edgeDepthPopup->currentIndex();
+    changeSettings(m_edgeDepthPopup, next);
 }
 
 void MaskWindow::FillCheckBox_Action()
 {
-    m_fillCheckBox->repaint();
-    gui::WaitCursor::Scope wait;
-    saveUndo(-1);
-    m_imageCanvas->currentFillSetting = m_fillCheckBox->isChecked();
-    markImagesDirty();
-    makeDirty(true);
-    update();
+    SettingsState next = m_document.settings();
+    next.fill = m_fillCheckBox->isChecked();
+    changeSettings(m_fillCheckBox, next);
 }
 
 bool MaskWindow::TransparencySlider_MouseDown(int, int)
@@ -150,45 +93,40 @@ void MaskWindow::TransparencySlider_MouseUp(int, int)
     const int value = m_transparencySlider->value();
     if (value == startingTransparency)
         return;
-    gui::WaitCursor::Scope wait;
-    saveUndo(startingTransparency);
-    m_imageCanvas->currentTransparency = value;
-    markImagesDirty();
-    makeDirty(true);
-    update();
+    SettingsState next = m_document.settings();
+    next.transparency = value;
+    changeSettings(nullptr, next, startingTransparency);
 }
 
 void MaskWindow::TransparencySlider_Step()
 {
     // The slider's position has moved, its value not yet.
     if (!m_transparencySlider->isSliderDown() && m_transparencySlider->sliderPosition() != m_transparencySlider->value())
-        saveUndo(m_transparencySlider->value());
+        m_document.saveUndo(m_transparencySlider->value());
 }
 
 void MaskWindow::TransparencySlider_ValueChanged()
 {
     const int value = m_transparencySlider->value();
     m_transparencyField->setText(percentText(value));
-    m_imageCanvas->currentTransparency = value;
-    makeDirty(true);
-    if (m_transparencySlider->isSliderDown())
-        return; // a drag recomputes once, at its release
+    const bool dragging = m_transparencySlider->isSliderDown();
+    // A drag recomputes once, at its release.
+    m_document.moveTransparency(value, !dragging);
+    if (dragging)
+        return;
     // Inside a command that already shows the wait cursor, the command resets it.
     std::optional<gui::WaitCursor::Scope> wait;
     if (!gui::WaitCursor::isSet())
         wait.emplace();
-    markImagesDirty();
     update();
 }
 
 void MaskWindow::TransparencyResetButton_Action()
 {
     gui::WaitCursor::Scope wait;
-    saveUndo(-1);
+    m_document.resetTransparency();
+    // The slider's middle, which its change handler shows in the label.
     m_transparencySlider->setValue(
         toInt32((static_cast<double>(m_transparencySlider->maximum()) - m_transparencySlider->minimum()) / 2));
-    m_imageCanvas->currentTransparency = MaskSettings::TransparencyRange.defaultValue;
-    markImagesDirty();
-    makeDirty(true);
     update();
 }

@@ -16,7 +16,7 @@ using namespace ControlSetup;
 void MaskWindow::loadSizePopup()
 {
     QStringList rows;
-    for (const auto& item : images)
+    for (const auto& item : m_document.icons())
         rows << QString::number(item->width()) + QStringLiteral(" x ") + QString::number(item->height());
     fillPopup(m_sizePopup, rows);
     m_sizePopup->setCurrentIndex(0);
@@ -31,7 +31,7 @@ void MaskWindow::SizePopup_Change()
 
 void MaskWindow::IconSelect_Action(int itemIndex)
 {
-    const auto last = static_cast<std::int32_t>(images.size()) - 1;
+    const std::int32_t last = IconCount - 1;
     std::int32_t i = getCurrentIconIndex();
     if (itemIndex != 0) {
         if (++i > last)

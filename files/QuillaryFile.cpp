@@ -1,7 +1,6 @@
 #include "QuillaryFile.h"
 
 #include "InvalidDocumentError.h"
-#include "imaging/MaskSettings.h"
 #include "platform/process/Parallel.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileMessages.h"
@@ -135,19 +134,19 @@ std::string QuillaryFile::getVersion() const
     return block ? block->getData() : std::string();
 }
 
-void QuillaryFile::setSettings(const DocumentSettings& settings)
+void QuillaryFile::setSettings(const SettingsState& settings)
 {
     setIntegerValue(ConverterSettingName, 0, 0, settings.converter);
-    setIntegerValue(EdgeSettingName, 0, 0, settings.edgeDepth);
+    setIntegerValue(EdgeSettingName, 0, 0, settings.depth);
     setIntegerValue(TransparencySettingName, 0, 0, settings.transparency);
     setBooleanValue(FillSettingName, 0, 0, settings.fill);
 }
 
-DocumentSettings QuillaryFile::getSettings() const
+SettingsState QuillaryFile::getSettings() const
 {
-    DocumentSettings s;
+    SettingsState s;
     s.converter = indexOrFirst(getIntegerValue(ConverterSettingName, 0, 0), MaskSettings::ConverterRange);
-    s.edgeDepth = indexOrFirst(getIntegerValue(EdgeSettingName, 0, 0), MaskSettings::EdgeDepthRange);
+    s.depth = indexOrFirst(getIntegerValue(EdgeSettingName, 0, 0), MaskSettings::EdgeDepthRange);
     s.transparency = MaskSettings::TransparencyRange.clamp(getIntegerValue(TransparencySettingName, 0, 0));
     s.fill = getBooleanValue(FillSettingName, 0, 0);
     return s;

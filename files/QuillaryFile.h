@@ -1,33 +1,21 @@
 #pragma once
 #include "FileFormat.h"
+#include "imaging/MaskSettings.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-// The four mask settings of a document as the window's controls take them: the converter
-// pop-up's list index (0 flat, 1 edge blend, 2 grayscale edge blend), the edge depth pop-up's
-// list index (0 to 3, the rows "1" to "4"), the edge transparency (0 to 100) and fill.
-struct DocumentSettings {
-    std::int32_t converter = 0;
-    std::int32_t edgeDepth = 0;
-    std::int32_t transparency = 0;
-    bool fill = false;
-
-    bool operator==(const DocumentSettings&) const = default;
-};
-
 // The document model: a block container holding the version text of the application that
 // wrote it, the source picture of each icon size as PNG bytes and the four mask settings.
 // A document file is exactly the encoding of one QuillaryFile. Written in this order:
 //
 //   "string"               id 1     the version text
-//   "image"                id 512, 256, 128, 48, 32, 24, 16: PNG bytes of that size's picture
+//   "image"                id 512, 256, 128, 48, 32, 24, 16 (IconSizes): PNG bytes of that size's picture
 //   "converterSetting"     id 0     decimal text
 //   "edgeSetting"          id 0     decimal text
 //   "transparencySetting"  id 0     decimal text
@@ -37,9 +25,6 @@ struct DocumentSettings {
 // order; the first match counts; blocks of other names are kept and never read.
 class QuillaryFile : public FileFormat {
 public:
-    // The icon sizes in document order.
-    static constexpr std::array<std::int32_t, 7> ImageSizes{512, 256, 128, 48, 32, 24, 16};
-
     static constexpr std::string_view VersionName = "string";
     static constexpr std::int32_t VersionId = 1;
     static constexpr std::string_view ImageName = "image";
@@ -99,9 +84,10 @@ public:
     // The data of the first "string" block with id 1 (any tag); empty when there is none.
     virtual std::string getVersion() const;
 
-    // Appends the four settings blocks in document order.
-    void setSettings(const DocumentSettings& settings);
+    // Appends the four settings blocks in document order: the converter and the edge depth as
+    // their pop-ups' list indexes, the transparency, fill.
+    void setSettings(const SettingsState& settings);
     // The four settings, brought into range: a converter outside 0..2 and an edge depth outside
     // 0..3 read as 0, a transparency is clamped to 0..100. Missing blocks read 0 and false.
-    DocumentSettings getSettings() const;
+    SettingsState getSettings() const;
 };

@@ -2,6 +2,7 @@
 // InvalidDocumentError; a document read from them re-encodes to bytes that read back the same.
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QuillaryFile doc(bytes);
         // A picture is read only within twice its icon's size, and one that is read is never
         // reported unreadable.
-        for (std::int32_t side : QuillaryFile::ImageSizes) {
+        for (std::int32_t side : IconSizes) {
             bool unreadable = false;
             const PicturePtr picture = doc.readImage(side, &unreadable);
             if (picture && (unreadable || picture->width() > 2 * side || picture->height() > 2 * side))
                 std::abort();
         }
-        const DocumentSettings settings = doc.getSettings();
-        if (settings.converter < 0 || settings.converter > 2 || settings.edgeDepth < 0 || settings.edgeDepth > 3 ||
+        const SettingsState settings = doc.getSettings();
+        if (settings.converter < 0 || settings.converter > 2 || settings.depth < 0 || settings.depth > 3 ||
             settings.transparency < 0 || settings.transparency > 100)
             std::abort();
         doc.getVersion();

@@ -1,7 +1,5 @@
 #include "ImageItem.h"
 
-#include "imaging/MaskSettingsSource.h"
-
 #include <algorithm>
 
 ImageItem::ImageItem(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
@@ -46,30 +44,27 @@ const PicturePtr& ImageItem::flash()
     return mFlash;
 }
 
-void ImageItem::drawMasks(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency)
+void ImageItem::drawMasks(const SettingsState& settings)
 {
     if (!dirty || !m_hasData)
         return;
-    m_mask = conv.createMask(type, mImage, fill, depth, transparency);
+    m_mask = conv.createMask(static_cast<Converter::ConverterType>(settings.converter), mImage, settings.fill,
+                             settings.depth, static_cast<double>(settings.transparency));
     drawPreview();
     dirty = false; // only now: an interrupted computation runs again at the next call
 }
 
-void ImageItem::update(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency)
+void ImageItem::update(const SettingsState& settings)
 {
     if (m_hasData)
-        drawMasks(type, fill, depth, transparency);
+        drawMasks(settings);
 }
 
-Bytes ImageItem::getPNGData(const MaskSettingsSource& settings)
+Bytes ImageItem::getPNGData(const SettingsState& settings)
 {
     if (!m_hasData)
         return {};
-    const Converter::ConverterType type = settings.getCurrentConverter();
-    const bool fill = settings.getCurrentFillSetting();
-    const std::int32_t depth = settings.getCurrentDepthSetting();
-    const double transparency = settings.getCurrentTransparency();
-    drawMasks(type, fill, depth, transparency);
+    drawMasks(settings);
     if (!m_preview)
         return {};
     return png::encodeWithMask(*m_preview, m_preview->ensureMask().get(), -1.0);

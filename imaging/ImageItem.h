@@ -1,11 +1,10 @@
 #pragma once
 #include "imaging/Converter.h"
+#include "imaging/MaskSettings.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
-
-class MaskSettingsSource;
 
 // One icon size of a document: the working picture the user put in, a copy of the first
 // picture it received (for resetting), the mask computed from the working picture, the
@@ -58,13 +57,14 @@ public:
     const PicturePtr& flash();
 
     // Recomputes mask and preview with the given settings when the item holds a picture and is
-    // dirty; otherwise does nothing, whatever the settings.
-    void drawMasks(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency);
+    // dirty; otherwise does nothing, whatever the settings. The converter is the record's
+    // converter as a Converter::ConverterType.
+    void drawMasks(const SettingsState& settings);
     // drawMasks, when the item holds a picture.
-    void update(Converter::ConverterType type, bool fill, std::int32_t depth, double transparency);
+    void update(const SettingsState& settings);
     // PNG bytes of the preview with its mask (alpha = 255 - grey), recomputed first with the
-    // settings the source gives. Empty bytes for an item without a picture.
-    Bytes getPNGData(const MaskSettingsSource& settings);
+    // settings. Empty bytes for an item without a picture.
+    Bytes getPNGData(const SettingsState& settings);
     // Remakes the flash picture: the working picture with every near-white pixel (not pure
     // white, lightness at or above threshold) painted in color. Works on the part of the
     // working picture that lies within the item's area.

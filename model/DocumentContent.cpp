@@ -7,7 +7,7 @@ QuillaryFile DocumentContent::toFile(std::string_view version) const
     QuillaryFile file;
     file.setVersion(version);
     file.setImages(pictures, IconSizes);
-    file.setSettings({settings.converter, settings.depth, settings.transparency, settings.fill});
+    file.setSettings(settings);
     return file;
 }
 
@@ -16,11 +16,7 @@ DocumentContent DocumentContent::fromFile(const QuillaryFile& file)
     DocumentContent content;
     for (std::size_t i = 0; i < IconSizes.size(); ++i)
         content.pictures[i] = file.readImage(IconSizes[i], &content.unreadable[i]);
-    const DocumentSettings settings = file.getSettings();
-    content.settings.converter = settings.converter;
-    content.settings.depth = settings.edgeDepth;
-    content.settings.transparency = settings.transparency;
-    content.settings.fill = settings.fill;
+    content.settings = file.getSettings();
     return content;
 }
 

@@ -9,11 +9,15 @@
 #include <string>
 #include <string_view>
 
+// The working picture of each icon of a document, in IconSizes order; null for an empty icon.
+using IconPictures = std::array<PicturePtr, IconCount>;
+
 // What a document holds: the working picture of each icon size in IconSizes order (null for
-// an empty icon) and the four mask settings. A document window saves its content and loads
-// the content of a document file; masks, previews and reset copies are not part of it.
+// an empty icon) and the four mask settings. A document saves its content and loads the
+// content of a document file (Document::content, Document::load); masks, previews and reset
+// copies are not part of it.
 struct DocumentContent {
-    std::array<PicturePtr, IconCount> pictures;
+    IconPictures pictures;
     SettingsState settings;
     // Set by fromFile for each icon whose picture the document holds but that could not be
     // read (damaged, no PNG, or larger than twice the icon's size): that icon is empty.

@@ -6,13 +6,6 @@
 
 #include <atomic>
 
-DocumentIcon::DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings)
-{
-    for (const std::size_t index : Exports::ICNSIndexes)
-        if (PicturePtr picture = Exports::exportPicture(*icons.at(index), settings))
-            m_pictures.push_back(std::move(picture));
-}
-
 Bytes DocumentIcon::icnsData() const
 {
     IconFamily family;

@@ -1,23 +1,20 @@
 #pragma once
-#include "model/Exports.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-class MaskSettingsSource;
-
 // A document file's own icon: the export pictures of the icons of an ICNS export (512, 256,
-// 128, 48, 32 and 16 pixels; never 24), taken when the document is saved. The desktop shows
-// it as the file's thumbnails.
+// 128, 48, 32 and 16 pixels; never 24), taken when the document is saved
+// (Document::documentIcon). The desktop shows it as the file's thumbnails.
 class DocumentIcon {
 public:
-    // The icon of the document whose icons these are, their masks brought up to date with the
-    // settings first. Icons without a picture have no part in it.
-    DocumentIcon(const Exports::Icons& icons, const MaskSettingsSource& settings);
+    // The icon of these export pictures, largest first; icons without a picture have none.
+    explicit DocumentIcon(std::vector<PicturePtr> pictures) : m_pictures(std::move(pictures)) {}
 
     // The export pictures, largest first.
     const std::vector<PicturePtr>& pictures() const noexcept { return m_pictures; }

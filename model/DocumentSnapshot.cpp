@@ -1,6 +1,6 @@
 #include "model/DocumentSnapshot.h"
 
-DocumentSnapshot DocumentSnapshot::take(const std::vector<PicturePtr>& pictures, const SettingsState& settings)
+DocumentSnapshot DocumentSnapshot::take(std::span<const PicturePtr> pictures, const SettingsState& settings)
 {
     DocumentSnapshot snapshot;
     snapshot.images.reserve(pictures.size());

@@ -2,6 +2,7 @@
 #include "imaging/MaskSettings.h"
 #include "platform/pixels/Picture.h"
 
+#include <span>
 #include <vector>
 
 // One moment of a document for undo: its own copy of every icon's working picture, in icon
@@ -13,5 +14,5 @@ struct DocumentSnapshot {
     SettingsState settings;
 
     // The snapshot of these working pictures and settings; every picture is copied.
-    static DocumentSnapshot take(const std::vector<PicturePtr>& pictures, const SettingsState& settings);
+    static DocumentSnapshot take(std::span<const PicturePtr> pictures, const SettingsState& settings);
 };

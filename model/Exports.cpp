@@ -1,39 +1,18 @@
 #include "model/Exports.h"
 
-#include "files/ICNSFile.h"
-#include "files/iconObject.h"
 #include "imaging/IconSizes.h"
-#include "imaging/MaskSettingsSource.h"
 
 #include <algorithm>
 
 namespace Exports {
 
-PicturePtr exportPicture(ImageItem& item, const MaskSettingsSource& settings)
+PicturePtr exportPicture(ImageItem& item, const SettingsState& settings)
 {
     if (!item.hasData())
         return nullptr;
-    item.drawMasks(settings.getCurrentConverter(), settings.getCurrentFillSetting(),
-                   settings.getCurrentDepthSetting(), static_cast<double>(settings.getCurrentTransparency()));
+    item.drawMasks(settings);
     const PicturePtr& preview = item.preview();
     return preview ? preview->clone() : nullptr;
-}
-
-void addICNSImages(ICNSFile& file, const Icons& icons, const MaskSettingsSource& settings)
-{
-    for (const std::size_t index : ICNSIndexes)
-        file.addImage(exportPicture(*icons.at(index), settings));
-}
-
-void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource& settings)
-{
-    // ICOIndexes in order: 256, 128, 48, 32, 24, 16.
-    PicturePtr iconObject::*const properties[] = {&iconObject::ResolutionIndependant, &iconObject::Thumbnail,
-                                                  &iconObject::Huge,  &iconObject::Large,
-                                                  &iconObject::WindowsToolBar, &iconObject::small};
-    for (std::size_t i = 0; i < ICOIndexes.size(); ++i)
-        icon.*properties[i] = exportPicture(*icons.at(ICOIndexes[i]), settings);
-    icon.FileFormat = iconObject::FormatICO;
 }
 
 std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix)

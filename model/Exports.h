@@ -3,21 +3,15 @@
 #include "platform/pixels/Picture.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-class ICNSFile;
-class MaskSettingsSource;
-class iconObject;
 
 // What leaves a document as icon and picture files: which icons go into which export, the
-// export picture of an icon and the names of the PNG files.
+// export picture of an icon and the names of the PNG files. The document applies them to its
+// icons with its settings (Document::exportPicture, addICNSImages, setICOImages).
 namespace Exports {
-
-using Icons = std::vector<std::unique_ptr<ImageItem>>;
 
 // The icons (indexes in IconSizes order) of an ICNS file, in the order they are added: every
 // size but 24 pixels. The document's own icon is made of the same six.
@@ -26,18 +20,9 @@ inline constexpr std::array<std::size_t, 6> ICNSIndexes{0, 1, 2, 3, 4, 6};
 inline constexpr std::array<std::size_t, 6> ICOIndexes{1, 2, 3, 4, 5, 6};
 
 // The picture an icon exports (and copies to the clipboard): its preview, brought up to date
-// with the settings the source gives first, copied pixel for pixel with its mask. Null for an
-// icon without a picture.
-PicturePtr exportPicture(ImageItem& item, const MaskSettingsSource& settings);
-
-// Adds the export pictures of the ICNS icons to file, largest first; an icon without a picture
-// adds nothing.
-void addICNSImages(ICNSFile& file, const Icons& icons, const MaskSettingsSource& settings);
-
-// Sets the ICO size properties of icon to the export pictures of the ICO icons (256, 128, 48,
-// 32, 24 and 16 pixels; an icon without a picture leaves its property empty) and selects the
-// ICO format.
-void setICOImages(iconObject& icon, const Icons& icons, const MaskSettingsSource& settings);
+// with the settings first, copied pixel for pixel with its mask. Null for an icon without a
+// picture.
+PicturePtr exportPicture(ImageItem& item, const SettingsState& settings);
 
 // The PNG file name of an icon: the prefix, "-image-", width, "x", height and ".png".
 std::string createImageFileName(std::int32_t width, std::int32_t height, std::string_view prefix);

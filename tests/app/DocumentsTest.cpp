@@ -18,7 +18,7 @@ QString writeDocument(const QTemporaryDir& dir, const QString& name)
 {
     QuillaryFile file;
     file.setVersion("1.0.0");
-    file.setSettings(DocumentSettings{1, 2, 40, true});
+    file.setSettings(SettingsState{true, 1, 2, 40});
     const QString path = dir.filePath(name);
     EXPECT_TRUE(file.writeFile(path.toStdString()));
     return path;
@@ -140,7 +140,7 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
     // Well-formed containers without a version or a picture: no document, as Revert says too.
     write("empty.qlr", QByteArray());
     QuillaryFile settingsOnly;
-    settingsOnly.setSettings(DocumentSettings{1, 2, 40, true});
+    settingsOnly.setSettings(SettingsState{true, 1, 2, 40});
     const std::string foreign = settingsOnly.encodeData();
     write("foreign.qlr", QByteArray(foreign.data(), static_cast<qsizetype>(foreign.size())));
     const std::pair<QString, QString> cases[] = {
@@ -205,7 +205,7 @@ TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSays
     MaskWindow* window = app->documentWindow(path);
     ASSERT_NE(window, nullptr);
     for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(window->images[i]->hasData(), i == 1 || i == 6) << i;
+        EXPECT_EQ(doctest::document(*window).icons()[i]->hasData(), i == 1 || i == 6) << i;
     EXPECT_FALSE(window->ContentsChanged());
     const auto messages = watching->questions(gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);

@@ -41,11 +41,11 @@ TEST_F(ShellTest, APictureHandedOverShowsAtOnceUnchangedAlsoWhenLarge)
         app->Event_OpenDocument(path);
         MaskWindow* window = frontDocument();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(window->images[0]->hasData());
+        EXPECT_TRUE(doctest::document(*window).icons()[0]->hasData());
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(doctest::document(*window).undoStack().isUndoAvailable());
         // The canvas shows the picture, not its empty placeholder.
-        const QImage& shown = window->ImageCanvas()->display();
+        const QImage& shown = doctest::canvas(*window)->display();
         EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0xFF0000u);
         EXPECT_EQ(answers->questions(gui::DialogKind::Modal).size(), side == 512 ? 0u : 1u);
         EXPECT_TRUE(answers->questions(gui::DialogKind::Message).empty());

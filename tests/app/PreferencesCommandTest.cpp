@@ -27,10 +27,10 @@ TEST_F(PreferencesCommand, ShowsThePreferencesModallyAndANewWindowTakesWhatWasSa
     EXPECT_EQ(defaults->stored.value("Quillary").value("Tranparency"), "20");
 
     // An open window keeps its settings; a new one starts from the saved ones.
-    EXPECT_EQ(before->ConverterPopup()->currentIndex(), 2);
+    EXPECT_EQ(doctest::control<QComboBox>(*before, "ConverterPopup")->currentIndex(), 2);
     TestWindow* after = openWindow();
-    EXPECT_EQ(after->ConverterPopup()->currentIndex(), 0);
-    EXPECT_EQ(after->TransparencySlider()->value(), 20);
+    EXPECT_EQ(doctest::control<QComboBox>(*after, "ConverterPopup")->currentIndex(), 0);
+    EXPECT_EQ(doctest::control<QSlider>(*after, "TransparencySlider")->value(), 20);
     EXPECT_TRUE(answers->questions(gui::DialogKind::Message).empty());
 }
 

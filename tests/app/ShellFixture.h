@@ -4,6 +4,7 @@
 // Runs headless on the offscreen platform, with a runtime folder of the test program's own.
 #include "app/App.h"
 #include "document/MaskWindow.h"
+#include "document/WindowParts.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/gui/WindowList.h"
 #include "shell/MaskMenuBar.h"
@@ -26,7 +27,7 @@
 class TestWindow : public MaskWindow {
 public:
     explicit TestWindow(const QString& path = QString()) : MaskWindow(*App::instance(), path) {}
-    void markChanged() { m_contentsChanged = true; }
+    void markChanged() { doctest::document(*this).markChanged(); }
     void setPathForTest(const QString& path) { fi = path; }
 };
 

@@ -1,5 +1,6 @@
 #include "canvas/IconCanvas.h"
 
+#include "model/Document.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/GuiTestApp.h"
 
@@ -62,9 +63,10 @@ std::unique_ptr<ImageItem> filledItem(int size, Color colour)
 TEST_F(CanvasFixture, OpeningMakesTheDisplayAndSetsGrayscaleEdgeBlend)
 {
     EXPECT_EQ(canvas->display().size(), QSize(514, 514));
-    EXPECT_EQ(canvas->currentConverter, Converter::ConverterType::grayScaleEdgeBlend);
-    EXPECT_EQ(canvas->currentDepthSetting, 0); // the row "1"
-    EXPECT_EQ(canvas->currentTransparency, 50);
+    // Without a document, the masks are those of a new document.
+    EXPECT_EQ(canvas->maskSettings().converter, static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend));
+    EXPECT_EQ(canvas->maskSettings().depth, 0); // the row "1"
+    EXPECT_EQ(canvas->maskSettings().transparency, 50);
     EXPECT_FALSE(canvas->pasteEnabled());
 }
 
@@ -138,7 +140,9 @@ TEST_F(CanvasFixture, PreviewGroundIsPlainWithoutABackgroundAndKeepsNoStalePixel
         for (int x = 4; x < 12; ++x)
             pic->setPixel(x, y, 0xFF0000);
     item->setImage(pic);
-    canvas->currentConverter = Converter::ConverterType::flat;
+    // A document of the flat converter, whose settings the canvas computes the masks with.
+    Document flat({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
+    canvas->setDocument(&flat);
     canvas->setIcon(item.get());
     EXPECT_EQ(at(249, 249), 0xFF123456u);
     EXPECT_EQ(at(249 + 8, 249 + 8), 0xFFFF0000u);
@@ -187,7 +191,9 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
     auto pic = Picture::create(16, 16, White);
     pic->setPixel(8, 8, 0x00FF00);
     item->setImage(pic);
-    canvas->currentConverter = Converter::ConverterType::flat;
+    // A document of the flat converter, whose settings the canvas computes the masks with.
+    Document flat({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
+    canvas->setDocument(&flat);
     canvas->setIcon(item.get());
 
     const auto first = canvas->makeDragData();

@@ -29,9 +29,9 @@ inline void drop(MaskWindow& window, const QMimeData& data)
     // Qt hands a drop only to the widget that took the drag's entering.
     const QPoint at(100, 100);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &enter);
+    QApplication::sendEvent(canvas(window), &enter);
     QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window.ImageCanvas(), &event);
+    QApplication::sendEvent(canvas(window), &event);
 }
 
 // A white picture of w x h with a coloured square in its middle third.
@@ -47,26 +47,25 @@ inline PicturePtr shapePicture(std::int32_t w, std::int32_t h, Color shape = 0xF
 // Computes every icon's mask with the window's settings, so that none is left to recompute.
 inline void computeMasks(MaskWindow& window)
 {
-    for (const auto& item : window.images)
-        item->update(window.getCurrentConverter(), window.getCurrentFillSetting(), window.getCurrentDepthSetting(),
-                     window.getCurrentTransparency());
+    for (const auto& item : document(window).icons())
+        item->update(settings(window));
 }
 
 // A picture in every icon, every mask computed, the document unchanged and nothing to undo.
-inline void fillAndSettle(MaskWindow& window)
+inline void fillAndSettle(TestMaskWindow& window)
 {
-    for (const auto& item : window.images)
+    for (const auto& item : document(window).icons())
         item->setImage(shapePicture(item->width(), item->height()));
     computeMasks(window);
     window.update();
-    window.makeDirty(false);
+    document(window).markChanged(false);
 }
 
 // The icons' masks now, held so that no later mask can take their place in memory.
 inline std::vector<PicturePtr> masks(const MaskWindow& window)
 {
     std::vector<PicturePtr> out;
-    for (const auto& item : window.images)
+    for (const auto& item : document(window).icons())
         out.push_back(item->mask());
     return out;
 }
@@ -77,8 +76,8 @@ inline std::vector<bool> recomputedSince(MaskWindow& window, const std::vector<P
 {
     computeMasks(window);
     std::vector<bool> out;
-    for (std::size_t i = 0; i < window.images.size(); ++i)
-        out.push_back(window.images[i]->mask() != before[i]);
+    for (std::size_t i = 0; i < document(window).icons().size(); ++i)
+        out.push_back(document(window).icons()[i]->mask() != before[i]);
     return out;
 }
 

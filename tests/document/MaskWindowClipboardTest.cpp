@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +22,10 @@
 namespace {
 
 using doctest::drop;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
+using doctest::settings;
 using doctest::Window;
 
 // The clipboard's picture as straight RGBA bytes, row after row.
@@ -38,8 +43,8 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     Window window;
     bool autoScale = false;
     window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
-    ImageItem& icon = *window->getCurrentIcon();
-    const Bytes png = icon.getPNGData(*window.w);
+    ImageItem& icon = *canvas(*window)->currentIcon;
+    const Bytes png = icon.getPNGData(settings(*window));
     std::uint32_t w = 0, h = 0;
     const std::vector<std::uint8_t> exported = pngreadback::readRgba(png, &w, &h);
     ASSERT_EQ(w, 512u);
@@ -61,7 +66,7 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
         EXPECT_EQ(image.pixel(256, 256), 0xFFFF0000u);
         EXPECT_EQ(clipboardRgba(), exported);
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
     }
 
     // Cut copies the same picture, then empties the icon.
@@ -73,7 +78,7 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     // Pasted back, the icon is its picture again.
     window->_EditPaste_Action();
     ASSERT_TRUE(icon.hasData());
-    EXPECT_EQ(icon.getPNGData(*window.w), png);
+    EXPECT_EQ(icon.getPNGData(settings(*window)), png);
 }
 
 // A red disc on white whose edge blends into the ground, so that the default converter gives
@@ -111,7 +116,7 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
              to._EditPaste_Action();
          }},
         {"drag out", [](MaskWindow& from, MaskWindow& to) {
-             const auto data = from.ImageCanvas()->makeDragData();
+             const auto data = canvas(from)->makeDragData();
              ASSERT_NE(data, nullptr);
              drop(to, *data);
          }},
@@ -122,20 +127,20 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
         Window window;
         bool autoScale = false;
         window->setIconImage(blendedDisc(512), autoScale, true);
-        ImageItem& icon = *window->getCurrentIcon();
+        ImageItem& icon = *canvas(*window)->currentIcon;
         const PicturePtr picture = icon.image();
-        const Bytes exported = icon.getPNGData(*window.w);
+        const Bytes exported = icon.getPNGData(settings(*window));
         // Into the icon it came from, twice over; then into a new window's icon of its size.
         for (int round = 0; round < 2; ++round) {
             road(*window.w, *window.w);
             ASSERT_TRUE(*icon.image() == *picture);
-            EXPECT_EQ(icon.getPNGData(*window.w), exported);
+            EXPECT_EQ(icon.getPNGData(settings(*window)), exported);
         }
         Window other;
         road(*window.w, *other.w);
-        ASSERT_NE(other->getCurrentIcon()->image(), nullptr);
-        EXPECT_TRUE(*other->getCurrentIcon()->image() == *picture);
-        EXPECT_EQ(other->getCurrentIcon()->getPNGData(*other.w), exported);
+        ASSERT_NE(canvas(*other)->currentIcon->image(), nullptr);
+        EXPECT_TRUE(*canvas(*other)->currentIcon->image() == *picture);
+        EXPECT_EQ(canvas(*other)->currentIcon->getPNGData(settings(*other)), exported);
         EXPECT_TRUE(answers->questions().empty());
     }
 }
@@ -150,9 +155,9 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     bool autoScale = false;
     window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
     window->_CopyImage_Action();
-    window->selectIcon(2);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(2);
     window->_EditPaste_Action();
-    const PicturePtr& fitted = window->getCurrentIcon()->image();
+    const PicturePtr& fitted = canvas(*window)->currentIcon->image();
     ASSERT_NE(fitted, nullptr);
     EXPECT_EQ(fitted->width(), 128);
     EXPECT_EQ(fitted->pixel(64, 64), 0xFF0000u);
@@ -163,9 +168,9 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     QImage halfWay = foreign;
     halfWay.setPixel(256, 256, qRgba(200, 30, 30, 128));
     QGuiApplication::clipboard()->setImage(halfWay);
-    window->selectIcon(0);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     window->_EditPaste_Action();
-    const PicturePtr& pasted = window->getCurrentIcon()->image();
+    const PicturePtr& pasted = canvas(*window)->currentIcon->image();
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->mask(), nullptr);
     EXPECT_EQ(pasted->pixel(0, 0), White);
@@ -218,9 +223,9 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
             EXPECT_EQ(messages[0].message.message, message);
             EXPECT_EQ(messages[0].message.explanation, explanation);
             EXPECT_EQ(answers->beeps(), 0);
-            EXPECT_FALSE(window->hasIcons());
+            EXPECT_FALSE(document(*window).hasIcons());
             EXPECT_FALSE(window->ContentsChanged());
-            EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+            EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         }
     }
 }
@@ -230,14 +235,16 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
     Window window;
     bool autoScale = false;
     window->setIconImage(doctest::shapePicture(512, 512, 0x0000FF), autoScale, true);
-    ImageItem& icon = *window->getCurrentIcon();
+    ImageItem& icon = *canvas(*window)->currentIcon;
     // The settings change, but nothing has recomputed the icon yet: its preview is stale.
-    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    SettingsState flat = document(*window).settings();
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    document(*window).changeSettings(flat);
     icon.makeDirty();
     window->_CopyImage_Action();
     // The exported PNG is made from the icon recomputed with the new settings.
     std::uint32_t w = 0, h = 0;
-    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(*window.w), &w, &h));
+    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(settings(*window)), &w, &h));
 }
 
 } // namespace

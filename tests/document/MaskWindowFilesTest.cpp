@@ -43,6 +43,9 @@
 namespace {
 
 using doctest::TestDocumentHost;
+using doctest::control;
+using doctest::document;
+using doctest::settings;
 using doctest::Window;
 using gui::DialogKind;
 
@@ -84,10 +87,10 @@ struct WindowState {
 
 WindowState stateOf(const MaskWindow& window)
 {
-    WindowState s{{}, window.ConverterPopup()->currentIndex(), window.EdgeDepthPopup()->currentIndex(),
-                  window.TransparencySlider()->value(), window.FillCheckBox()->isChecked(), window.ContentsChanged(),
+    WindowState s{{}, control<QComboBox>(window, "ConverterPopup")->currentIndex(), control<QComboBox>(window, "EdgeDepthPopup")->currentIndex(),
+                  control<QSlider>(window, "TransparencySlider")->value(), control<QCheckBox>(window, "FillCheckBox")->isChecked(), window.ContentsChanged(),
                   window.windowTitle(), window.getPath()};
-    for (const auto& item : window.images)
+    for (const auto& item : document(window).icons())
         s.pictures.push_back(item->image());
     return s;
 }
@@ -122,17 +125,17 @@ protected:
 
     // Pictures in the 256, 48 and 24 pixel icons, and settings that are none of the defaults:
     // edge blend, the edge depth row "3", transparency 70, fill on; as a user's edits leave it.
-    static void edit(MaskWindow& window, int seed = 0)
+    static void edit(doctest::TestMaskWindow& window, int seed = 0)
     {
-        window.images[1]->setImage(pattern(256, 1 + seed));
-        window.images[3]->setImage(pattern(48, 2 + seed));
-        window.images[5]->setImage(pattern(24, 3 + seed));
-        window.ConverterPopup()->setCurrentIndex(1);
-        window.EdgeDepthPopup()->setCurrentIndex(2);
-        window.TransparencySlider()->setValue(70 - seed);
-        window.FillCheckBox()->setChecked(true);
+        document(window).icons()[1]->setImage(pattern(256, 1 + seed));
+        document(window).icons()[3]->setImage(pattern(48, 2 + seed));
+        document(window).icons()[5]->setImage(pattern(24, 3 + seed));
+        control<QComboBox>(window, "ConverterPopup")->setCurrentIndex(1);
+        control<QComboBox>(window, "EdgeDepthPopup")->setCurrentIndex(2);
+        control<QSlider>(window, "TransparencySlider")->setValue(70 - seed);
+        control<QCheckBox>(window, "FillCheckBox")->setChecked(true);
         window.update();
-        window.makeDirty(true);
+        document(window).markChanged(true);
     }
 
     // Saves the window as name through Save As, replacing a file of that name.
@@ -211,7 +214,7 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         EXPECT_EQ(host.referenced.back(), window.w.data());
 
         // Save writes to the window's file without asking.
-        window->TransparencySlider()->setValue(10);
+        control<QSlider>(*window, "TransparencySlider")->setValue(10);
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
         EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 1u);
         EXPECT_EQ(QuillaryFile::readFile(file.toStdString())->getSettings().transparency, 10);
@@ -245,14 +248,14 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
     expectSamePictures(actual.pictures, expected.pictures);
     actual.pictures = expected.pictures = {};
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(opened->EdgeDepthPopup()->currentText(), "3");
-    EXPECT_EQ(opened->getCurrentConverter(), saved->getCurrentConverter());
-    EXPECT_EQ(opened->getCurrentDepthSetting(), 2);
-    EXPECT_EQ(opened->getCurrentTransparency(), 70);
-    EXPECT_TRUE(opened->getCurrentFillSetting());
+    EXPECT_EQ(control<QComboBox>(*opened, "EdgeDepthPopup")->currentText(), "3");
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*opened).converter), static_cast<Converter::ConverterType>(settings(*saved).converter));
+    EXPECT_EQ(settings(*opened).depth, 2);
+    EXPECT_EQ(settings(*opened).transparency, 70);
+    EXPECT_TRUE(settings(*opened).fill);
     // The masks the reopened document computes are the saved one's.
     for (std::size_t i : {1u, 3u, 5u})
-        EXPECT_TRUE(*opened->addICO(static_cast<std::int32_t>(i)) == *saved->addICO(static_cast<std::int32_t>(i))) << i;
+        EXPECT_TRUE(*document(*opened).exportPicture(static_cast<std::int32_t>(i)) == *document(*saved).exportPicture(static_cast<std::int32_t>(i))) << i;
 }
 
 TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
@@ -273,11 +276,11 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         // A window that held a picture in every icon and other settings before.
         Window window({}, host);
         for (std::size_t i = 0; i < 7; ++i)
-            window->images[i]->setImage(pattern(IconSizes[i], 9));
-        window->ConverterPopup()->setCurrentIndex(2);
-        window->EdgeDepthPopup()->setCurrentIndex(3);
-        window->TransparencySlider()->setValue(33);
-        window->FillCheckBox()->setChecked(false);
+            document(*window).icons()[i]->setImage(pattern(IconSizes[i], 9));
+        control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(2);
+        control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
+        control<QSlider>(*window, "TransparencySlider")->setValue(33);
+        control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
         window->loadData(lacking);
 
         WindowState expected = stateOf(*source.w);
@@ -295,10 +298,10 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         WindowState actual = stateOf(*window.w);
         for (std::size_t i = 0; i < 7; ++i) {
             const bool lost = missing == "image " + std::to_string(IconSizes[i]);
-            EXPECT_EQ(window->images[i]->hasData(), source->images[i]->hasData() && !lost) << i;
+            EXPECT_EQ(document(*window).icons()[i]->hasData(), document(*source).icons()[i]->hasData() && !lost) << i;
             // An icon the document has no picture for is emptied, its reset copy gone.
-            if (!window->images[i]->hasData()) {
-                EXPECT_EQ(window->images[i]->original(), nullptr) << i;
+            if (!document(*window).icons()[i]->hasData()) {
+                EXPECT_EQ(document(*window).icons()[i]->original(), nullptr) << i;
             }
         }
         actual.pictures = {};
@@ -313,10 +316,10 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
     damaged.setIntegerValue(QuillaryFile::TransparencySettingName, 0, 0, 300);
     Window window({}, host);
     window->loadData(damaged);
-    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 0);
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
-    EXPECT_EQ(window->TransparencySlider()->value(), 100);
-    EXPECT_EQ(window->getCurrentTransparency(), 100);
+    EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 100);
+    EXPECT_EQ(settings(*window).transparency, 100);
 }
 
 TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
@@ -391,7 +394,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
     ASSERT_TRUE(unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
                 unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    window->makeDirty(true);
+    document(*window).markChanged(true);
     answers->clear();
     {
         const unprivileged::ThreadAsUser asUser;
@@ -431,14 +434,14 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
 {
     Window window({}, host);
     const PicturePtr first = pattern(512, 20);
-    window->images[0]->setImage(first);
+    document(*window).icons()[0]->setImage(first);
     edit(*window.w);
-    window->images[0]->setImage(pattern(512, 21));
+    document(*window).icons()[0]->setImage(pattern(512, 21));
     saveAs(*window.w, "doc.qlr");
     const WindowState saved = stateOf(*window.w);
 
     edit(*window.w, 7);
-    window->images[6]->setImage(pattern(16, 8));
+    document(*window).icons()[6]->setImage(pattern(16, 8));
     const WindowState changed = stateOf(*window.w);
 
     answers->clear();
@@ -460,9 +463,9 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
     EXPECT_EQ(reverted, expected);
     // The 16 icon the file has no picture for is empty again, its reset copy gone; the 512
     // icon keeps the first picture it ever received as its reset copy.
-    EXPECT_EQ(window->images[6]->original(), nullptr);
-    window->images[0]->reset();
-    EXPECT_TRUE(*window->images[0]->image() == *first);
+    EXPECT_EQ(document(*window).icons()[6]->original(), nullptr);
+    document(*window).icons()[0]->reset();
+    EXPECT_TRUE(*document(*window).icons()[0]->image() == *first);
 }
 
 TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
@@ -499,21 +502,21 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
 
 TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
 {
-    QuillaryFile document;
-    document.setVersion("1.0");
-    document.setImage(pattern(33, 1), 16); // over twice the icon's side
-    document.setImage(pattern(48, 2), 48);
-    ASSERT_TRUE(document.writeFile(path("doc.qlr").toStdString()));
+    QuillaryFile file;
+    file.setVersion("1.0");
+    file.setImage(pattern(33, 1), 16); // over twice the icon's side
+    file.setImage(pattern(48, 2), 48);
+    ASSERT_TRUE(file.writeFile(path("doc.qlr").toStdString()));
     Window window(path("doc.qlr"), host);
-    window->images[6]->setImage(pattern(16, 3));
-    window->makeDirty(true);
+    document(*window).icons()[6]->setImage(pattern(16, 3));
+    document(*window).markChanged(true);
     answers->clear();
     answers->answerMessage(gui::MessageButton::Action);
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
     EXPECT_EQ(errors(), QStringList{"Some pictures of the document could not be read.|"
                                     "The 16 pixel icon is left empty."});
-    EXPECT_TRUE(window->images[3]->hasData());
-    EXPECT_FALSE(window->images[6]->hasData());
+    EXPECT_TRUE(document(*window).icons()[3]->hasData());
+    EXPECT_FALSE(document(*window).icons()[6]->hasData());
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -524,8 +527,8 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
     auto square = Picture::create(512, 512, White);
     for (std::int32_t y = 128; y < 384; ++y)
         std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
-    window->images[0]->setImage(square);
-    window->images[5]->setImage(pattern(24, 2));
+    document(*window).icons()[0]->setImage(square);
+    document(*window).icons()[5]->setImage(pattern(24, 2));
     // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
     saveAs(*window.w, "a;b[1] \u00E9");
     const QString file = path("a;b[1] \u00E9.qlr");
@@ -549,7 +552,7 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
 
     // A thumbnail that cannot be written does not stop the save.
     qputenv("XDG_CACHE_HOME", file.toLocal8Bit()); // a file, not a folder
-    window->makeDirty(true);
+    document(*window).markChanged(true);
     answers->clear();
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
     EXPECT_TRUE(errors().isEmpty());
@@ -590,21 +593,22 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
 {
     Window window(path("Shop Icons.qlr"), host);
     for (std::size_t i = 0; i < 7; ++i)
-        window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+        document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     // Every mask computed, then a settings change that the background pass has not yet
     // carried to the icons: the exports take the new settings.
     for (int tick = 0; tick < 7; ++tick)
         window->UpdateTimer_Action();
-    window->ConverterPopup()->setCurrentIndex(0);
-    window->makeDirty(false);
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0);
+    document(*window).markChanged(false);
     ImageItem fresh(16, 16);
-    fresh.setImage(window->images[6]->image()->clone());
-    fresh.drawMasks(Converter::ConverterType::flat, window->getCurrentFillSetting(), window->getCurrentDepthSetting(),
-                    window->getCurrentTransparency());
+    fresh.setImage(document(*window).icons()[6]->image()->clone());
+    SettingsState flat = settings(*window);
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    fresh.drawMasks(flat);
 
     answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
-    window->SizePopup()->setCurrentIndex(3);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
     answers->answerSaveFile(path("icon48.png"));
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportICNS")));
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportICO")));
@@ -636,7 +640,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_EQ(icnsSizes, (std::vector<std::int32_t>{16, 32, 48, 128, 256}));
     EXPECT_EQ(icoSizes, (std::vector<std::int32_t>{16, 24, 32, 48, 128, 256}));
     for (std::size_t i = 1; i < 7; ++i) {
-        const PicturePtr expected = window->addICO(static_cast<std::int32_t>(i));
+        const PicturePtr expected = document(*window).exportPicture(static_cast<std::int32_t>(i));
         expectSameIcon(*ico.at(IconSizes[i]), *expected, "ICO " + std::to_string(IconSizes[i]));
         if (IconSizes[i] != 24)
             expectSameIcon(*icns.at(IconSizes[i]), *expected, "ICNS " + std::to_string(IconSizes[i]));
@@ -646,7 +650,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     const PicturePtr png48 = png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
                                           static_cast<std::size_t>(pngBytes.size())});
     ASSERT_TRUE(png48);
-    expectSameIcon(*png48, *window->addICO(3), "PNG 48");
+    expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
 
     // Exporting is no change of the document.
     EXPECT_FALSE(window->ContentsChanged());
@@ -656,7 +660,7 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
 {
     Window window({}, host);
     edit(*window.w);
-    window->SizePopup()->setCurrentIndex(1);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(1);
     const QByteArray old("old bytes");
     struct Case {
         const char* how;
@@ -740,7 +744,7 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
 {
     Window window({}, host);
     edit(*window.w);
-    window->SizePopup()->setCurrentIndex(1);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(1);
     const QByteArray old("old bytes");
     const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     // Every export explains with its writer's reason, naming the file.
@@ -792,7 +796,7 @@ TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Window window({}, host);
-        window->images[c.filled]->setImage(pattern(IconSizes[c.filled], 4));
+        document(*window).icons()[c.filled]->setImage(pattern(IconSizes[c.filled], 4));
         answers->clear();
         answers->answerSaveFile(path(c.name));
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
@@ -817,7 +821,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
         if (IconSizes[i] != 128)
-            window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+            document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
     // empty.
@@ -843,7 +847,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
         const PicturePtr read = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size())});
         ASSERT_TRUE(read) << name.toStdString();
-        expectSameIcon(*read, *window->addICO(static_cast<std::int32_t>(i)), name.toStdString());
+        expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
@@ -882,7 +886,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThem
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
-        window->images[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+        document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
 

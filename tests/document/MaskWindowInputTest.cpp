@@ -36,6 +36,9 @@ using doctest::Answers;
 using doctest::drop;
 using doctest::PreferenceReset;
 using doctest::prefs;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
 using doctest::Window;
 
 // A picture file of w x h in one colour.
@@ -163,7 +166,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         if (c.answer)
             answers->answerModal(c.answer);
         Window window;
-        window->selectIcon(c.icon);
+        control<QComboBox>(*window, "SizePopup")->setCurrentIndex(c.icon);
         const PicturePtr source = c.source();
         bool autoScale = false;
         EXPECT_EQ(window->setIconImage(source, autoScale, true), c.stored);
@@ -171,7 +174,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         EXPECT_EQ(answers->questions(gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
         EXPECT_EQ(answers->beeps(), c.answer ? 1 : 0);
         EXPECT_EQ(answers->pendingAnswers(), 0);
-        const ImageItem& icon = *window->getCurrentIcon();
+        const ImageItem& icon = *canvas(*window)->currentIcon;
         EXPECT_EQ(icon.hasData(), c.stored);
         if (c.stored) {
             EXPECT_EQ(icon.image()->width(), icon.width());
@@ -179,9 +182,9 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
             c.check(*icon.image());
         }
         // No snapshot, no change mark, no other icon touched.
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
-        for (const auto& item : window->images)
+        for (const auto& item : document(*window).icons())
             EXPECT_EQ(item->hasData(), item.get() == &icon && c.stored);
     }
 }
@@ -261,7 +264,7 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
          0, false, {}, 0x808080},
         {"auto scale from the 48 icon",
          [](MaskWindow& w, Answers& a) {
-             w.selectIcon(3);
+             control<QComboBox>(w, "SizePopup")->setCurrentIndex(3);
              a->answerMessage(gui::MessageButton::Action);
              w._ImageAutoScale_Action();
          },
@@ -281,7 +284,7 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         {"undo of a clear",
          [](MaskWindow& w, Answers&) {
              w._EditClear_Action();
-             w.makeDirty(false);
+             document(w).markChanged(false);
              w._EditUndo_Action();
          },
          1, true, {}, 0x808080},
@@ -294,30 +297,30 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         Window window;
         bool autoScale = false;
         window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
-        window->images[0]->setImage(Picture::create(512, 512, 0x808080));
-        window->images[3]->setImage(doctest::shapePicture(48, 48));
+        document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x808080));
+        document(*window).icons()[3]->setImage(doctest::shapePicture(48, 48));
         window->update();
         std::vector<PicturePtr> before;
-        for (const auto& item : window->images)
+        for (const auto& item : document(*window).icons())
             before.push_back(item->image() ? item->image()->clone() : nullptr);
         ASSERT_FALSE(window->ContentsChanged());
-        ASSERT_EQ(window->getUndoList().count(), 0);
+        ASSERT_EQ(document(*window).undoStack().count(), 0);
 
         c.act(*window.w, answers);
-        EXPECT_EQ(window->getUndoList().count(), c.undoSteps);
+        EXPECT_EQ(document(*window).undoStack().count(), c.undoSteps);
         EXPECT_EQ(window->ContentsChanged(), c.changed);
         EXPECT_EQ(answers->pendingAnswers(), 0);
         EXPECT_EQ(answers->unansweredQuestions(), 0);
         EXPECT_FALSE(gui::WaitCursor::isSet());
         std::vector<int> changedIcons;
         for (int i = 0; i < 7; ++i) {
-            const PicturePtr& now = window->images[static_cast<std::size_t>(i)]->image();
+            const PicturePtr& now = document(*window).icons()[static_cast<std::size_t>(i)]->image();
             const PicturePtr& was = before[static_cast<std::size_t>(i)];
             if ((now == nullptr) != (was == nullptr) || (now && !(*now == *was)))
                 changedIcons.push_back(i);
         }
         EXPECT_EQ(changedIcons, c.iconsChanged);
-        const ImageItem& icon = *window->images[0];
+        const ImageItem& icon = *document(*window).icons()[0];
         ASSERT_EQ(icon.hasData(), c.iconZeroCentre.has_value());
         if (c.iconZeroCentre) {
             EXPECT_EQ(icon.image()->pixel(256, 256), *c.iconZeroCentre);
@@ -375,8 +378,8 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
             EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
             EXPECT_EQ(messages[0].message.explanation, c.error);
         }
-        EXPECT_FALSE(window->hasIcons());
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(document(*window).hasIcons());
+        EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
         EXPECT_FALSE(gui::WaitCursor::isSet());
     }
@@ -385,15 +388,15 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
     // The canvas's own icon dragged out and dropped back.
     Answers answers;
     Window window;
-    window->ImageCanvas()->setIgnoreDrop(true);
+    canvas(*window)->setIgnoreDrop(true);
     drop(*window.w, *fileData({picture}));
-    window->ImageCanvas()->setIgnoreDrop(false);
-    EXPECT_FALSE(window->hasIcons());
+    canvas(*window)->setIgnoreDrop(false);
+    EXPECT_FALSE(document(*window).hasIcons());
     EXPECT_EQ(answers->beeps(), 0);
 
     // Of several files only the first counts.
     drop(*window.w, *fileData({picture, text}));
-    EXPECT_TRUE(window->images[0]->hasData());
+    EXPECT_TRUE(document(*window).icons()[0]->hasData());
     EXPECT_EQ(answers->beeps(), 0);
 }
 
@@ -469,7 +472,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
             EXPECT_EQ(messages[0].message.message, c.message);
             EXPECT_EQ(messages[0].message.explanation, c.explanation);
         }
-        EXPECT_EQ(window->images[0]->hasData(), c.taken);
+        EXPECT_EQ(document(*window).icons()[0]->hasData(), c.taken);
         EXPECT_EQ(window->ContentsChanged(), c.taken);
         EXPECT_FALSE(gui::WaitCursor::isSet());
     }
@@ -511,8 +514,8 @@ TEST(MaskWindowInput, NoPasteEndsTheProgramWhateverTheClipboardHolds)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message.message, "Unable to paste the picture.");
         EXPECT_EQ(messages[0].message.explanation, c.explanation);
-        EXPECT_FALSE(window->hasIcons());
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(document(*window).hasIcons());
+        EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
     }
     QGuiApplication::clipboard()->clear();
 }
@@ -539,7 +542,7 @@ TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
         EXPECT_EQ(messages[0].message.title, "Error");
         EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
         EXPECT_EQ(messages[0].message.explanation, explanation);
-        EXPECT_FALSE(window->hasIcons());
+        EXPECT_FALSE(document(*window).hasIcons());
         EXPECT_FALSE(window->ContentsChanged());
     }
     EXPECT_FALSE(pipe.blockedAReader());
@@ -561,13 +564,13 @@ TEST(MaskWindowInput, CommandsOnTheCurrentIconDoNothingWithoutAPicture)
         Answers answers;
         answers->answerMessage(gui::MessageButton::Action);
         Window window;
-        window->images[1]->setImage(doctest::shapePicture(256, 256)); // another icon holds one
+        document(*window).icons()[1]->setImage(doctest::shapePicture(256, 256)); // another icon holds one
         QGuiApplication::clipboard()->setText("kept");
         EXPECT_TRUE(command(*window.w));
         EXPECT_TRUE(answers->questions().empty());
-        EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+        EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_TRUE(window->images[1]->hasData());
+        EXPECT_TRUE(document(*window).icons()[1]->hasData());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
     }
 }
@@ -590,14 +593,14 @@ TEST(MaskWindowInput, WithoutAskingOnlyIconsFrom128UpAutoScaleAWrongSize)
         Fitting{false, true, true, true}.apply();
         Answers answers;
         Window window;
-        window->selectIcon(c.icon);
+        control<QComboBox>(*window, "SizePopup")->setCurrentIndex(c.icon);
         drop(*window.w, *imageData(*Picture::create(c.w, c.w, 0x00FF00)));
         int filled = 0;
-        for (const auto& item : window->images)
+        for (const auto& item : document(*window).icons())
             filled += item->hasData();
         EXPECT_EQ(filled, c.filled);
         for (int i = 0; i < c.icon; ++i)
-            EXPECT_FALSE(window->images[static_cast<std::size_t>(i)]->hasData());
+            EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)]->hasData());
     }
 }
 
@@ -607,14 +610,14 @@ TEST(MaskWindowInput, AutoScaleOnTheSmallestIconSnapshotsButChangesNothing)
     prefs().setBypassAutoScalingPref(true); // no question
     Answers answers;
     Window window;
-    window->selectIcon(6);
-    window->images[6]->setImage(doctest::shapePicture(16, 16));
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
+    document(*window).icons()[6]->setImage(doctest::shapePicture(16, 16));
     EXPECT_TRUE(window->_ImageAutoScale_Action());
     EXPECT_TRUE(answers->questions().empty());
-    EXPECT_EQ(window->getUndoList().count(), 1);
+    EXPECT_EQ(document(*window).undoStack().count(), 1);
     EXPECT_FALSE(window->ContentsChanged());
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(window->images[static_cast<std::size_t>(i)]->hasData());
+        EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)]->hasData());
 }
 
 TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
@@ -626,10 +629,10 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     drop(*window.w, *imageData(*Picture::create(512, 512, 0xFF0000)));
     window->_EditCut_Action();
     drop(*window.w, *imageData(*Picture::create(512, 512, 0x00FF00)));
-    window->images[0]->setImage(Picture::create(512, 512, 0x0000FF));
+    document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x0000FF));
     answers->answerMessage(gui::MessageButton::Action);
     window->_ImageResetImage_Action();
-    EXPECT_EQ(window->images[0]->image()->pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(document(*window).icons()[0]->image()->pixel(0, 0), 0x00FF00u);
     const auto asked = answers->questions(gui::DialogKind::Message);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message.message, "Are you sure want to reset the image?");

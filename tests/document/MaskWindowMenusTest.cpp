@@ -26,6 +26,9 @@
 namespace {
 
 using doctest::Answers;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
 using doctest::Window;
 
 // The nineteen commands of the document window, in the order it binds them.
@@ -113,11 +116,11 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
 {
     struct Row {
         const char* state;
-        std::function<void(MaskMenuBar&, MaskWindow&, MaskWindowMenus&)> make;
+        std::function<void(MaskMenuBar&, doctest::TestMaskWindow&, MaskWindowMenus&)> make;
         QStringList enabled;
     };
-    const auto pictureIn512Only = [](MaskWindow& w) {
-        w.images[0]->setImage(doctest::shapePicture(512, 512));
+    const auto pictureIn512Only = [](doctest::TestMaskWindow& w) {
+        document(w).icons()[0]->setImage(doctest::shapePicture(512, 512));
         w.update();
     };
     const Row rows[] = {
@@ -125,51 +128,51 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
         {"a new window, a picture on the clipboard", [](auto&, auto&, auto&) { clipboardWithPicture(); },
          Always + QStringList{"EditPaste"}},
         {"a picture only in 512, 16 current",
-         [&](auto&, MaskWindow& w, auto&) {
+         [&](auto&, doctest::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
-             w.SizePopup()->setCurrentIndex(6);
+             control<QComboBox>(w, "SizePopup")->setCurrentIndex(6);
          },
          Always + WithAnyPicture},
         {"the same with 512 current",
-         [&](auto&, MaskWindow& w, auto&) {
+         [&](auto&, doctest::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
-             w.SizePopup()->setCurrentIndex(6);
+             control<QComboBox>(w, "SizePopup")->setCurrentIndex(6);
              enabledCommands();
-             w.SizePopup()->setCurrentIndex(0);
+             control<QComboBox>(w, "SizePopup")->setCurrentIndex(0);
          },
          Always + WithAnyPicture + WithCurrentPicture},
         {"a picture current, shown as its preview, a picture on the clipboard",
-         [&](auto&, MaskWindow& w, auto&) {
+         [&](auto&, doctest::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              w.ModeSegment_Action(2);
              clipboardWithPicture();
          },
          Always + WithAnyPicture + WithCurrentPicture + QStringList{"EditPaste"}},
         {"the only picture cleared: Undo",
-         [&](MaskMenuBar& b, MaskWindow& w, auto&) {
+         [&](MaskMenuBar& b, doctest::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              b.choose("EditClear");
          },
          Always + QStringList{"EditUndo"}},
-        {"untitled and changed", [](auto&, MaskWindow& w, auto&) { w.makeDirty(true); }, Always},
-        {"saved, unchanged", [](auto&, MaskWindow& w, MaskWindowMenus& t) { t.saveAs(w); }, Always},
+        {"untitled and changed", [](auto&, doctest::TestMaskWindow& w, auto&) { document(w).markChanged(true); }, Always},
+        {"saved, unchanged", [](auto&, doctest::TestMaskWindow& w, MaskWindowMenus& t) { t.saveAs(w); }, Always},
         {"saved, then changed",
-         [](auto&, MaskWindow& w, MaskWindowMenus& t) {
+         [](auto&, doctest::TestMaskWindow& w, MaskWindowMenus& t) {
              t.saveAs(w);
-             w.makeDirty(true);
+             document(w).markChanged(true);
          },
          Always + QStringList{"FileRevertToSaved"}},
         {"saved with a change, then saved again",
-         [&](MaskMenuBar& b, MaskWindow& w, MaskWindowMenus& t) {
+         [&](MaskMenuBar& b, doctest::TestMaskWindow& w, MaskWindowMenus& t) {
              t.saveAs(w);
              pictureIn512Only(w);
-             w.makeDirty(true);
+             document(w).markChanged(true);
              b.choose("FileSave");
          },
          Always + WithAnyPicture + WithCurrentPicture},
-        {"a picture, but no icon on show", [&](auto&, MaskWindow& w, auto&) {
+        {"a picture, but no icon on show", [&](auto&, doctest::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
-             w.ImageCanvas()->currentIcon = nullptr;
+             canvas(w)->currentIcon = nullptr;
          },
          Always + WithAnyPicture},
     };
@@ -185,11 +188,11 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
         const auto anyOf = [&](const QStringList& names) {
             return std::any_of(names.begin(), names.end(), [&](const QString& n) { return row.enabled.contains(n); });
         };
-        EXPECT_EQ(window->FileExport()->isEnabled(),
+        EXPECT_EQ(bar().item("FileExport")->isEnabled(),
                   anyOf({"ExportICNS", "ExportICO", "ExportImage", "ExportAllImages"}));
-        EXPECT_EQ(window->EditCopy()->isEnabled(), anyOf({"CopyImageandMask", "CopyImage", "CopyMask"}));
-        EXPECT_TRUE(window->FileOpen()->isEnabled());
-        window->ImageCanvas()->currentIcon = window->images[0].get();
+        EXPECT_EQ(bar().item("EditCopy")->isEnabled(), anyOf({"CopyImageandMask", "CopyImage", "CopyMask"}));
+        EXPECT_TRUE(bar().item("FileOpen")->isEnabled());
+        canvas(*window)->currentIcon = document(*window).icons()[0].get();
     }
 }
 
@@ -199,13 +202,13 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     window->Show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.w));
-    window->images[0]->setImage(doctest::shapePicture(512, 512));
-    window->SizePopup()->setCurrentIndex(0);
+    document(*window).icons()[0]->setImage(doctest::shapePicture(512, 512));
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     window->update();
 
     // The last pass saw the 512 icon on show; the key comes after the 16 icon was chosen.
     EXPECT_TRUE(enabledCommands().contains("CopyImageandMask"));
-    window->SizePopup()->setCurrentIndex(6);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
     QTest::keyClick(window.w, Qt::Key_M, Qt::ControlModifier); // Auto Scale, which would ask first
@@ -213,46 +216,53 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
 
     // Chosen while shown enabled from an earlier pass, a command that can no longer act does
     // nothing either.
-    window->SizePopup()->setCurrentIndex(0);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     EXPECT_TRUE(enabledCommands().contains("EditClear"));
-    window->SizePopup()->setCurrentIndex(6);
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
     EXPECT_FALSE(bar().choose("EditClear"));
-    EXPECT_TRUE(window->images[0]->hasData());
+    EXPECT_TRUE(document(*window).icons()[0]->hasData());
 
     // Without an icon on show the key runs its pass and nothing else.
-    window->ImageCanvas()->currentIcon = nullptr;
+    canvas(*window)->currentIcon = nullptr;
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
 
     // Enabled, the same keys act: the copy, then the smaller icons filled from the 512.
-    window->SizePopup()->setCurrentIndex(0);
-    window->ImageCanvas()->currentIcon = window->images[0].get();
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
+    canvas(*window)->currentIcon = document(*window).icons()[0].get();
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
     answers->answerMessage(gui::MessageButton::Action);
     QTest::keyClick(window.w, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(answers->questions().size(), 1u);
-    EXPECT_TRUE(window->images[6]->hasData());
+    EXPECT_TRUE(document(*window).icons()[6]->hasData());
 }
 
-TEST_F(MaskWindowMenus, EveryItemHasItsAccessorAndEveryCommandItsHandler)
+TEST_F(MaskWindowMenus, EveryItemIsFoundByItsNameAndEveryCommandHasItsHandler)
 {
     Window window;
-    QStringList accessed;
-#define EXPECT_ACCESSOR(name)                                                                                          \
-    EXPECT_EQ(window->name(), bar().item(QStringLiteral(#name))) << #name;                                             \
-    accessed << QStringLiteral(#name);
-    QUILLARY_MASK_MENU_ITEMS(EXPECT_ACCESSOR)
-#undef EXPECT_ACCESSOR
-    EXPECT_EQ(accessed.size(), 42);
-    EXPECT_EQ(sorted(accessed), sorted(bar().names()));
+    // Every item of the bar, separators and menus included.
+    const QStringList items = {
+        "HelpMenu",        "AppleAboutQuillary", "HelpUserGuide",      "WindowMenu",          "MaskMenu",
+        "ImageResetAllImages", "ImageResetImage", "UntitledSeparator2", "ImageAutoScale",     "EditMenu",
+        "EditClear",       "EditPaste",          "EditCopy",           "CopyMask",            "CopyImage",
+        "UntitledSeparator1", "CopyImageandMask", "EditCut",           "UntitledMenu1",       "EditUndo",
+        "FileMenu",        "FileQuit",           "UntitledMenu2",      "FilePreferences",     "UntitledMenu3",
+        "FileExport",      "ExportAllImages",    "ExportImage",        "UntitledSeparator0",  "ExportICO",
+        "ExportICNS",      "FileImport",         "UntitledSeparator",  "FileRevertToSaved",   "FileSaveAs",
+        "FileSave",        "UntitledMenu4",      "FileCloseAll",       "FileClose",           "UntitledMenu5",
+        "FileOpen",        "FileNew",
+    };
+    for (const QString& name : items)
+        EXPECT_NE(bar().find(name), nullptr) << name.toStdString();
+    EXPECT_EQ(items.size(), 42);
+    EXPECT_EQ(sorted(items), sorted(bar().names()));
 
     for (const QString& name : bar().names())
         EXPECT_EQ(window->hasMenuHandler(name), Commands.contains(name)) << name.toStdString();
 
     // One action for each item, whichever window shows it: a shortcut belongs to one action.
     Window other;
-    EXPECT_EQ(other->FileSave(), window->FileSave());
     EXPECT_EQ(other->menuBar()->actions(), window->menuBar()->actions());
 }
 

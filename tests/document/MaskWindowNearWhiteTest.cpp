@@ -26,6 +26,9 @@
 namespace {
 
 using doctest::prefs;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
 using doctest::Window;
 using pixelart::Art;
 
@@ -64,33 +67,33 @@ const Art Source = {
 struct NearWhite : ::testing::Test {
     void SetUp() override
     {
-        window->images[6]->setImage(pixelart::picture(Source));
-        window->SizePopup()->setCurrentIndex(6);
-        window->makeDirty(false);
-        ASSERT_TRUE(window->NearWhiteGroupbox()->isEnabled());
-        window->ShowCheckbox()->setChecked(true);
+        document(*window).icons()[6]->setImage(pixelart::picture(Source));
+        control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
+        document(*window).markChanged(false);
+        ASSERT_TRUE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
+        control<QCheckBox>(*window, "ShowCheckbox")->setChecked(true);
     }
-    ImageItem& icon() const { return *window->images[6]; }
+    ImageItem& icon() const { return *document(*window).icons()[6]; }
     Art flashArt() const { return pixelart::art(*icon().flash(), legend()); }
-    ImageItem::ImageType shownType() const { return window->ImageCanvas()->currentImageType; }
+    ImageItem::ImageType shownType() const { return canvas(*window)->currentImageType; }
 
     Window window;
 };
 
 TEST_F(NearWhite, ShowingEnablesTheToolAndPaintsTheNearWhitePixels)
 {
-    EXPECT_TRUE(window->FlashCheckbox()->isEnabled());
-    EXPECT_TRUE(window->NearWhiteThresholdGroupbox()->isEnabled());
-    EXPECT_TRUE(window->NearWhiteColorLabel()->isEnabled());
-    EXPECT_TRUE(window->NearWhiteColorButton()->isEnabled());
-    EXPECT_FALSE(window->ConvertButton()->isEnabled()); // threshold 255
+    EXPECT_TRUE(control<QCheckBox>(*window, "FlashCheckbox")->isEnabled());
+    EXPECT_TRUE(control<QGroupBox>(*window, "NearWhiteThresholdGroupbox")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(*window, "NearWhiteColorLabel")->isEnabled());
+    EXPECT_TRUE(control<SelectColorButton>(*window, "NearWhiteColorButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*window, "ConvertButton")->isEnabled()); // threshold 255
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 
-    window->ShowCheckbox()->setChecked(false);
+    control<QCheckBox>(*window, "ShowCheckbox")->setChecked(false);
     EXPECT_EQ(shownType(), ImageItem::ImageType::image);
-    EXPECT_FALSE(window->FlashCheckbox()->isEnabled());
-    EXPECT_FALSE(window->NearWhiteThresholdGroupbox()->isEnabled());
-    EXPECT_FALSE(window->NearWhiteColorButton()->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*window, "FlashCheckbox")->isEnabled());
+    EXPECT_FALSE(control<QGroupBox>(*window, "NearWhiteThresholdGroupbox")->isEnabled());
+    EXPECT_FALSE(control<SelectColorButton>(*window, "NearWhiteColorButton")->isEnabled());
     EXPECT_FALSE(window->ContentsChanged()); // showing changes no document
 }
 
@@ -103,8 +106,8 @@ TEST_F(NearWhite, TheThresholdChoosesThePixelsAndEnablesConvertBelowItsMaximum)
         bool convert;
         Art flash; // rows 1 to 4 of the near-white picture
     };
-    QSlider* slider = window->ThresholdSlider();
-    UpDownArrows* arrows = window->ThresholdUpDownArrows();
+    QSlider* slider = control<QSlider>(*window, "ThresholdSlider");
+    UpDownArrows* arrows = control<UpDownArrows>(*window, "ThresholdUpDownArrows");
     const Art none = {".nnnn...........", ".nnnn...........", "......9999......", "......9999......"};
     const Art nearWhite = {".pppp...........", ".pppp...........", "......9999......", "......9999......"};
     const Art both = {".pppp...........", ".pppp...........", "......pppp......", "......pppp......"};
@@ -122,8 +125,8 @@ TEST_F(NearWhite, TheThresholdChoosesThePixelsAndEnablesConvertBelowItsMaximum)
         SCOPED_TRACE(step.how);
         step.act();
         EXPECT_EQ(slider->value(), step.threshold);
-        EXPECT_EQ(window->ThresholdValue()->text(), QString::number(step.threshold));
-        EXPECT_EQ(window->ConvertButton()->isEnabled(), step.convert);
+        EXPECT_EQ(control<QLabel>(*window, "ThresholdValue")->text(), QString::number(step.threshold));
+        EXPECT_EQ(control<QPushButton>(*window, "ConvertButton")->isEnabled(), step.convert);
         const Art flash = flashArt();
         EXPECT_EQ(Art(flash.begin() + 1, flash.begin() + 5), step.flash);
         EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
@@ -133,8 +136,8 @@ TEST_F(NearWhite, TheThresholdChoosesThePixelsAndEnablesConvertBelowItsMaximum)
 
 TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 {
-    gui::Timer& timer = *window->FlashTimer();
-    window->FlashCheckbox()->setChecked(true);
+    gui::Timer& timer = *control<gui::Timer>(*window, "FlashTimer");
+    control<QCheckBox>(*window, "FlashCheckbox")->setChecked(true);
     EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 
@@ -148,7 +151,7 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 
     // In the Mask and Preview views the ticks change nothing.
     for (int segment : {1, 2}) {
-        window->ModeSegment()->segmentButton(segment)->click();
+        control<SegmentedControl>(*window, "ModeSegment")->segmentButton(segment)->click();
         const T view = shownType();
         for (int i = 0; i < 2; ++i) {
             timer.fire();
@@ -156,7 +159,7 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
         }
     }
     // Back in the Image view the blinking goes on.
-    window->ModeSegment()->segmentButton(0)->click();
+    control<SegmentedControl>(*window, "ModeSegment")->segmentButton(0)->click();
     EXPECT_EQ(shownType(), T::image);
     timer.fire();
     EXPECT_EQ(shownType(), T::image);
@@ -165,32 +168,32 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 
     // "Show" off: "Flash" is disabled but stays on, its timer runs and every tick shows the
     // working picture.
-    window->ShowCheckbox()->setChecked(false);
-    EXPECT_TRUE(window->FlashCheckbox()->isChecked());
-    EXPECT_FALSE(window->FlashCheckbox()->isEnabled());
+    control<QCheckBox>(*window, "ShowCheckbox")->setChecked(false);
+    EXPECT_TRUE(control<QCheckBox>(*window, "FlashCheckbox")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*window, "FlashCheckbox")->isEnabled());
     EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
     for (int i = 0; i < 2; ++i) {
         timer.fire();
         EXPECT_EQ(shownType(), T::image);
     }
 
-    window->ShowCheckbox()->setChecked(true);
-    window->FlashCheckbox()->setChecked(false);
+    control<QCheckBox>(*window, "ShowCheckbox")->setChecked(true);
+    control<QCheckBox>(*window, "FlashCheckbox")->setChecked(false);
     EXPECT_EQ(timer.mode(), gui::Timer::Mode::Off);
 }
 
 TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
 {
     // The same picture in the 24-pixel icon keeps its near-white pixels.
-    window->images[5]->setImage(pixelart::picture(Source));
+    document(*window).icons()[5]->setImage(pixelart::picture(Source));
     const PicturePtr before = icon().image();
-    window->ConverterPopup()->setCurrentIndex(0); // flat: every pixel but white is opaque
-    window->makeDirty(false);
-    window->ThresholdSlider()->setValue(240);
-    ASSERT_TRUE(window->ConvertButton()->isEnabled());
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0); // flat: every pixel but white is opaque
+    document(*window).markChanged(false);
+    control<QSlider>(*window, "ThresholdSlider")->setValue(240);
+    ASSERT_TRUE(control<QPushButton>(*window, "ConvertButton")->isEnabled());
     ASSERT_EQ(shownType(), ImageItem::ImageType::flash);
 
-    window->ConvertButton()->click();
+    control<QPushButton>(*window, "ConvertButton")->click();
 
     const Art converted = {
         "................",
@@ -203,9 +206,9 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
     };
     const Art working = pixelart::art(*icon().image(), legend());
     EXPECT_EQ(Art(working.begin(), working.begin() + 7), converted);
-    EXPECT_EQ(window->ThresholdSlider()->value(), 255);
-    EXPECT_EQ(window->ThresholdValue()->text(), "255");
-    EXPECT_FALSE(window->ConvertButton()->isEnabled());
+    EXPECT_EQ(control<QSlider>(*window, "ThresholdSlider")->value(), 255);
+    EXPECT_EQ(control<QLabel>(*window, "ThresholdValue")->text(), "255");
+    EXPECT_FALSE(control<QPushButton>(*window, "ConvertButton")->isEnabled());
     EXPECT_EQ(shownType(), ImageItem::ImageType::image);
     EXPECT_TRUE(window->ContentsChanged());
     // The mask is recomputed at once: the whitened pixels are background now.
@@ -223,7 +226,7 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
     EXPECT_TRUE(window->_ImageResetImage_Action());
     EXPECT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(pixelart::art(*icon().image()), Source);
-    EXPECT_EQ(pixelart::art(*window->images[5]->image()), Source);
+    EXPECT_EQ(pixelart::art(*document(*window).icons()[5]->image()), Source);
 }
 
 TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
@@ -232,11 +235,11 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
     window->Show();
     const auto undoOffered = [&] {
         bar.runEnablingPass();
-        return window->EditUndo()->isEnabled();
+        return bar.item(QStringLiteral("EditUndo"))->isEnabled();
     };
     const auto convert = [&] {
-        window->ThresholdSlider()->setValue(240);
-        window->ConvertButton()->click();
+        control<QSlider>(*window, "ThresholdSlider")->setValue(240);
+        control<QPushButton>(*window, "ConvertButton")->click();
     };
     const Art whitened = {".....", ".....", "....."};
     const auto corner = [&] {
@@ -250,21 +253,21 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
     // Without a snapshot there is nothing to undo, before or after the conversion.
     convert();
     EXPECT_EQ(corner(), whitened);
-    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
     EXPECT_FALSE(undoOffered());
 
     // A snapshot taken by a settings change: Undo restores it, and the conversion made after
     // it goes with it; a second Undo brings the change and the conversion back.
     icon().setImage(pixelart::picture(Source));
-    window->EdgeDepthPopup()->setCurrentIndex(2);
+    control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
     ASSERT_TRUE(undoOffered());
     convert();
-    EXPECT_EQ(window->getUndoList().count(), 1);
+    EXPECT_EQ(document(*window).undoStack().count(), 1);
     ASSERT_TRUE(bar.choose("EditUndo"));
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 0);
     EXPECT_EQ(pixelart::art(*icon().image()), Source);
     ASSERT_TRUE(bar.choose("EditUndo"));
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 2);
     EXPECT_EQ(corner(), whitened);
 }
 
@@ -272,10 +275,10 @@ TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
 {
     auto answers = std::make_shared<gui::AnsweringDialogs>();
     gui::ScopedDialogs scoped(answers);
-    window->ThresholdSlider()->setValue(250);
+    control<QSlider>(*window, "ThresholdSlider")->setValue(250);
     answers->answerColor(0xFFFF00);
     window->Show();
-    SelectColorButton* swatch = window->NearWhiteColorButton();
+    SelectColorButton* swatch = control<SelectColorButton>(*window, "NearWhiteColorButton");
     QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
     ASSERT_EQ(answers->questions(gui::DialogKind::Color).size(), 1u);
 
@@ -286,17 +289,17 @@ TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
     EXPECT_EQ(prefs().getNearWhiteColorPref(), Purple);
     Window other;
     EXPECT_EQ(other->getFlashColor(), Purple);
-    EXPECT_EQ(other->NearWhiteColorButton()->getColor(), Purple);
+    EXPECT_EQ(control<SelectColorButton>(*other, "NearWhiteColorButton")->getColor(), Purple);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
 TEST_F(NearWhite, ChoosingAnotherIconBuildsItsNearWhitePicture)
 {
-    window->ThresholdSlider()->setValue(250);
-    window->images[5]->setImage(pixelart::picture(Source));
-    window->IconSelect()->segmentButton(0)->click(); // "<": 24 pixels
-    ASSERT_EQ(window->getCurrentIconIndex(), 5);
-    EXPECT_EQ(pixelart::art(*window->images[5]->flash(), legend())[1], ".pppp...........");
+    control<QSlider>(*window, "ThresholdSlider")->setValue(250);
+    document(*window).icons()[5]->setImage(pixelart::picture(Source));
+    control<SegmentedControl>(*window, "IconSelect")->segmentButton(0)->click(); // "<": 24 pixels
+    ASSERT_EQ(canvas(*window)->currentIcon->index(), 5);
+    EXPECT_EQ(pixelart::art(*document(*window).icons()[5]->flash(), legend())[1], ".pppp...........");
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 }
 

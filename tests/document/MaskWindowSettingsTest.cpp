@@ -19,13 +19,10 @@ namespace {
 
 using doctest::AllSeven;
 using doctest::NoneOfSeven;
+using doctest::control;
+using doctest::document;
+using doctest::settings;
 using doctest::Window;
-
-// The four settings as the window holds them.
-SettingsState settingsOf(const MaskWindow& w)
-{
-    return w.currentSettings();
-}
 
 TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMarksTheDocument)
 {
@@ -36,18 +33,18 @@ TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMa
         std::function<bool(const SettingsState&)> changedTo;
     };
     const Case cases[] = {
-        {"converter", nullptr, [](MaskWindow& w) { w.ConverterPopup()->setCurrentIndex(0); },
+        {"converter", nullptr, [](MaskWindow& w) { control<QComboBox>(w, "ConverterPopup")->setCurrentIndex(0); },
          [](const SettingsState& s) { return s.converter == 0; }},
         // "2" after "1": a change, although the masks stay the same.
-        {"edge depth", nullptr, [](MaskWindow& w) { w.EdgeDepthPopup()->setCurrentIndex(1); },
+        {"edge depth", nullptr, [](MaskWindow& w) { control<QComboBox>(w, "EdgeDepthPopup")->setCurrentIndex(1); },
          [](const SettingsState& s) { return s.depth == 1; }},
-        {"fill", nullptr, [](MaskWindow& w) { w.FillCheckBox()->click(); },
+        {"fill", nullptr, [](MaskWindow& w) { control<QCheckBox>(w, "FillCheckBox")->click(); },
          [](const SettingsState& s) { return !s.fill; }},
-        {"reset", [](MaskWindow& w) { w.setTransparency(70); },
-         [](MaskWindow& w) { w.TransparencyResetButton()->click(); },
+        {"reset", [](MaskWindow& w) { control<QSlider>(w, "TransparencySlider")->setValue(70); },
+         [](MaskWindow& w) { control<QPushButton>(w, "TransparencyResetButton")->click(); },
          [](const SettingsState& s) { return s.transparency == 50; }},
         // Reset at 50 still takes a snapshot and recomputes every icon.
-        {"reset at 50", nullptr, [](MaskWindow& w) { w.TransparencyResetButton()->click(); },
+        {"reset at 50", nullptr, [](MaskWindow& w) { control<QPushButton>(w, "TransparencyResetButton")->click(); },
          [](const SettingsState& s) { return s.transparency == 50; }},
     };
     for (const Case& c : cases) {
@@ -56,24 +53,24 @@ TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMa
         if (c.before)
             c.before(*window.w);
         doctest::fillAndSettle(*window.w);
-        const SettingsState old = settingsOf(*window.w);
+        const SettingsState old = settings(*window);
         const auto masks = doctest::masks(*window.w);
 
         c.act(*window.w);
-        EXPECT_TRUE(c.changedTo(settingsOf(*window.w)));
-        EXPECT_EQ(window->getUndoList().count(), 1);
+        EXPECT_TRUE(c.changedTo(settings(*window)));
+        EXPECT_EQ(document(*window).undoStack().count(), 1);
         EXPECT_TRUE(window->ContentsChanged());
         EXPECT_FALSE(gui::WaitCursor::isSet());
-        EXPECT_EQ(window->TransparencyField()->text(), QString::number(window->getTransparency()) + "%");
+        EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(settings(*window).transparency) + "%");
         EXPECT_EQ(doctest::recomputedSince(*window.w, masks), AllSeven);
 
         // The snapshot holds the value from before the command.
         window->_EditUndo_Action();
-        EXPECT_EQ(settingsOf(*window.w), old);
-        EXPECT_EQ(window->ConverterPopup()->currentIndex(), old.converter);
-        EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), old.depth);
-        EXPECT_EQ(window->FillCheckBox()->isChecked(), old.fill);
-        EXPECT_EQ(window->TransparencySlider()->value(), old.transparency);
+        EXPECT_EQ(settings(*window), old);
+        EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), old.converter);
+        EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), old.depth);
+        EXPECT_EQ(control<QCheckBox>(*window, "FillCheckBox")->isChecked(), old.fill);
+        EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), old.transparency);
     }
 }
 
@@ -101,7 +98,7 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
         Window window;
         doctest::fillAndSettle(*window.w);
         const auto masks = doctest::masks(*window.w);
-        QSlider* slider = window->TransparencySlider();
+        QSlider* slider = control<QSlider>(*window, "TransparencySlider");
         const int y = slider->height() / 2;
 
         // The press neither pages nor jumps.
@@ -109,10 +106,10 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
         EXPECT_EQ(slider->value(), 50);
         for (const int x : c.moves) {
             QTest::mouseMove(slider, QPoint(x, y));
-            // While the drag goes on, the label and the canvas follow; no mask is recomputed.
-            EXPECT_EQ(window->getCurrentTransparency(), slider->value());
-            EXPECT_EQ(window->TransparencyField()->text(), QString::number(slider->value()) + "%");
-            EXPECT_EQ(window->getUndoList().count(), 0);
+            // While the drag goes on, the label and the document follow; no mask is recomputed.
+            EXPECT_EQ(settings(*window).transparency, slider->value());
+            EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(slider->value()) + "%");
+            EXPECT_EQ(document(*window).undoStack().count(), 0);
         }
         if (!c.moves.empty()) {
             EXPECT_EQ(doctest::masks(*window.w), masks);
@@ -120,15 +117,15 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(c.moves.empty() ? 10 : c.moves.back(), y));
 
         EXPECT_EQ(slider->value(), c.value);
-        EXPECT_EQ(window->getCurrentTransparency(), c.value);
-        EXPECT_EQ(window->getUndoList().count(), c.snapshot ? 1 : 0);
+        EXPECT_EQ(settings(*window).transparency, c.value);
+        EXPECT_EQ(document(*window).undoStack().count(), c.snapshot ? 1 : 0);
         EXPECT_EQ(window->ContentsChanged(), c.changed);
         EXPECT_FALSE(gui::WaitCursor::isSet());
         EXPECT_EQ(doctest::recomputedSince(*window.w, masks), c.snapshot ? AllSeven : NoneOfSeven);
         if (c.snapshot) {
             window->_EditUndo_Action();
             EXPECT_EQ(slider->value(), 50);
-            EXPECT_EQ(window->getCurrentTransparency(), 50);
+            EXPECT_EQ(settings(*window).transparency, 50);
         }
     }
 }
@@ -156,47 +153,47 @@ TEST(MaskWindowSettings, KeyboardAndWheelStepsRecomputeAndCanBeUndone)
         Window window;
         doctest::fillAndSettle(*window.w);
         const auto masks = doctest::masks(*window.w);
-        c.step(window->TransparencySlider());
-        EXPECT_EQ(window->TransparencySlider()->value(), c.value);
-        EXPECT_EQ(window->getCurrentTransparency(), c.value);
-        EXPECT_EQ(window->TransparencyField()->text(), QString::number(c.value) + "%");
+        c.step(control<QSlider>(*window, "TransparencySlider"));
+        EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), c.value);
+        EXPECT_EQ(settings(*window).transparency, c.value);
+        EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(c.value) + "%");
         EXPECT_TRUE(window->ContentsChanged());
         EXPECT_FALSE(gui::WaitCursor::isSet());
         EXPECT_EQ(doctest::recomputedSince(*window.w, masks), AllSeven);
-        ASSERT_EQ(window->getUndoList().count(), 1);
+        ASSERT_EQ(document(*window).undoStack().count(), 1);
         window->_EditUndo_Action();
-        EXPECT_EQ(window->TransparencySlider()->value(), 50);
+        EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 50);
     }
 
     // A step at the end of the range moves nothing and takes no snapshot.
     Window window;
     doctest::fillAndSettle(*window.w);
-    window->setTransparency(100);
-    QTest::keyClick(window->TransparencySlider(), Qt::Key_Right);
-    EXPECT_EQ(window->getUndoList().count(), 0);
+    control<QSlider>(*window, "TransparencySlider")->setValue(100);
+    QTest::keyClick(control<QSlider>(*window, "TransparencySlider"), Qt::Key_Right);
+    EXPECT_EQ(document(*window).undoStack().count(), 0);
 }
 
-TEST(MaskWindowSettings, SettersWriteTheCanvasAndTheControls)
+TEST(MaskWindowSettings, ControlsSetFromCodeWriteTheDocument)
 {
     Window window;
-    window->setConverter(1);
-    window->setCurrentDepthSetting(3);
-    window->setFill(false);
-    window->setTransparency(20);
-    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::edgeBlend);
-    EXPECT_EQ(window->getLastConverterIndex(), 1);
-    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 1);
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 3);
-    EXPECT_FALSE(window->FillCheckBox()->isChecked());
-    EXPECT_EQ(window->TransparencyField()->text(), "20%");
-    EXPECT_EQ(settingsOf(*window.w), (SettingsState{false, 1, 3, 20}));
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(1);
+    control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
+    control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
+    control<QSlider>(*window, "TransparencySlider")->setValue(20);
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*window).converter), Converter::ConverterType::edgeBlend);
+    EXPECT_EQ(settings(*window).converter, 1);
+    EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 3);
+    EXPECT_FALSE(control<QCheckBox>(*window, "FillCheckBox")->isChecked());
+    EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), "20%");
+    EXPECT_EQ(settings(*window), (SettingsState{false, 1, 3, 20}));
     // Set from code, the controls raise their handlers as a user's change does, snapshots
     // included; the stack keeps the last.
-    EXPECT_EQ(window->getUndoList().count(), 1);
+    EXPECT_EQ(document(*window).undoStack().count(), 1);
 
-    // An index outside the converters leaves the canvas as it was.
-    window->setConverter(7);
-    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::edgeBlend);
+    // An index outside the converters leaves the document's converter as it was.
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(7);
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*window).converter), Converter::ConverterType::edgeBlend);
 }
 
 } // namespace

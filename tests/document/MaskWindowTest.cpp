@@ -33,6 +33,10 @@ using doctest::prefs;
 using doctest::PreferenceReset;
 using doctest::sharedHost;
 using doctest::TestDocumentHost;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
+using doctest::settings;
 using doctest::Window;
 
 QString textOf(QWidget* control)
@@ -81,7 +85,7 @@ TEST(MaskWindowTitle, UntitledWindowsAreNumberedFromOneAndFilesByTheirNames)
 TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
 {
     Window window;
-    QWidget* content = window->content();
+    QWidget* content = control<QWidget>(*window, "content");
     struct Row {
         const char* name;
         const char* className;
@@ -140,43 +144,43 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
         }
     }
 
-    // The accessors return those same controls.
-    EXPECT_EQ(window->ConverterPopup(), content->findChild<QComboBox*>("ConverterPopup"));
-    EXPECT_EQ(window->ImageCanvas(), content->findChild<IconCanvas*>("ImageCanvas"));
+    // Each name is the name of one control of the window, by which it is found.
+    for (const Row& row : rows)
+        EXPECT_EQ(window->findChildren<QObject*>(QString::fromLatin1(row.name)).size(), 1) << row.name;
 
     // Values of the opened window (preferences at their defaults: grayscale edge blend,
     // edge depth "1", fill on, transparency 50).
-    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 2);
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 0);
-    EXPECT_TRUE(window->FillCheckBox()->isChecked());
-    const QSlider* transparency = window->TransparencySlider();
+    EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 2);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 0);
+    EXPECT_TRUE(control<QCheckBox>(*window, "FillCheckBox")->isChecked());
+    const QSlider* transparency = control<QSlider>(*window, "TransparencySlider");
     EXPECT_EQ((std::array{transparency->minimum(), transparency->maximum(), transparency->value(),
                           transparency->singleStep(), transparency->pageStep()}),
               (std::array{0, 100, 50, 1, 10}));
     EXPECT_TRUE(transparency->hasTracking());
-    const QSlider* threshold = window->ThresholdSlider();
+    const QSlider* threshold = control<QSlider>(*window, "ThresholdSlider");
     EXPECT_EQ((std::array{threshold->minimum(), threshold->maximum(), threshold->value(), threshold->singleStep(),
                           threshold->pageStep()}),
               (std::array{0, 255, 255, 1, 1}));
-    for (QScrollBar* bar : {window->VImageScrollBar(), window->HImageScrollbar()}) {
+    for (QScrollBar* bar : {control<QScrollBar>(*window, "VImageScrollBar"), control<QScrollBar>(*window, "HImageScrollbar")}) {
         EXPECT_TRUE(bar->isHidden());
         EXPECT_EQ(bar->minimum(), 0);
         EXPECT_EQ(bar->value(), 0);
         EXPECT_FALSE(bar->hasTracking());
     }
-    EXPECT_EQ(window->HImageScrollbar()->maximum(), 498);
-    EXPECT_EQ(window->SizePopup()->currentIndex(), 0);
-    EXPECT_EQ(window->PreviewPopupMenu()->count(), 0);
-    EXPECT_FALSE(window->ShowCheckbox()->isChecked());
-    EXPECT_FALSE(window->FlashCheckbox()->isChecked());
-    EXPECT_EQ(window->ModeSegment()->selectedSegment(), 0);
-    EXPECT_EQ(window->IconSelect()->selectedSegment(), -1);
-    EXPECT_EQ(window->NearWhiteColorButton()->getColor(), prefs().getNearWhiteColorPref());
+    EXPECT_EQ(control<QScrollBar>(*window, "HImageScrollbar")->maximum(), 498);
+    EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->count(), 0);
+    EXPECT_FALSE(control<QCheckBox>(*window, "ShowCheckbox")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*window, "FlashCheckbox")->isChecked());
+    EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), 0);
+    EXPECT_EQ(control<SegmentedControl>(*window, "IconSelect")->selectedSegment(), -1);
+    EXPECT_EQ(control<SelectColorButton>(*window, "NearWhiteColorButton")->getColor(), prefs().getNearWhiteColorPref());
 
-    EXPECT_EQ(window->FlashTimer()->period(), 500);
-    EXPECT_EQ(window->FlashTimer()->mode(), gui::Timer::Mode::Off);
-    EXPECT_EQ(window->UpdateTimer()->period(), 333);
-    EXPECT_EQ(window->UpdateTimer()->mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(control<gui::Timer>(*window, "FlashTimer")->period(), 500);
+    EXPECT_EQ(control<gui::Timer>(*window, "FlashTimer")->mode(), gui::Timer::Mode::Off);
+    EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->period(), 333);
+    EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->mode(), gui::Timer::Mode::Multiple);
 
     // The window: hidden until shown, a content area of 974 x 584 that cannot be resized,
     // and the application's one menu bar.
@@ -190,31 +194,31 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
 TEST(MaskWindowOpening, SevenEmptyIconsLargestShownUnchangedAndGroupsFollowThePictures)
 {
     Window window;
-    ASSERT_EQ(window->images.size(), 7u);
+    ASSERT_EQ(document(*window).icons().size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(window->images[i]->width(), MaskWindow::IconSizes[i]);
-        EXPECT_EQ(window->images[i]->height(), MaskWindow::IconSizes[i]);
-        EXPECT_EQ(window->images[i]->index(), static_cast<std::int32_t>(i));
-        EXPECT_FALSE(window->images[i]->hasData());
+        EXPECT_EQ(document(*window).icons()[i]->width(), IconSizes[i]);
+        EXPECT_EQ(document(*window).icons()[i]->height(), IconSizes[i]);
+        EXPECT_EQ(document(*window).icons()[i]->index(), static_cast<std::int32_t>(i));
+        EXPECT_FALSE(document(*window).icons()[i]->hasData());
     }
-    EXPECT_EQ(window->getCurrentIcon(), window->images[0].get());
+    EXPECT_EQ(canvas(*window)->currentIcon, document(*window).icons()[0].get());
     EXPECT_FALSE(window->ContentsChanged());
-    EXPECT_FALSE(window->hasIcons());
-    EXPECT_TRUE(window->ImageCanvas()->pasteEnabled());
+    EXPECT_FALSE(document(*window).hasIcons());
+    EXPECT_TRUE(canvas(*window)->pasteEnabled());
 
-    window->images[3]->setImage(Picture::create(48, 48, 0xFF0000));
+    document(*window).icons()[3]->setImage(Picture::create(48, 48, 0xFF0000));
     window->update();
-    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
-    EXPECT_FALSE(window->NearWhiteGroupbox()->isEnabled());
-    EXPECT_FALSE(window->ShowCheckbox()->isEnabled()); // its own flag is on, its group's off
+    EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
+    EXPECT_FALSE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*window, "ShowCheckbox")->isEnabled()); // its own flag is on, its group's off
 
-    window->SizePopup()->setCurrentIndex(3);
-    EXPECT_EQ(window->getCurrentIconIndex(), 3);
-    EXPECT_TRUE(window->NearWhiteGroupbox()->isEnabled());
-    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
+    EXPECT_EQ(canvas(*window)->currentIcon->index(), 3);
+    EXPECT_TRUE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
+    EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
 }
 
-TEST(MaskWindowOpening, CanvasTakesTheSettingsTheControlsShowAndPreferencesAreBroughtIntoRange)
+TEST(MaskWindowOpening, TheControlsShowTheDocumentsSettingsAndPreferencesAreBroughtIntoRange)
 {
     struct Case {
         std::int32_t converterPref, edgeDepthPref, transparencyPref;
@@ -238,35 +242,35 @@ TEST(MaskWindowOpening, CanvasTakesTheSettingsTheControlsShowAndPreferencesAreBr
         prefs().setTransparencyPref(c.transparencyPref);
         prefs().setFillInteriorPixelsPref(c.fillPref);
         Window window;
-        EXPECT_EQ(window->ConverterPopup()->currentIndex(), c.converterIndex);
-        EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), c.depthIndex);
-        EXPECT_EQ(window->TransparencySlider()->value(), c.transparency);
-        EXPECT_EQ(window->FillCheckBox()->isChecked(), c.fillPref);
-        EXPECT_EQ(static_cast<int>(window->getCurrentConverter()), c.converterIndex);
-        EXPECT_EQ(window->getCurrentDepthSetting(), c.depthIndex);
-        EXPECT_EQ(window->getCurrentTransparency(), c.transparency);
-        EXPECT_EQ(window->getCurrentFillSetting(), c.fillPref);
-        EXPECT_EQ(window->getLastConverterIndex(), c.converterIndex);
-        EXPECT_EQ(window->TransparencyField()->text(), QString::number(c.transparency) + "%");
+        EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), c.converterIndex);
+        EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), c.depthIndex);
+        EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), c.transparency);
+        EXPECT_EQ(control<QCheckBox>(*window, "FillCheckBox")->isChecked(), c.fillPref);
+        EXPECT_EQ(static_cast<int>(static_cast<Converter::ConverterType>(settings(*window).converter)), c.converterIndex);
+        EXPECT_EQ(settings(*window).depth, c.depthIndex);
+        EXPECT_EQ(settings(*window).transparency, c.transparency);
+        EXPECT_EQ(settings(*window).fill, c.fillPref);
+        EXPECT_EQ(settings(*window).converter, c.converterIndex);
+        EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(c.transparency) + "%");
         EXPECT_FALSE(window->ContentsChanged());
     }
 }
 
-TEST(MaskWindowSettings, ControlChangesReachTheCanvasAndMarkTheDocument)
+TEST(MaskWindowSettings, ControlChangesReachTheDocumentAndMarkIt)
 {
     Window window;
-    window->images[0]->setImage(Picture::create(512, 512, 0x00FF00));
-    window->ConverterPopup()->setCurrentIndex(1);
-    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::edgeBlend);
+    document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x00FF00));
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(1);
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*window).converter), Converter::ConverterType::edgeBlend);
     EXPECT_TRUE(window->ContentsChanged());
-    EXPECT_NE(window->images[0]->mask(), nullptr); // the icon on show is recomputed at once
-    window->EdgeDepthPopup()->setCurrentIndex(3);
-    EXPECT_EQ(window->getCurrentDepthSetting(), 3);
-    window->FillCheckBox()->setChecked(false);
-    EXPECT_FALSE(window->getCurrentFillSetting());
-    window->TransparencySlider()->setValue(70);
-    EXPECT_EQ(window->getCurrentTransparency(), 70);
-    EXPECT_EQ(window->TransparencyField()->text(), "70%");
+    EXPECT_NE(document(*window).icons()[0]->mask(), nullptr); // the icon on show is recomputed at once
+    control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
+    EXPECT_EQ(settings(*window).depth, 3);
+    control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
+    EXPECT_FALSE(settings(*window).fill);
+    control<QSlider>(*window, "TransparencySlider")->setValue(70);
+    EXPECT_EQ(settings(*window).transparency, 70);
+    EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), "70%");
 }
 
 TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
@@ -287,14 +291,14 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
     // While the application quits, a changed window closes without asking.
     host.quitting = true;
     Window quitting({}, host);
-    quitting->makeDirty(true);
+    document(*quitting).markChanged(true);
     EXPECT_TRUE(quitting->close());
     EXPECT_TRUE(answers->questions().empty());
     host.quitting = false;
 
     Window changed({}, host);
     changed->Show();
-    changed->makeDirty(true);
+    document(*changed).markChanged(true);
     answers->answerMessage(gui::MessageButton::Cancel);
     EXPECT_FALSE(changed->close());
     ASSERT_EQ(answers->questions().size(), 1u);
@@ -304,12 +308,12 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
     EXPECT_EQ(asked.actionCaption, "Close");
     EXPECT_TRUE(changed->isVisible());
     EXPECT_TRUE(changed->ContentsChanged());
-    EXPECT_EQ(changed->UpdateTimer()->mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(control<gui::Timer>(*changed, "UpdateTimer")->mode(), gui::Timer::Mode::Multiple);
 
     answers->answerMessage(gui::MessageButton::Action);
-    QPointer<MaskWindow> closing = changed.w;
-    gui::Timer* updateTimer = changed->UpdateTimer();
-    gui::Timer* flashTimer = changed->FlashTimer();
+    QPointer<MaskWindow> closing = changed.w.data();
+    gui::Timer* updateTimer = control<gui::Timer>(*changed, "UpdateTimer");
+    gui::Timer* flashTimer = control<gui::Timer>(*changed, "FlashTimer");
     EXPECT_TRUE(changed->handleMenuCommand(QStringLiteral("FileClose")));
     EXPECT_EQ(answers->questions().size(), 2u);
     ASSERT_NE(closing, nullptr); // deleted on the event loop
@@ -322,7 +326,7 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
 // Puts a picture with a white border into every icon, so each has a mask to compute.
 void fillAllIcons(MaskWindow& window)
 {
-    for (const auto& item : window.images) {
+    for (const auto& item : document(window).icons()) {
         auto picture = Picture::create(item->width(), item->height(), White);
         picture->setPixel(item->width() / 2, item->height() / 2, 0xFF0000);
         item->setImage(picture);
@@ -333,22 +337,24 @@ TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
 {
     Window window;
     fillAllIcons(*window.w);
-    // Flat: opaque centre, transparent border. Set on the canvas alone, so nothing is
-    // recomputed before the ticks.
-    window->ImageCanvas()->currentConverter = Converter::ConverterType::flat;
+    // Flat: opaque centre, transparent border. Set in the document alone, without the window's
+    // update, so nothing is recomputed before the ticks.
+    SettingsState flat = document(*window).settings();
+    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
+    document(*window).changeSettings(flat);
     // The pass that started with the window has made no tick yet.
-    ASSERT_EQ(window->getUpdateIndex(), 0);
+    ASSERT_EQ(document(*window).updateIndex(), 0);
     for (int tick = 1; tick <= 7; ++tick) {
         window->UpdateTimer_Action();
         for (int i = 0; i < 7; ++i) {
-            const PicturePtr& mask = window->images[static_cast<std::size_t>(i)]->mask();
+            const PicturePtr& mask = document(*window).icons()[static_cast<std::size_t>(i)]->mask();
             EXPECT_EQ(mask != nullptr, i < tick) << "tick " << tick << ", icon " << i;
         }
-        EXPECT_EQ(window->UpdateTimer()->isRunning(), tick < 7) << "tick " << tick;
+        EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->isRunning(), tick < 7) << "tick " << tick;
     }
-    EXPECT_EQ(window->getUpdateIndex(), 0);
+    EXPECT_EQ(document(*window).updateIndex(), 0);
     // Computed with the window's settings: the flat mask of a white-bordered dot.
-    const ImageItem& smallest = *window->images[6];
+    const ImageItem& smallest = *document(*window).icons()[6];
     EXPECT_EQ(smallest.mask()->pixel(0, 0), White);
     EXPECT_EQ(smallest.mask()->pixel(8, 8), Black);
 }
@@ -360,16 +366,16 @@ TEST(MaskWindowBackgroundPass, TheRunningTimerWalksTheIconsAndStopsByItself)
     // The window's timer (333 ms, as the layout gives it) with a short period, so the pass
     // takes a few milliseconds.
     constexpr int period = 5;
-    window->UpdateTimer()->setPeriod(period);
+    control<gui::Timer>(*window, "UpdateTimer")->setPeriod(period);
     QElapsedTimer clock;
     clock.start();
-    while (window->UpdateTimer()->isRunning() && clock.elapsed() < 5000) {
+    while (control<gui::Timer>(*window, "UpdateTimer")->isRunning() && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
-    EXPECT_FALSE(window->UpdateTimer()->isRunning());
+    EXPECT_FALSE(control<gui::Timer>(*window, "UpdateTimer")->isRunning());
     EXPECT_GE(clock.elapsed(), 6 * period);
-    for (const auto& item : window->images)
+    for (const auto& item : document(*window).icons())
         EXPECT_NE(item->mask(), nullptr);
     EXPECT_FALSE(window->ContentsChanged());
 }
@@ -379,20 +385,20 @@ TEST(MaskWindowDocument, LoadDataFillsIconsAndControlsAndLeavesItUnchanged)
     QuillaryFile file;
     file.setVersion("1.0.0");
     file.setImage(Picture::create(128, 128, 0x0000FF), 128);
-    file.setSettings({0, 2, 30, false});
+    file.setSettings({false, 0, 2, 30});
     Window window;
     window->loadData(file);
-    EXPECT_TRUE(window->images[2]->hasData());
-    EXPECT_FALSE(window->images[0]->hasData());
-    EXPECT_EQ(window->ConverterPopup()->currentIndex(), 0);
-    EXPECT_EQ(window->EdgeDepthPopup()->currentIndex(), 2);
-    EXPECT_EQ(window->TransparencySlider()->value(), 30);
-    EXPECT_FALSE(window->FillCheckBox()->isChecked());
-    EXPECT_EQ(window->getCurrentConverter(), Converter::ConverterType::flat);
-    EXPECT_EQ(window->getCurrentDepthSetting(), 2);
-    EXPECT_EQ(window->getCurrentTransparency(), 30);
-    EXPECT_FALSE(window->getCurrentFillSetting());
-    EXPECT_TRUE(window->SettingsGroupbox()->isEnabled());
+    EXPECT_TRUE(document(*window).icons()[2]->hasData());
+    EXPECT_FALSE(document(*window).icons()[0]->hasData());
+    EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 2);
+    EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 30);
+    EXPECT_FALSE(control<QCheckBox>(*window, "FillCheckBox")->isChecked());
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*window).converter), Converter::ConverterType::flat);
+    EXPECT_EQ(settings(*window).depth, 2);
+    EXPECT_EQ(settings(*window).transparency, 30);
+    EXPECT_FALSE(settings(*window).fill);
+    EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
     EXPECT_FALSE(window->ContentsChanged());
 }
 

@@ -15,14 +15,17 @@
 
 namespace {
 
+using doctest::control;
+using doctest::document;
+using doctest::settings;
 using doctest::Window;
 
 TEST(MaskWindowUndo, NothingToUndoInANewWindow)
 {
     Window window;
-    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
     EXPECT_TRUE(window->_EditUndo_Action());
-    EXPECT_FALSE(window->getUndoList().isUndoAvailable());
+    EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -30,20 +33,20 @@ TEST(MaskWindowUndo, UndoTogglesBetweenBeforeAndAfterTheLastChange)
 {
     Window window;
     doctest::fillAndSettle(*window.w);
-    const SettingsState start = window->currentSettings();
-    window->ConverterPopup()->setCurrentIndex(0); // A
-    window->FillCheckBox()->click();              // B
-    const SettingsState afterB = window->currentSettings();
+    const SettingsState start = settings(*window);
+    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0); // A
+    control<QCheckBox>(*window, "FillCheckBox")->click();              // B
+    const SettingsState afterB = settings(*window);
     SettingsState afterA = afterB;
     afterA.fill = start.fill;
     ASSERT_NE(afterA, afterB);
     // Before B, after B, before B, ... never before A.
     for (const SettingsState& expected : {afterA, afterB, afterA, afterB}) {
-        window->makeDirty(false);
+        document(*window).markChanged(false);
         EXPECT_TRUE(window->_EditUndo_Action());
-        EXPECT_EQ(window->currentSettings(), expected);
-        EXPECT_EQ(window->FillCheckBox()->isChecked(), expected.fill);
-        EXPECT_EQ(window->getUndoList().count(), 1);
+        EXPECT_EQ(settings(*window), expected);
+        EXPECT_EQ(control<QCheckBox>(*window, "FillCheckBox")->isChecked(), expected.fill);
+        EXPECT_EQ(document(*window).undoStack().count(), 1);
         EXPECT_TRUE(window->ContentsChanged());
         EXPECT_FALSE(gui::WaitCursor::isSet());
     }
@@ -56,10 +59,10 @@ TEST(MaskWindowUndo, UndoingAPasteIntoAnEmptyIconEmptiesItAndRedoingBringsItBack
     const PicturePtr pasted = doctest::shapePicture(512, 512, 0x0000FF);
     QGuiApplication::clipboard()->setImage(gui::toQImage(*pasted));
     window->_EditPaste_Action();
-    ImageItem& icon = *window->images[0];
+    ImageItem& icon = *document(*window).icons()[0];
     ASSERT_TRUE(icon.hasData());
 
-    window->makeDirty(false);
+    document(*window).markChanged(false);
     window->_EditUndo_Action();
     EXPECT_FALSE(icon.hasData());
     EXPECT_EQ(icon.original(), nullptr);
@@ -78,12 +81,12 @@ TEST(MaskWindowUndo, SnapshotsKeepTheirOwnPictureCopies)
     Window window;
     doctest::fillAndSettle(*window.w);
     std::vector<PicturePtr> before;
-    for (const auto& item : window->images)
+    for (const auto& item : document(*window).icons())
         before.push_back(item->image());
-    window->EdgeDepthPopup()->setCurrentIndex(2);
+    control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
     window->_EditUndo_Action();
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const PicturePtr& restored = window->images[i]->image();
+        const PicturePtr& restored = document(*window).icons()[i]->image();
         ASSERT_NE(restored, nullptr);
         EXPECT_NE(restored, before[i]) << i; // a copy taken at the snapshot, not the icon's own
         EXPECT_EQ(*restored, *before[i]) << i;
@@ -94,22 +97,22 @@ TEST(MaskWindowUndo, ADragIsUndoneToTheValueBeforeItWithThePicturesOfItsRelease)
 {
     Window window;
     doctest::fillAndSettle(*window.w);
-    QSlider* slider = window->TransparencySlider();
+    QSlider* slider = control<QSlider>(*window, "TransparencySlider");
     const int y = slider->height() / 2;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(120, y));
     QTest::mouseMove(slider, QPoint(40, y));
     // A picture that the smallest icon holds at the release.
     const PicturePtr atRelease = Picture::create(16, 16, 0x00FF00);
-    window->images[6]->setImage(atRelease);
+    document(*window).icons()[6]->setImage(atRelease);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(40, y));
     ASSERT_EQ(slider->value(), 16);
-    window->images[6]->setImage(nullptr);
+    document(*window).icons()[6]->setImage(nullptr);
 
     window->_EditUndo_Action();
     EXPECT_EQ(slider->value(), 50);
-    EXPECT_EQ(window->getCurrentTransparency(), 50);
-    ASSERT_TRUE(window->images[6]->hasData());
-    EXPECT_EQ(*window->images[6]->image(), *atRelease);
+    EXPECT_EQ(settings(*window).transparency, 50);
+    ASSERT_TRUE(document(*window).icons()[6]->hasData());
+    EXPECT_EQ(*document(*window).icons()[6]->image(), *atRelease);
 }
 
 } // namespace

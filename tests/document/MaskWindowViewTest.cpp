@@ -24,6 +24,9 @@
 namespace {
 
 using doctest::TestDocumentHost;
+using doctest::canvas;
+using doctest::control;
+using doctest::document;
 using doctest::Window;
 
 constexpr Color Red = 0xFF0000;
@@ -49,20 +52,20 @@ void showSmallestIconWithASquare(MaskWindow& window)
     for (int y = 4; y < 12; ++y)
         for (int x = 4; x < 12; ++x)
             picture->setPixel(x, y, Red);
-    window.images[6]->setImage(picture);
-    window.ConverterPopup()->setCurrentIndex(0);
-    window.SizePopup()->setCurrentIndex(6);
-    window.makeDirty(false);
+    document(window).icons()[6]->setImage(picture);
+    control<QComboBox>(window, "ConverterPopup")->setCurrentIndex(0);
+    control<QComboBox>(window, "SizePopup")->setCurrentIndex(6);
+    document(window).markChanged(false);
 }
 
 // What the canvas shows at pixel (x, y) of the icon on show, which it draws centred.
 Color shown(const MaskWindow& window, int x, int y)
 {
-    const IconCanvas& canvas = *window.ImageCanvas();
-    const int side = window.getCurrentIcon()->width();
-    const int left = (canvas.width() - side) / 2;
-    const int top = (canvas.height() - side) / 2;
-    return canvas.display().pixel(left + x, top + y) & 0xFFFFFFu;
+    const IconCanvas& view = *canvas(window);
+    const int side = view.currentIcon->width();
+    const int left = (view.width() - side) / 2;
+    const int top = (view.height() - side) / 2;
+    return view.display().pixel(left + x, top + y) & 0xFFFFFFu;
 }
 
 void clickSegment(SegmentedControl* control, int segment)
@@ -76,20 +79,20 @@ TEST(MaskWindowIconChoice, PreviousAndNextWrapAroundAndThePopupFollows)
     const QStringList rows = {"512 x 512", "256 x 256", "128 x 128", "48 x 48", "32 x 32", "24 x 24", "16 x 16"};
     // ">" seven times walks the sizes and comes back to the largest.
     for (int step = 1; step <= 7; ++step) {
-        clickSegment(window->IconSelect(), 1);
+        clickSegment(control<SegmentedControl>(*window, "IconSelect"), 1);
         const int expected = step % 7;
-        EXPECT_EQ(window->getCurrentIconIndex(), expected) << "step " << step;
-        EXPECT_EQ(window->SizePopup()->currentText(), rows[expected]);
-        EXPECT_EQ(window->getCurrentIcon(), window->images[static_cast<std::size_t>(expected)].get());
+        EXPECT_EQ(canvas(*window)->currentIcon->index(), expected) << "step " << step;
+        EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), rows[expected]);
+        EXPECT_EQ(canvas(*window)->currentIcon, document(*window).icons()[static_cast<std::size_t>(expected)].get());
     }
     // "<" on the largest shows the smallest, then the one before it.
-    clickSegment(window->IconSelect(), 0);
-    EXPECT_EQ(window->getCurrentIconIndex(), 6);
-    EXPECT_EQ(window->SizePopup()->currentText(), "16 x 16");
-    clickSegment(window->IconSelect(), 0);
-    EXPECT_EQ(window->SizePopup()->currentText(), "24 x 24");
+    clickSegment(control<SegmentedControl>(*window, "IconSelect"), 0);
+    EXPECT_EQ(canvas(*window)->currentIcon->index(), 6);
+    EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), "16 x 16");
+    clickSegment(control<SegmentedControl>(*window, "IconSelect"), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), "24 x 24");
     // The segments act as buttons: none stays selected. Choosing an icon changes nothing.
-    EXPECT_EQ(window->IconSelect()->selectedSegment(), -1);
+    EXPECT_EQ(control<SegmentedControl>(*window, "IconSelect")->selectedSegment(), -1);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -103,41 +106,41 @@ TEST(MaskWindowView, EachSegmentShowsItsPictureOfTheCurrentIcon)
 
     struct Row {
         int segment;
-        MaskWindow::DisplayMode mode;
+        doctest::TestMaskWindow::DisplayMode mode;
         ImageItem::ImageType type;
         Color corner; // a white, so transparent, pixel
         Color centre; // a red, so opaque, pixel
     };
     const Row rows[] = {
-        {1, MaskWindow::DisplayMode::Mask, ImageItem::ImageType::mask, White, Black},
-        {2, MaskWindow::DisplayMode::Preview, ImageItem::ImageType::preview, Green, Red},
-        {0, MaskWindow::DisplayMode::Image, ImageItem::ImageType::image, White, Red},
+        {1, doctest::TestMaskWindow::DisplayMode::Mask, ImageItem::ImageType::mask, White, Black},
+        {2, doctest::TestMaskWindow::DisplayMode::Preview, ImageItem::ImageType::preview, Green, Red},
+        {0, doctest::TestMaskWindow::DisplayMode::Image, ImageItem::ImageType::image, White, Red},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.segment);
-        clickSegment(window->ModeSegment(), row.segment);
+        clickSegment(control<SegmentedControl>(*window, "ModeSegment"), row.segment);
         EXPECT_EQ(window->getDisplayMode(), row.mode);
-        EXPECT_EQ(window->ImageCanvas()->currentImageType, row.type);
-        EXPECT_EQ(window->ModeSegment()->selectedSegment(), row.segment);
-        EXPECT_EQ(window->getCurrentIconIndex(), 6);
+        EXPECT_EQ(canvas(*window)->currentImageType, row.type);
+        EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), row.segment);
+        EXPECT_EQ(canvas(*window)->currentIcon->index(), 6);
         EXPECT_EQ(shown(*window.w, 0, 0), row.corner);
         EXPECT_EQ(shown(*window.w, 8, 8), row.centre);
     }
     // A segment number the control does not have changes neither the view nor the picture.
-    clickSegment(window->ModeSegment(), 1);
+    clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 1);
     window->ModeSegment_Action(3);
-    EXPECT_EQ(window->getDisplayMode(), MaskWindow::DisplayMode::Mask);
-    EXPECT_EQ(window->ImageCanvas()->currentImageType, ImageItem::ImageType::mask);
+    EXPECT_EQ(window->getDisplayMode(), doctest::TestMaskWindow::DisplayMode::Mask);
+    EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::mask);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
 TEST(MaskWindowView, ScrollBarValuesReachTheCanvas)
 {
     Window window;
-    window->VImageScrollBar()->setValue(30);
-    window->HImageScrollbar()->setValue(12);
-    EXPECT_EQ(window->ImageCanvas()->scrollY(), 30);
-    EXPECT_EQ(window->ImageCanvas()->scrollX(), 12);
+    control<QScrollBar>(*window, "VImageScrollBar")->setValue(30);
+    control<QScrollBar>(*window, "HImageScrollbar")->setValue(12);
+    EXPECT_EQ(canvas(*window)->scrollY(), 30);
+    EXPECT_EQ(canvas(*window)->scrollX(), 12);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -145,11 +148,11 @@ TEST(MaskWindowBackground, WithoutDesktopPicturesThePreviewLiesOnThePlainGround)
 {
     TestDocumentHost host; // no backgrounds
     Window window({}, host);
-    EXPECT_EQ(window->PreviewPopupMenu()->count(), 0);
-    EXPECT_EQ(window->PreviewPopupMenu()->currentIndex(), -1);
-    EXPECT_EQ(window->ImageCanvas()->currentPreviewBackground, nullptr);
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->count(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), -1);
+    EXPECT_EQ(canvas(*window)->currentPreviewBackground, nullptr);
     showSmallestIconWithASquare(*window.w);
-    clickSegment(window->ModeSegment(), 2);
+    clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 2);
     EXPECT_EQ(shown(*window.w, 0, 0), IconCanvas::GroundColor);
     EXPECT_EQ(shown(*window.w, 8, 8), Red);
 }
@@ -169,32 +172,32 @@ TEST(MaskWindowBackground, EachChoiceReadsItsFileAfreshAndAnUnreadableOneGivesTh
     host.backgrounds = {first, dir.filePath("b.png"), corrupt};
     Window window({}, host);
     showSmallestIconWithASquare(*window.w);
-    clickSegment(window->ModeSegment(), 2);
+    clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 2);
 
     // The rows are the files' names; the first is chosen when the window opens.
-    EXPECT_EQ(window->PreviewPopupMenu()->count(), 3);
-    EXPECT_EQ(window->PreviewPopupMenu()->itemText(0), "a.png");
-    EXPECT_EQ(window->PreviewPopupMenu()->itemText(2), "c.png");
-    EXPECT_EQ(window->PreviewPopupMenu()->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->count(), 3);
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->itemText(0), "a.png");
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->itemText(2), "c.png");
+    EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), 0);
     EXPECT_EQ(shown(*window.w, 0, 0), Green);
 
-    window->PreviewPopupMenu()->setCurrentIndex(1);
+    control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(1);
     EXPECT_EQ(shown(*window.w, 0, 0), Blue);
 
     // The first file changed on disk: choosing it again shows what it holds now.
     writePicture(dir, "a.png", Yellow);
-    window->PreviewPopupMenu()->setCurrentIndex(0);
+    control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(0);
     EXPECT_EQ(shown(*window.w, 0, 0), Yellow);
 
     // A file that is no picture: no background, not the one before it.
-    window->PreviewPopupMenu()->setCurrentIndex(2);
-    EXPECT_EQ(window->ImageCanvas()->currentPreviewBackground, nullptr);
+    control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(2);
+    EXPECT_EQ(canvas(*window)->currentPreviewBackground, nullptr);
     EXPECT_EQ(shown(*window.w, 0, 0), IconCanvas::GroundColor);
     EXPECT_EQ(shown(*window.w, 8, 8), Red);
 
     // Backgrounds show in the Preview view only, and choosing one changes no document.
-    window->PreviewPopupMenu()->setCurrentIndex(1);
-    clickSegment(window->ModeSegment(), 0);
+    control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(1);
+    clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 0);
     EXPECT_EQ(shown(*window.w, 0, 0), White);
     EXPECT_FALSE(window->ContentsChanged());
 }
@@ -206,20 +209,20 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     host.backgrounds = {writePicture(dir, "a.png", Green), writePicture(dir, "b.png", Blue)};
     Window window({}, host);
     showSmallestIconWithASquare(*window.w);
-    window->SizePopup()->setCurrentIndex(3);
-    clickSegment(window->ModeSegment(), 2);
-    window->PreviewPopupMenu()->setCurrentIndex(1);
-    const PicturePtr background = window->ImageCanvas()->currentPreviewBackground;
+    control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
+    clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 2);
+    control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(1);
+    const PicturePtr background = canvas(*window)->currentPreviewBackground;
     ASSERT_NE(background, nullptr);
 
     const auto expectKept = [&] {
-        EXPECT_EQ(window->getCurrentIconIndex(), 3);
-        EXPECT_EQ(window->SizePopup()->currentIndex(), 3);
-        EXPECT_EQ(window->getDisplayMode(), MaskWindow::DisplayMode::Preview);
-        EXPECT_EQ(window->ImageCanvas()->currentImageType, ImageItem::ImageType::preview);
-        EXPECT_EQ(window->ModeSegment()->selectedSegment(), 2);
-        EXPECT_EQ(window->PreviewPopupMenu()->currentIndex(), 1);
-        EXPECT_EQ(window->ImageCanvas()->currentPreviewBackground, background);
+        EXPECT_EQ(canvas(*window)->currentIcon->index(), 3);
+        EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentIndex(), 3);
+        EXPECT_EQ(window->getDisplayMode(), doctest::TestMaskWindow::DisplayMode::Preview);
+        EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::preview);
+        EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), 2);
+        EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), 1);
+        EXPECT_EQ(canvas(*window)->currentPreviewBackground, background);
     };
 
     bool autoScale = false;
@@ -228,8 +231,8 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
         SCOPED_TRACE("a picture put in");
         expectKept();
     }
-    window->EdgeDepthPopup()->setCurrentIndex(2);
-    window->FillCheckBox()->setChecked(false);
+    control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
+    control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
     {
         SCOPED_TRACE("settings changed");
         expectKept();
@@ -237,7 +240,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     QuillaryFile file;
     file.setVersion("1.0.0");
     file.setImage(Picture::create(48, 48, Blue), 48);
-    file.setSettings({1, 3, 20, true});
+    file.setSettings({true, 1, 3, 20});
     window->loadData(file);
     {
         SCOPED_TRACE("a document loaded");

@@ -3,6 +3,7 @@
 // it, and the restoring of the preferences a test changes. Each concern of the window has its
 // own test file; they all build on these.
 #include "DocumentTestHost.h"
+#include "WindowParts.h"
 
 #include <QPointer>
 
@@ -10,19 +11,32 @@
 
 namespace doctest {
 
+// A document window with what tests reach beyond its controls, menu items and document: the
+// view mode, the near-white colour, storing a fitted picture, and the window's update.
+class TestMaskWindow : public MaskWindow {
+public:
+    using MaskWindow::MaskWindow;
+    using MaskWindow::DisplayMode;
+    using MaskWindow::getDisplayMode;
+    using MaskWindow::getFlashColor;
+    using MaskWindow::setIconImage;
+    using MaskWindow::update;
+};
+
 // A window made the way the application makes it, closed at the end of the test.
 struct Window {
-    QPointer<MaskWindow> w;
-    explicit Window(const QString& path = {}, DocumentHost& host = sharedHost()) : w(new MaskWindow(host, path)) {}
+    QPointer<TestMaskWindow> w;
+    explicit Window(const QString& path = {}, DocumentHost& host = sharedHost()) : w(new TestMaskWindow(host, path)) {}
     ~Window()
     {
         if (w) {
-            w->makeDirty(false);
+            document(*w).markChanged(false);
             w->close();
         }
         doctest::flushDeletes();
     }
-    MaskWindow* operator->() const { return w.data(); }
+    TestMaskWindow* operator->() const { return w.data(); }
+    TestMaskWindow& operator*() const { return *w; }
 };
 
 inline ApplicationPreferences& prefs()

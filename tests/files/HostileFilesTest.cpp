@@ -3,6 +3,7 @@
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
+#include "imaging/IconSizes.h"
 #include "platform/pixels/IconDirectory.h"
 #include "platform/pixels/JpegCodec.h"
 #include "platform/pixels/PictureCheck.h"
@@ -68,7 +69,7 @@ std::string summary(const hostile::File& file)
             const QuillaryFile doc(
                 std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
             std::vector<std::int32_t> read, unreadable;
-            for (std::int32_t size : QuillaryFile::ImageSizes) {
+            for (std::int32_t size : IconSizes) {
                 bool bad = false;
                 if (doc.readImage(size, &bad))
                     read.push_back(size);

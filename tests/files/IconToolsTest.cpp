@@ -4,7 +4,7 @@
 #include "files/iconObject.h"
 #include "IconTestSupport.h"
 #include "imaging/IconSizes.h"
-#include "imaging/MaskSettingsSource.h"
+#include "model/Document.h"
 #include "model/Exports.h"
 
 #include <gtest/gtest.h>
@@ -99,32 +99,28 @@ void expectSameOpaque(const Picture& actual, const Picture& expected, const std:
 
 // The seven icons of a document, each a coloured disc on white, and the settings its window
 // holds (grayscale edge blend, depth row "2"), so that every mask has a graded edge.
-struct Document : MaskSettingsSource {
-    Exports::Icons icons;
-    Document()
+struct DiscDocument {
+    Document document{{true, static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend), 1, 50}};
+    DiscDocument()
     {
-        for (const std::int32_t size : IconSizes) {
+        for (const auto& item : document.icons()) {
+            const std::int32_t size = item->width();
             auto picture = Picture::create(size, size, White);
             const double r = size * 0.4, c = (size - 1) / 2.0;
             for (std::int32_t y = 0; y < size; ++y)
                 for (std::int32_t x = 0; x < size; ++x)
                     if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r)
                         picture->row(y)[x] = rgb(x * 255 / size, 200 - y * 100 / size, 90);
-            icons.push_back(std::make_unique<ImageItem>(size, size));
-            icons.back()->setImage(picture);
+            item->setImage(picture);
         }
     }
-    Converter::ConverterType getCurrentConverter() const override { return Converter::ConverterType::grayScaleEdgeBlend; }
-    bool getCurrentFillSetting() const override { return true; }
-    std::int32_t getCurrentDepthSetting() const override { return 1; }
-    std::int32_t getCurrentTransparency() const override { return 50; }
 
     // The export picture of the icon of that size.
     PicturePtr picture(std::int32_t size)
     {
-        for (const auto& item : icons)
+        for (const auto& item : document.icons())
             if (item->width() == size)
-                return Exports::exportPicture(*item, *this);
+                return document.exportPicture(static_cast<std::size_t>(item->index()));
         return nullptr;
     }
 };
@@ -308,13 +304,13 @@ TEST(IconTools, WeReadPng2icnsFiles)
 TEST(IconTools, TheReadersReadTheFilesADocumentExports)
 {
     REQUIRE_READERS("icotool", "icns2png", "Pillow");
-    Document document;
+    DiscDocument discs;
 
     // ICO: every size but 512.
     {
         TempDir dir;
         iconObject ico;
-        Exports::setICOImages(ico, document.icons, document);
+        discs.document.setICOImages(ico);
         ASSERT_TRUE(ico.SaveAsIcon(dir / "export.ico"));
         int status = 0;
         const std::string list = run("icotool -l " + quoted(dir / "export.ico"), &status);
@@ -325,7 +321,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
         ASSERT_EQ(status, 0);
         pillowDump(dir, "ico", dir / "export.ico");
         for (std::int32_t s : IcoSizes) {
-            const Bytes want = rgbaOf(*document.picture(s));
+            const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icotool extracted no " << s << " from\n" << list;
             expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icotool " + std::to_string(s));
@@ -336,7 +332,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
     {
         TempDir dir;
         ICNSFile icns;
-        Exports::addICNSImages(icns, document.icons, document);
+        discs.document.addICNSImages(icns);
         ASSERT_TRUE(icns.saveIcon(dir / "export.icns"));
         int status = 0;
         const std::string list = run("icns2png -l " + quoted(dir / "export.icns") + " 2>&1", &status);
@@ -348,7 +344,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
         EXPECT_EQ(extracted(dir.path / "x", 24), "");
         pillowDump(dir, "icns", dir / "export.icns");
         for (std::int32_t s : IcnsSizes) {
-            const Bytes want = rgbaOf(*document.picture(s));
+            const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
             expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icns2png " + std::to_string(s));
@@ -368,9 +364,9 @@ for path in sys.argv[1:]:
 )";
         writeBytes(dir / "read.py", Bytes(script, script + std::strlen(script)));
         std::string files;
-        for (const auto& item : document.icons) {
+        for (const auto& item : discs.document.icons()) {
             const std::string name = Exports::createImageFileName(item->width(), item->height(), "doc");
-            writeBytes(dir / name, item->getPNGData(document));
+            writeBytes(dir / name, discs.document.pngData(static_cast<std::size_t>(item->index())));
             files += " " + quoted(dir / name);
         }
         int status = 0;
@@ -378,7 +374,7 @@ for path in sys.argv[1:]:
         ASSERT_EQ(status, 0) << out;
         for (const std::int32_t s : IconSizes) {
             const std::string name = Exports::createImageFileName(s, s, "doc");
-            expectSameRgba(readBytes(dir / (name + ".rgba")), rgbaOf(*document.picture(s)), "Pillow " + name);
+            expectSameRgba(readBytes(dir / (name + ".rgba")), rgbaOf(*discs.picture(s)), "Pillow " + name);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/PixelArt.h"
 
@@ -36,12 +37,12 @@ std::string bytes(std::initializer_list<int> values)
 }
 
 // The records of a document as the window writes it.
-QuillaryFile writtenDocument(const DocumentSettings& settings, const std::string& version = "1.0.0 Development 1")
+QuillaryFile writtenDocument(const SettingsState& settings, const std::string& version = "1.0.0 Development 1")
 {
     QuillaryFile doc;
     doc.setVersion(version);
     int seed = 0;
-    for (std::int32_t size : QuillaryFile::ImageSizes)
+    for (std::int32_t size : IconSizes)
         doc.setImage(pattern(size, ++seed), size);
     doc.setSettings(settings);
     return doc;
@@ -49,7 +50,7 @@ QuillaryFile writtenDocument(const DocumentSettings& settings, const std::string
 
 void expectSameContent(const QuillaryFile& read, const QuillaryFile& written)
 {
-    for (std::int32_t size : QuillaryFile::ImageSizes) {
+    for (std::int32_t size : IconSizes) {
         const auto a = read.getImage(size);
         const auto b = written.getImage(size);
         ASSERT_EQ(a == nullptr, b == nullptr) << size;
@@ -95,15 +96,15 @@ TEST(QuillaryFile, EmptyDocumentReadsAsNothing)
     EXPECT_EQ(QuillaryFile().encodeData(), "");
     const QuillaryFile doc{std::string_view()};
     EXPECT_EQ(doc.getDataBlockCount(), 0);
-    for (std::int32_t size : QuillaryFile::ImageSizes)
+    for (std::int32_t size : IconSizes)
         EXPECT_EQ(doc.getImage(size), nullptr);
     EXPECT_EQ(doc.getVersion(), "");
-    EXPECT_EQ(doc.getSettings(), DocumentSettings{});
+    EXPECT_EQ(doc.getSettings(), SettingsState{});
 }
 
 TEST(QuillaryFile, WrittenDocumentHasTwelveBlocksInOrder)
 {
-    const QuillaryFile doc = writtenDocument({2, 1, 50, true}, "1.2.3");
+    const QuillaryFile doc = writtenDocument({true, 2, 1, 50}, "1.2.3");
     const char* names[] = {"string", "image", "image", "image", "image", "image", "image", "image",
                            "converterSetting", "edgeSetting", "transparencySetting", "fillSetting"};
     const std::int32_t ids[] = {1, 512, 256, 128, 48, 32, 24, 16, 0, 0, 0, 0};
@@ -120,17 +121,17 @@ TEST(QuillaryFile, WrittenDocumentHasTwelveBlocksInOrder)
               bytes({0, 0, 0, 0x25, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) + "converterSetting2");
     EXPECT_EQ(doc.getDataBlock(9)->getData(), "1");
     EXPECT_EQ(doc.getDataBlock(11)->encodeData().size(), 35u);
-    EXPECT_EQ(writtenDocument({0, 0, 0, false}).getDataBlock(11)->encodeData().size(), 36u);
+    EXPECT_EQ(writtenDocument({false, 0, 0, 0}).getDataBlock(11)->encodeData().size(), 36u);
 }
 
 TEST(QuillaryFile, SevenPicturesAndFourSettingsReadBackExactly)
 {
-    const QuillaryFile written = writtenDocument({1, 2, 73, true});
+    const QuillaryFile written = writtenDocument({true, 1, 2, 73});
     const QuillaryFile read(written.encodeData());
-    EXPECT_EQ(read.getSettings(), (DocumentSettings{1, 2, 73, true}));
+    EXPECT_EQ(read.getSettings(), (SettingsState{true, 1, 2, 73}));
     EXPECT_EQ(read.getVersion(), "1.0.0 Development 1");
     int seed = 0;
-    for (std::int32_t size : QuillaryFile::ImageSizes) {
+    for (std::int32_t size : IconSizes) {
         const auto picture = read.getImage(size);
         ASSERT_NE(picture, nullptr) << size;
         EXPECT_TRUE(*picture == *pattern(size, ++seed)) << size;
@@ -155,21 +156,21 @@ TEST(QuillaryFile, EmptySizesStayEmpty)
 {
     QuillaryFile doc;
     doc.setVersion("v");
-    for (std::int32_t size : QuillaryFile::ImageSizes)
+    for (std::int32_t size : IconSizes)
         doc.setImage(size == 48 ? pixelart::picture({"#."}) : nullptr, size);
     doc.setImage(Picture::create(0, 0), 100);
     doc.setCustomImage(nullptr);
     EXPECT_EQ(doc.getDataBlockCount(), 9);
 
     const QuillaryFile read(doc.encodeData());
-    for (std::int32_t size : QuillaryFile::ImageSizes)
+    for (std::int32_t size : IconSizes)
         EXPECT_EQ(read.getImage(size) != nullptr, size == 48) << size;
     EXPECT_EQ(read.getImage(100), nullptr);
 }
 
 TEST(QuillaryFile, BlocksInAnotherOrderReadTheSame)
 {
-    const QuillaryFile written = writtenDocument({2, 3, 100, true});
+    const QuillaryFile written = writtenDocument({true, 2, 3, 100});
     std::string reversed;
     for (std::int32_t i = written.getDataBlockCount() - 1; i >= 0; --i)
         reversed += written.getDataBlock(i)->encodeData();
@@ -178,7 +179,7 @@ TEST(QuillaryFile, BlocksInAnotherOrderReadTheSame)
 
 TEST(QuillaryFile, UnknownBlocksChangeNothing)
 {
-    const QuillaryFile written = writtenDocument({1, 1, 20, false});
+    const QuillaryFile written = writtenDocument({false, 1, 1, 20});
     QuillaryFile withExtras;
     withExtras.setCustomImage(pattern(8, 9));
     withExtras.setIntegerValue("somethingNew", 0, 0, 5);
@@ -210,7 +211,7 @@ TEST(QuillaryFile, SettingsWithAnotherTagAreNotFound)
     QuillaryFile doc;
     doc.setIntegerValue("converterSetting", 0, 1, 2);
     doc.setBooleanValue("fillSetting", 0, 3, true);
-    EXPECT_EQ(QuillaryFile(doc.encodeData()).getSettings(), DocumentSettings{});
+    EXPECT_EQ(QuillaryFile(doc.encodeData()).getSettings(), SettingsState{});
 }
 
 TEST(QuillaryFile, SettingsAreBroughtIntoRange)
@@ -220,15 +221,15 @@ TEST(QuillaryFile, SettingsAreBroughtIntoRange)
         const char* edge;
         const char* transparency;
         const char* fill;
-        DocumentSettings expected;
+        SettingsState expected;
     } cases[] = {
-        {"2", "3", "100", "true", {2, 3, 100, true}},
-        {"0", "0", "0", "false", {0, 0, 0, false}},
-        {"3", "4", "101", "TRUE", {0, 0, 100, false}},
-        {"-1", "-1", "-5", "1", {0, 0, 0, false}},
-        {"1.4", "2.6", "49.5", "true", {1, 3, 50, true}},
-        {"99999999999", "junk", "-99999999999", "", {0, 0, 0, false}},
-        {nullptr, nullptr, nullptr, nullptr, {0, 0, 0, false}},
+        {"2", "3", "100", "true", {true, 2, 3, 100}},
+        {"0", "0", "0", "false", {false, 0, 0, 0}},
+        {"3", "4", "101", "TRUE", {false, 0, 0, 100}},
+        {"-1", "-1", "-5", "1", {false, 0, 0, 0}},
+        {"1.4", "2.6", "49.5", "true", {true, 1, 3, 50}},
+        {"99999999999", "junk", "-99999999999", "", {false, 0, 0, 0}},
+        {nullptr, nullptr, nullptr, nullptr, {false, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         QuillaryFile doc;
@@ -294,7 +295,7 @@ TEST(QuillaryFile, PicturesLargerThanTwiceTheirIconAreNotDecoded)
 
 TEST(QuillaryFile, DamagedBytesMakeNoDocument)
 {
-    const std::string encoded = writtenDocument({1, 1, 1, true}).encodeData();
+    const std::string encoded = writtenDocument({true, 1, 1, 1}).encodeData();
     EXPECT_THROW(QuillaryFile(encoded.substr(0, encoded.size() - 1)), InvalidDocumentError);
     EXPECT_THROW(QuillaryFile(encoded + std::string(2, '\0')), InvalidDocumentError);
     EXPECT_THROW(QuillaryFile(std::string_view("\x89PNG\r\n\x1a\n")), InvalidDocumentError);
@@ -303,7 +304,7 @@ TEST(QuillaryFile, DamagedBytesMakeNoDocument)
 TEST_F(QuillaryFileOnDisk, WritesAndReadsDocumentFiles)
 {
     const std::string path = (dir / "Icons.qlr").string();
-    const QuillaryFile written = writtenDocument({2, 0, 35, true});
+    const QuillaryFile written = writtenDocument({true, 2, 0, 35});
     std::string error;
     ASSERT_TRUE(written.writeFile(path, &error)) << error;
     EXPECT_EQ(std::filesystem::file_size(path), written.encodeData().size());
@@ -346,13 +347,13 @@ TEST(QuillaryFile, PicturesSetTogetherAreStoredAsOneByOne)
 {
     std::vector<PicturePtr> pictures;
     int seed = 0;
-    for (std::int32_t size : QuillaryFile::ImageSizes)
+    for (std::int32_t size : IconSizes)
         pictures.push_back(size == 48 ? nullptr : pattern(size, ++seed));
     QuillaryFile oneByOne;
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        oneByOne.setImage(pictures[i], QuillaryFile::ImageSizes[i]);
+        oneByOne.setImage(pictures[i], IconSizes[i]);
     QuillaryFile together;
-    together.setImages(pictures, QuillaryFile::ImageSizes);
+    together.setImages(pictures, IconSizes);
     EXPECT_EQ(together.encodeData(), oneByOne.encodeData());
-    EXPECT_THROW(together.setImages(pictures, std::span(QuillaryFile::ImageSizes).first(2)), std::invalid_argument);
+    EXPECT_THROW(together.setImages(pictures, std::span(IconSizes).first(2)), std::invalid_argument);
 }

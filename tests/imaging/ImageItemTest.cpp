@@ -1,5 +1,4 @@
 #include "imaging/ImageItem.h"
-#include "imaging/MaskSettingsSource.h"
 #include "support/PixelArt.h"
 #include "support/PngReadBack.h"
 
@@ -15,17 +14,11 @@ namespace {
 constexpr Color Marker = 0xFF00FF; // the flash colour
 constexpr Color AlmostWhite = 0xFFFFFE; // lightness 254.5 -> 255
 
-struct FixedSettings : MaskSettingsSource {
-    Type type = Type::edgeBlend;
-    bool fill = true;
-    std::int32_t depth = 1;
-    std::int32_t transparency = 50;
-    mutable int reads = 0;
-    Type getCurrentConverter() const override { return ++reads, type; }
-    bool getCurrentFillSetting() const override { return ++reads, fill; }
-    std::int32_t getCurrentDepthSetting() const override { return ++reads, depth; }
-    std::int32_t getCurrentTransparency() const override { return ++reads, transparency; }
-};
+// The flat converter, edge depth 1, transparency 50, without and with fill.
+constexpr SettingsState Flat{false, static_cast<std::int32_t>(Type::flat), 1, 50};
+constexpr SettingsState FlatFilled{true, static_cast<std::int32_t>(Type::flat), 1, 50};
+// Edge blend, fill, depth 1, transparency 50.
+constexpr SettingsState EdgeBlend{true, static_cast<std::int32_t>(Type::edgeBlend), 1, 50};
 
 // A 4 x 4 icon: a black ring around an enclosed white pixel, with a near-white corner.
 PicturePtr ringPicture()
@@ -55,13 +48,12 @@ TEST(ImageItem, NewItemIsEmptyAndIgnoresEverything)
     EXPECT_EQ(item.width(), 16);
     EXPECT_EQ(item.height(), 16);
     EXPECT_FALSE(item.hasData());
-    item.drawMasks(Type::flat, false, 1, 50);
-    item.update(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
+    item.update(Flat);
     item.createFlashImage(0, Marker);
     item.installFlashImage(0);
     item.reset();
-    FixedSettings settings;
-    EXPECT_TRUE(item.getPNGData(settings).empty());
+    EXPECT_TRUE(item.getPNGData(EdgeBlend).empty());
     expectEmpty(item);
     item.setIndex(3);
     EXPECT_EQ(item.index(), 3);
@@ -86,7 +78,7 @@ TEST(ImageItem, LifeCycleKeepsTheFirstPictureAsOriginal)
     EXPECT_EQ(item.image(), second);
     EXPECT_EQ(item.original(), original);
 
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     (void)item.flash();
     ASSERT_NE(item.mask(), nullptr);
     item.reset();
@@ -94,7 +86,7 @@ TEST(ImageItem, LifeCycleKeepsTheFirstPictureAsOriginal)
     EXPECT_TRUE(item.hasData());
     EXPECT_EQ(item.mask(), nullptr);
     EXPECT_EQ(item.preview(), nullptr);
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     EXPECT_EQ(art(*item.mask()), (Art{"#...", ".###", ".###", ".###"}));
 
     // Emptying forgets everything, original too; the next picture is the new original.
@@ -110,18 +102,18 @@ TEST(ImageItem, MasksAreRecomputedOnlyWhenDirty)
 {
     ImageItem item(4, 4);
     item.setImage(ringPicture());
-    item.update(Type::flat, false, 1, 50);
+    item.update(Flat);
     const PicturePtr first = item.mask();
     const PicturePtr preview = item.preview();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(art(*first), (Art{"#...", ".###", ".#.#", ".###"}));
 
     // Clean: other settings change nothing.
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     EXPECT_EQ(item.mask(), first);
 
     item.makeDirty();
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     EXPECT_NE(item.mask(), first);
     EXPECT_EQ(art(*item.mask()), (Art{"#...", ".###", ".###", ".###"}));
     EXPECT_EQ(item.preview(), preview); // redrawn in place
@@ -137,7 +129,7 @@ TEST(ImageItem, ItsPicturesSharePixelsAndStayIndependentWhenOneIsWritten)
     const PicturePtr given = ringPicture();
     item.setImage(given);
     EXPECT_TRUE(item.original()->sharesPixelsWith(*given));
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     // The picture fills the item: the preview is the picture over its mask, shared.
     EXPECT_TRUE(item.preview()->sharesPixelsWith(*item.image()));
     EXPECT_TRUE(item.preview()->mask()->sharesPixelsWith(*item.mask()));
@@ -162,10 +154,10 @@ TEST(ImageItem, ItsPicturesSharePixelsAndStayIndependentWhenOneIsWritten)
     EXPECT_EQ(art(*item.image()), (Art{"#...", ".###", ".#.#", ".###"}));
 
     // Recomputed, the same preview object shows the new state, shared again.
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     const PicturePtr preview = item.preview();
     item.setImage(picture({"####", "####", "####", "####"}));
-    item.drawMasks(Type::flat, true, 1, 50);
+    item.drawMasks(FlatFilled);
     EXPECT_EQ(item.preview(), preview);
     EXPECT_EQ(art(*preview), (Art{"####", "####", "####", "####"}));
     EXPECT_TRUE(preview->sharesPixelsWith(*item.image()));
@@ -204,7 +196,7 @@ TEST(ImageItem, FlashFollowsNewPicturesAndInstallMakesNearWhiteWhite)
     EXPECT_EQ(art(*item.flash(), {{'#', Black}, {'m', Marker}, {'.', White}}), (Art{"#m", "m."}));
 
     item.setImage(ringPicture());
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     const PicturePtr before = item.image();
     item.installFlashImage(240);
     EXPECT_NE(item.image(), before);
@@ -212,7 +204,7 @@ TEST(ImageItem, FlashFollowsNewPicturesAndInstallMakesNearWhiteWhite)
     EXPECT_EQ(*item.flash(), *item.image());
     EXPECT_EQ(art(*before), art(*ringPicture())); // the old picture is not drawn into
     // Dirty again: the near-white corner is now transparent.
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     EXPECT_EQ(art(*item.mask()), (Art{"....", ".###", ".#.#", ".###"}));
 
     // The first picture comes back, near-white pixel and all.
@@ -229,9 +221,8 @@ TEST(ImageItem, PngDataIsThePreviewWithAlphaFromTheMask)
         ".b#.", //
         "....", //
     }));
-    FixedSettings settings; // edge blend, fill, depth 1, transparency 50
+    SettingsState settings = EdgeBlend;
     const Bytes bytes = item.getPNGData(settings);
-    EXPECT_EQ(settings.reads, 4);
     std::uint32_t w = 0, h = 0;
     const auto rgba = pngreadback::readRgba(bytes, &w, &h);
     ASSERT_EQ(w, 4u);
@@ -247,7 +238,7 @@ TEST(ImageItem, PngDataIsThePreviewWithAlphaFromTheMask)
     EXPECT_EQ(rgba[3], 0);                     // white background: transparent
 
     // Clean: the bytes still carry the mask of the earlier settings.
-    settings.type = Type::flat;
+    settings.converter = static_cast<std::int32_t>(Type::flat);
     EXPECT_EQ(item.getPNGData(settings), bytes);
     item.makeDirty();
     const auto flat = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
@@ -258,8 +249,8 @@ TEST(ImageItem, InvalidConverterTypeCountsAsOpaque)
 {
     ImageItem item(3, 3);
     item.setImage(picture({"...", ".#.", "..."}));
-    FixedSettings settings;
-    settings.type = static_cast<Type>(7);
+    SettingsState settings = EdgeBlend;
+    settings.converter = 7;
     std::uint32_t w = 0, h = 0;
     const auto rgba = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
     EXPECT_EQ(item.mask(), nullptr);
@@ -276,7 +267,7 @@ TEST(ImageItem, WorkingPictureLargerThanTheItem)
         "...n.", //
     });
     item.setImage(big);
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     // The mask is the whole picture's; the preview keeps the item's size, cut at right and bottom.
     EXPECT_EQ(item.mask()->width(), 5);
     EXPECT_EQ(art(*item.preview()), (Art{"n#.", "#.#"}));
@@ -305,7 +296,7 @@ TEST(ImageItem, WorkingPictureSmallerThanTheItem)
 {
     ImageItem item(4, 3);
     item.setImage(Picture::create(4, 3, Black));
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     item.createFlashImage(200, Marker);
     EXPECT_EQ(art(*item.preview()->mask()), (Art{"####", "####", "####"}));
 
@@ -315,11 +306,11 @@ TEST(ImageItem, WorkingPictureSmallerThanTheItem)
     EXPECT_EQ(item.flash()->width(), 2);
     EXPECT_EQ(item.flash()->height(), 2);
     EXPECT_EQ(item.flash()->pixel(1, 0), Marker);
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     EXPECT_EQ(art(*item.preview()), (Art{"#n..", "n...", "...."}));
     EXPECT_EQ(art(*item.preview()->mask()), (Art{"##..", "#...", "...."}));
-    FixedSettings settings;
-    settings.type = Type::flat;
+    SettingsState settings = EdgeBlend;
+    settings.converter = static_cast<std::int32_t>(Type::flat);
     std::uint32_t w = 0, h = 0;
     const auto rgba = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
     EXPECT_EQ(w, 4u);
@@ -338,7 +329,7 @@ TEST(ImageItem, ItemMadeFromTwoPictures)
     EXPECT_TRUE(item.hasData());
     EXPECT_EQ(item.mask(), given);
     // It owns a converter like any other item: drawing computes the mask.
-    item.drawMasks(Type::flat, false, 1, 50);
+    item.drawMasks(Flat);
     EXPECT_EQ(art(*item.mask()), (Art{"#.", ".."}));
 
     ImageItem none(nullptr, given);

@@ -148,7 +148,7 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
         return std::string(b.begin(), b.end());
     }();
     QuillaryFile settingsOnly;
-    settingsOnly.setSettings({1, 1, 10, true});
+    settingsOnly.setSettings({true, 1, 1, 10});
     struct Case {
         const char* what;
         std::string path;

@@ -1,10 +1,10 @@
+#include "model/Document.h"
 #include "model/DocumentIcon.h"
 #include "model/Exports.h"
 
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
 #include "imaging/IconSizes.h"
-#include "imaging/MaskSettingsSource.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/RegularFile.h"
@@ -20,24 +20,16 @@ using Type = Converter::ConverterType;
 
 namespace {
 
-struct FixedSettings : MaskSettingsSource {
-    Type type = Type::edgeBlend;
-    bool fill = true;
-    std::int32_t depth = 0;
-    std::int32_t transparency = 50;
-    Type getCurrentConverter() const override { return type; }
-    bool getCurrentFillSetting() const override { return fill; }
-    std::int32_t getCurrentDepthSetting() const override { return depth; }
-    std::int32_t getCurrentTransparency() const override { return transparency; }
-};
+// Edge blend, fill, the edge depth row "1", transparency 50.
+constexpr SettingsState EdgeBlend{true, static_cast<std::int32_t>(Type::edgeBlend), 0, 50};
 
-// The seven icons of a document, in IconSizes order; those whose sizes are listed hold a
-// picture: a red square on white.
-Exports::Icons icons(std::set<std::int32_t> filled)
+// A document with the EdgeBlend settings whose icons of the listed sizes hold a picture: a
+// red square on white.
+std::unique_ptr<Document> icons(std::set<std::int32_t> filled)
 {
-    Exports::Icons out;
-    for (const std::int32_t size : IconSizes) {
-        auto item = std::make_unique<ImageItem>(size, size);
+    auto document = std::make_unique<Document>(EdgeBlend);
+    for (const auto& item : document->icons()) {
+        const std::int32_t size = item->width();
         if (filled.count(size)) {
             auto pic = Picture::create(size, size, White);
             for (std::int32_t y = size / 4; y < size * 3 / 4; ++y)
@@ -45,9 +37,8 @@ Exports::Icons icons(std::set<std::int32_t> filled)
                     pic->row(y)[x] = 0xFF0000;
             item->setImage(pic);
         }
-        out.push_back(std::move(item));
     }
-    return out;
+    return document;
 }
 
 std::vector<std::int32_t> sizesOf(const std::vector<PicturePtr>& pictures)
@@ -72,7 +63,6 @@ std::vector<std::int32_t> icoSizes(const iconObject& icon)
 
 TEST(Exports, EachFileTakesItsSizes)
 {
-    const FixedSettings settings;
     struct Case {
         std::set<std::int32_t> filled;
         std::vector<std::int32_t> icns, ico;
@@ -86,20 +76,20 @@ TEST(Exports, EachFileTakesItsSizes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.filled.size() << " pictures");
-        const Exports::Icons document = icons(c.filled);
+        const auto document = icons(c.filled);
         ICNSFile icns;
-        Exports::addICNSImages(icns, document, settings);
+        document->addICNSImages(icns);
         EXPECT_EQ(sizesOf(icns.getImages()), c.icns);
         iconObject ico;
-        Exports::setICOImages(ico, document, settings);
+        document->setICOImages(ico);
         EXPECT_EQ(ico.FileFormat, iconObject::FormatICO);
         EXPECT_EQ(icoSizes(ico), c.ico);
         // The document's own icon takes the ICNS export's icons.
-        EXPECT_EQ(sizesOf(DocumentIcon(document, settings).pictures()), c.icns);
+        EXPECT_EQ(sizesOf(document->documentIcon().pictures()), c.icns);
     }
     // An ICO of nothing is its header alone, an ICO entry count of 0.
     iconObject ico;
-    Exports::setICOImages(ico, icons({512}), settings);
+    icons({512})->setICOImages(ico);
     EXPECT_EQ(ico.icoData(), (Bytes{0, 0, 1, 0, 0, 0}));
 }
 
@@ -112,11 +102,11 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
         ".b#.", //
         "....", //
     }));
-    FixedSettings settings;
-    settings.type = Type::flat;
-    item.drawMasks(settings.type, settings.fill, settings.depth, settings.transparency);
+    SettingsState settings = EdgeBlend;
+    settings.converter = static_cast<std::int32_t>(Type::flat);
+    item.drawMasks(settings);
     // The settings change; the icon is marked, but not yet recomputed.
-    settings.type = Type::edgeBlend;
+    settings.converter = static_cast<std::int32_t>(Type::edgeBlend);
     item.makeDirty();
 
     const PicturePtr exported = Exports::exportPicture(item, settings);
@@ -139,28 +129,27 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
     EXPECT_EQ(item.preview()->pixel(0, 0), White);
     EXPECT_EQ(item.preview()->mask()->pixel(0, 0), White);
 
-    EXPECT_EQ(Exports::exportPicture(*icons({}).at(0), settings), nullptr);
+    EXPECT_EQ(Exports::exportPicture(icons({})->icon(0), settings), nullptr);
 }
 
 // The ICO and ICNS writers read the export pictures where they are: writing the files copies
 // no picture, so the export pictures still share the previews' pixels afterwards.
 TEST(Exports, TheWritersReadTheExportPicturesInPlace)
 {
-    const FixedSettings settings;
-    const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
+    const auto document = icons({512, 256, 128, 48, 32, 24, 16});
     iconObject ico;
-    Exports::setICOImages(ico, document, settings);
+    document->setICOImages(ico);
     ICNSFile icns;
-    Exports::addICNSImages(icns, document, settings);
+    document->addICNSImages(icns);
     const TempDir folder;
     EXPECT_TRUE(ico.SaveAsIcon((folder.path / "x.ico").string()));
     EXPECT_FALSE(ico.icnsData().empty());
     EXPECT_TRUE(icns.saveIcon((folder.path / "x.icns").string()));
-    const DocumentIcon icon(document, settings);
+    const DocumentIcon icon = document->documentIcon();
     EXPECT_FALSE(icon.icnsData().empty());
 
     auto sharesPreview = [&](const PicturePtr& picture) {
-        for (const auto& item : document)
+        for (const auto& item : document->icons())
             if (item->preview() && picture->sharesPixelsWith(*item->preview()))
                 return picture->mask()->sharesPixelsWith(*item->preview()->mask());
         return false;
@@ -207,9 +196,7 @@ TEST(Exports, FileNamesPrefixesAndTheFolder)
 
 TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
 {
-    const FixedSettings settings;
-    const Exports::Icons document = icons({512, 256, 128, 48, 32, 24, 16});
-    const DocumentIcon icon(document, settings);
+    const DocumentIcon icon = icons({512, 256, 128, 48, 32, 24, 16})->documentIcon();
 
     // The ICNS file: its header, then elements for 16, 32, 48 and 128 (image and mask) and the
     // PNG elements of 256 and 512; nothing for 24.
@@ -231,17 +218,16 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
         ASSERT_TRUE(thumb->mask()) << side;
     }
     // Only smaller pictures: the largest, as it is. No picture: no thumbnail.
-    const DocumentIcon small(icons({48, 16}), settings);
+    const DocumentIcon small = icons({48, 16})->documentIcon();
     EXPECT_EQ(small.thumbnail(128)->width(), 48);
-    EXPECT_EQ(DocumentIcon(icons({24}), settings).thumbnail(128), nullptr);
+    EXPECT_EQ(icons({24})->documentIcon().thumbnail(128), nullptr);
 }
 
 TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
 {
-    const FixedSettings settings;
     TempDir dir;
     const std::string folder = (dir.path / "thumbnails").string();
-    const DocumentIcon icon(icons({512, 256, 128, 48, 32, 24, 16}), settings);
+    const DocumentIcon icon = icons({512, 256, 128, 48, 32, 24, 16})->documentIcon();
     ASSERT_TRUE(icon.writeThumbnails(folder, "icon.png", "file:///home/u/Icon.qlr", 1234));
     for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
         std::string bytes;
@@ -250,5 +236,5 @@ TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
         ASSERT_TRUE(thumb) << name;
         EXPECT_EQ(thumb->width(), side);
     }
-    EXPECT_FALSE(DocumentIcon(icons({}), settings).writeThumbnails(folder, "none.png", "file:///n.qlr", 1));
+    EXPECT_FALSE(icons({})->documentIcon().writeThumbnails(folder, "none.png", "file:///n.qlr", 1));
 }

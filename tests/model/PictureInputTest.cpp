@@ -1,6 +1,5 @@
+#include "model/Document.h"
 #include "model/PictureInput.h"
-
-#include "imaging/IconSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +10,35 @@ namespace {
 
 using namespace PictureInput;
 
-// A document of the seven icons that writes down what the road asks of it, and answers the
-// question of how to fit as a test says.
-class RecordingDocument : public Document {
+// The view a picture comes in through: it writes down what the road asks of it, and answers
+// the question of how to fit as a test says.
+class RecordingView : public View {
 public:
-    RecordingDocument()
-    {
-        for (const std::int32_t size : IconSizes) {
-            m_icons.push_back(std::make_unique<ImageItem>(size, size));
-            m_icons.back()->setIndex(static_cast<std::int32_t>(m_icons.size() - 1));
-        }
-    }
-
-    Icons& icons() override { return m_icons; }
-    ImageItem* currentIcon() override { return current < 0 ? nullptr : m_icons[static_cast<std::size_t>(current)].get(); }
     PictureFitting::Preferences fittingPreferences() const override { return preferences; }
     std::optional<FitAnswer> askHowToFit(bool autoScale) override
     {
         calls.push_back(autoScale ? "ask (auto scale)" : "ask");
         return answer;
     }
-    void saveUndo() override
-    {
-        // The snapshot comes before the picture is stored.
-        calls.push_back(currentIcon()->hasData() ? "undo after the store" : "undo");
-    }
-    void autoScaleIcons() override
+    void autoScaleIcons(Document& document, std::size_t index) override
     {
         calls.push_back("auto scale");
-        Document::autoScaleIcons();
+        View::autoScaleIcons(document, index);
     }
     void repaint() override { calls.push_back("repaint"); }
-    void markChanged() override { calls.push_back("changed"); }
 
-    int filled() const
-    {
-        int n = 0;
-        for (const auto& icon : m_icons)
-            n += icon->hasData();
-        return n;
-    }
-
-    std::int32_t current = 2; // the 128 px icon
     PictureFitting::Preferences preferences{false, true, true, false};
     std::optional<FitAnswer> answer;
     std::vector<std::string> calls;
-
-private:
-    Icons m_icons;
 };
+
+int filled(const Document& document)
+{
+    int n = 0;
+    for (const auto& icon : document.icons())
+        n += icon->hasData();
+    return n;
+}
 
 using Calls = std::vector<std::string>;
 
@@ -73,30 +52,36 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         std::int32_t side;                       // of the incoming picture
         PictureFitting::Preferences preferences; // ask, scale, centre, auto scale
         std::optional<FitAnswer> answer;
-        Calls calls;
+        Calls calls;                             // of the view
+        bool snapshot;
+        bool changed;
         int filled;
     };
     const Case cases[] = {
-        {"drop of the right size", Drop, 128, {true, true, true, false}, {}, {"undo", "repaint", "changed"}, 1},
-        {"paste of the right size, auto scale", Paste, 128, {true, true, true, true}, {},
-         {"undo", "auto scale", "repaint", "changed"}, 5},
-        {"import fitted without asking", Import, 100, {false, true, true, true}, {},
-         {"auto scale", "repaint", "changed"}, 5},
+        {"drop of the right size", Drop, 128, {true, true, true, false}, {}, {"repaint"}, true, true, 1},
+        {"paste of the right size, auto scale", Paste, 128, {true, true, true, true}, {}, {"auto scale", "repaint"},
+         true, true, 5},
+        {"import fitted without asking", Import, 100, {false, true, true, true}, {}, {"auto scale", "repaint"}, false,
+         true, 5},
         {"a file opened, asked, Import with auto scale", OpenDocument, 100, {true, true, true, false},
-         FitAnswer{true, true, true}, {"ask", "auto scale", "repaint"}, 5},
-        {"drop asked, cancelled", Drop, 100, {true, true, true, true}, std::nullopt, {"ask (auto scale)"}, 0},
+         FitAnswer{true, true, true}, {"ask", "auto scale", "repaint"}, false, false, 5},
+        {"drop asked, cancelled", Drop, 100, {true, true, true, true}, std::nullopt, {"ask (auto scale)"}, false, false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingDocument document;
-        document.preferences = c.preferences;
-        document.answer = c.answer;
+        Document document;
+        RecordingView view;
+        view.preferences = c.preferences;
+        view.answer = c.answer;
         auto picture = Picture::create(c.side, c.side, 0x3366CC);
         picture->ensureMask()->setPixel(0, 0, White); // one transparent pixel: flattened over white
-        EXPECT_EQ(take(document, picture, c.entry), c.filled > 0);
-        EXPECT_EQ(document.calls, c.calls);
-        EXPECT_EQ(document.filled(), c.filled);
-        const PicturePtr& stored = document.icons()[2]->image();
+        EXPECT_EQ(document.takePicture(2, picture, c.entry, view), c.filled > 0);
+        EXPECT_EQ(view.calls, c.calls);
+        EXPECT_EQ(document.undoStack().count(), c.snapshot ? 1 : 0);
+        EXPECT_EQ(document.isChanged(), c.changed);
+        EXPECT_EQ(filled(document), c.filled);
+        const PicturePtr stored = document.icons()[2]->image();
         if (c.filled > 0) {
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(stored->width(), 128);
@@ -110,23 +95,30 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         // The larger icons are never touched.
         EXPECT_FALSE(document.icons()[0]->hasData());
         EXPECT_FALSE(document.icons()[1]->hasData());
+        // The snapshot was taken before the store: undoing it empties the icon again.
+        if (c.snapshot) {
+            document.undo();
+            EXPECT_FALSE(document.icons()[2]->hasData());
+        }
     }
 }
 
-TEST(PictureInput, NothingIsStoredWithoutAPictureOrACurrentIcon)
+TEST(PictureInput, NothingIsStoredWithoutAPictureOrAnIcon)
 {
-    RecordingDocument document;
-    EXPECT_FALSE(take(document, nullptr, Drop));
-    EXPECT_FALSE(take(document, Picture::create(0, 0), Drop));
-    document.current = -1;
-    EXPECT_FALSE(take(document, Picture::create(128, 128), Drop));
-    EXPECT_TRUE(document.calls.empty());
-    EXPECT_EQ(document.filled(), 0);
+    Document document;
+    RecordingView view;
+    EXPECT_FALSE(document.takePicture(2, nullptr, Drop, view));
+    EXPECT_FALSE(document.takePicture(2, Picture::create(0, 0), Drop, view));
+    EXPECT_FALSE(document.takePicture(7, Picture::create(128, 128), Drop, view));
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(filled(document), 0);
+    EXPECT_FALSE(document.undoStack().isUndoAvailable());
+    EXPECT_FALSE(document.isChanged());
 
     // Auto scaling from an empty icon, or from the last one, fills nothing.
-    scaleSmallerIcons(document.icons(), 2);
-    scaleSmallerIcons(document.icons(), 7);
-    EXPECT_EQ(document.filled(), 0);
+    document.scaleSmallerIcons(2);
+    document.scaleSmallerIcons(7);
+    EXPECT_EQ(filled(document), 0);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(DocumentSnapshot, HoldsItsOwnCopiesOfThePicturesAndTheSettings)
     const PicturePtr a = Picture::create(4, 3, 0x123456);
     a->ensureMask()->setPixel(1, 1, White);
     const SettingsState settings{true, 1, 3, 77};
-    const DocumentSnapshot snapshot = DocumentSnapshot::take({a, nullptr}, settings);
+    const DocumentSnapshot snapshot = DocumentSnapshot::take(std::vector<PicturePtr>{a, nullptr}, settings);
 
     ASSERT_EQ(snapshot.images.size(), 2u);
     ASSERT_NE(snapshot.images[0], nullptr);
@@ -113,7 +113,7 @@ TEST(DocumentSnapshot, HoldsItsOwnCopiesOfThePicturesAndTheSettings)
 
     // Nor does writing into the snapshot's picture (undo hands it to an icon) reach the document.
     const PicturePtr b = Picture::create(2, 1, 0x123456);
-    const DocumentSnapshot second = DocumentSnapshot::take({b}, settings);
+    const DocumentSnapshot second = DocumentSnapshot::take(std::vector<PicturePtr>{b}, settings);
     second.images[0]->row(0)[1] = White;
     EXPECT_EQ(b->pixel(1, 0), 0x123456u);
 }

@@ -5,6 +5,7 @@
 
 #include "files/FileFormatData.h"
 #include "files/QuillaryFile.h"
+#include "imaging/IconSizes.h"
 
 namespace hostile {
 namespace {
@@ -161,7 +162,7 @@ std::vector<File> files()
     // A 1-bit picture of 8192 x 8192 pixels packs into 8 KB.
     const Bytes bilevel = join({signature(), header(8192, 8192, 1, 0),
                                 chunk("IDAT", zlibZeros(8192ull * (1 + 8192 / 8))), chunk("IEND", {})});
-    for (std::int32_t size : QuillaryFile::ImageSizes) {
+    for (std::int32_t size : IconSizes) {
         declaring.emplace_back(size, pngDeclaring("tEXt", static_cast<std::uint32_t>(size)));
         huge.emplace_back(size, bilevel);
     }

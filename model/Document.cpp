@@ -1,0 +1,282 @@
+#include "model/Document.h"
+
+#include "files/ICNSFile.h"
+#include "files/iconObject.h"
+#include "model/DocumentSnapshot.h"
+#include "model/Exports.h"
+
+#include <stdexcept>
+#include <utility>
+
+// The undo step of a document: a snapshot that puts itself back into its document. The
+// document owns its undo stack and the stack its snapshots, so a snapshot never outlives its
+// document.
+class Document::Snapshot : public UndoObject {
+public:
+    Snapshot(Document& document, DocumentSnapshot state) : m_document(document), m_state(std::move(state)) {}
+
+    void undo() override { m_document.restore(m_state); }
+
+private:
+    Document& m_document;
+    DocumentSnapshot m_state;
+};
+
+Document::Document(const SettingsState& settings) : m_settings(settings)
+{
+    for (std::size_t i = 0; i < m_icons.size(); ++i) {
+        m_icons[i] = std::make_unique<ImageItem>(IconSizes[i], IconSizes[i]);
+        m_icons[i]->setIndex(static_cast<std::int32_t>(i));
+    }
+}
+
+Document::~Document() = default;
+
+// ---- The icons ----------------------------------------------------------------------------
+
+ImageItem& Document::icon(std::size_t index) const
+{
+    return *m_icons.at(index);
+}
+
+IconPictures Document::pictures() const
+{
+    IconPictures pictures;
+    for (std::size_t i = 0; i < m_icons.size(); ++i)
+        pictures[i] = m_icons[i]->image();
+    return pictures;
+}
+
+bool Document::hasIcons() const
+{
+    for (const auto& item : m_icons)
+        if (item->hasData())
+            return true;
+    return false;
+}
+
+void Document::markIconsDirty()
+{
+    for (const auto& item : m_icons)
+        item->makeDirty();
+}
+
+// ---- The settings -------------------------------------------------------------------------
+
+bool Document::changeSettings(const SettingsState& next, std::int32_t transparencyBefore)
+{
+    SettingsState before = m_settings;
+    if (transparencyBefore >= 0)
+        before.transparency = transparencyBefore;
+    SettingsState after = next;
+    if (!MaskSettings::ConverterRange.contains(after.converter))
+        after.converter = m_settings.converter;
+    if (after == before)
+        return false;
+    saveUndo(before.transparency);
+    apply(after);
+    return true;
+}
+
+void Document::moveTransparency(std::int32_t value, bool recompute)
+{
+    if (value == m_settings.transparency)
+        return;
+    m_settings.transparency = value;
+    m_changed = true;
+    if (recompute)
+        markIconsDirty();
+}
+
+void Document::resetTransparency()
+{
+    saveUndo();
+    SettingsState settings = m_settings;
+    settings.transparency = MaskSettings::TransparencyRange.defaultValue;
+    apply(settings);
+}
+
+void Document::apply(const SettingsState& settings)
+{
+    m_settings = settings;
+    markIconsDirty();
+    m_changed = true;
+}
+
+// ---- Undo ---------------------------------------------------------------------------------
+
+void Document::saveUndo(std::int32_t transparency)
+{
+    SettingsState settings = m_settings;
+    if (transparency >= 0)
+        settings.transparency = transparency;
+    m_undo.push(std::make_unique<Snapshot>(*this, DocumentSnapshot::take(pictures(), settings)));
+}
+
+bool Document::undo()
+{
+    if (!m_undo.isUndoAvailable())
+        return false;
+    m_undo.undoWith(std::make_unique<Snapshot>(*this, DocumentSnapshot::take(pictures(), m_settings)));
+    return true;
+}
+
+void Document::restore(DocumentSnapshot& snapshot)
+{
+    bool changed = snapshot.settings != m_settings;
+    for (std::size_t i = 0; i < m_icons.size(); ++i) {
+        ImageItem& item = *m_icons[i];
+        const PicturePtr picture = i < snapshot.images.size() ? std::move(snapshot.images[i]) : nullptr;
+        changed = changed || picture || item.hasData();
+        item.setImage(picture);
+    }
+    m_settings = snapshot.settings;
+    markIconsDirty();
+    if (changed)
+        m_changed = true;
+}
+
+// ---- Pictures into and out of the icons ---------------------------------------------------
+
+bool Document::storePicture(std::size_t index, const PicturePtr& picture, bool& autoScale, PictureInput::View& view,
+                            bool undoSnapshot)
+{
+    if (!picture || picture->isEmpty() || index >= m_icons.size())
+        return false;
+    ImageItem& item = *m_icons[index];
+    const PicturePtr fitted = PictureInput::fit(view, picture, item.width(), item.height(), autoScale);
+    if (!fitted)
+        return false;
+    if (undoSnapshot)
+        saveUndo();
+    item.setImage(fitted);
+    return true;
+}
+
+bool Document::takePicture(std::size_t index, const PicturePtr& picture, const PictureInput::Entry& entry,
+                           PictureInput::View& view)
+{
+    bool autoScale = false;
+    if (!storePicture(index, picture, autoScale, view, entry.undoSnapshot))
+        return false;
+    if (autoScale)
+        view.autoScaleIcons(*this, index);
+    if (entry.repaint)
+        view.repaint();
+    if (entry.markChanged)
+        m_changed = true;
+    return true;
+}
+
+void Document::scaleSmallerIcons(std::size_t index)
+{
+    if (index >= m_icons.size())
+        return;
+    const PicturePtr source = m_icons[index]->image();
+    if (!source)
+        return;
+    for (std::size_t i = index + 1; i < m_icons.size(); ++i)
+        m_icons[i]->setImage(scaled(*source, m_icons[i]->width(), m_icons[i]->height()));
+}
+
+void Document::autoScale(std::size_t index)
+{
+    saveUndo();
+    scaleSmallerIcons(index);
+    if (index + 1 < m_icons.size())
+        m_changed = true;
+}
+
+void Document::clearIcon(std::size_t index)
+{
+    saveUndo();
+    icon(index).setImage(nullptr);
+    m_changed = true;
+}
+
+void Document::resetIcon(std::size_t index)
+{
+    icon(index).reset();
+    m_changed = true;
+}
+
+void Document::resetAllIcons()
+{
+    for (const auto& item : m_icons)
+        item->reset();
+    m_changed = true;
+}
+
+void Document::convertNearWhite(std::size_t index, std::int32_t threshold)
+{
+    icon(index).installFlashImage(threshold);
+    m_changed = true;
+}
+
+// ---- What is saved and loaded -------------------------------------------------------------
+
+DocumentContent Document::content() const
+{
+    DocumentContent content;
+    content.pictures = pictures();
+    content.settings = m_settings;
+    return content;
+}
+
+void Document::load(const DocumentContent& content)
+{
+    for (std::size_t i = 0; i < m_icons.size(); ++i)
+        m_icons[i]->setImage(content.pictures[i]);
+    m_settings = content.settings;
+    markIconsDirty();
+    m_changed = false;
+}
+
+// ---- What leaves the document -------------------------------------------------------------
+
+PicturePtr Document::exportPicture(std::size_t index)
+{
+    return Exports::exportPicture(icon(index), m_settings);
+}
+
+Bytes Document::pngData(std::size_t index)
+{
+    return icon(index).getPNGData(m_settings);
+}
+
+void Document::addICNSImages(ICNSFile& file)
+{
+    for (const std::size_t index : Exports::ICNSIndexes)
+        file.addImage(exportPicture(index));
+}
+
+void Document::setICOImages(iconObject& icon)
+{
+    // Exports::ICOIndexes in order: 256, 128, 48, 32, 24, 16.
+    PicturePtr iconObject::*const properties[] = {&iconObject::ResolutionIndependant, &iconObject::Thumbnail,
+                                                  &iconObject::Huge,  &iconObject::Large,
+                                                  &iconObject::WindowsToolBar, &iconObject::small};
+    for (std::size_t i = 0; i < Exports::ICOIndexes.size(); ++i)
+        icon.*properties[i] = exportPicture(Exports::ICOIndexes[i]);
+    icon.FileFormat = iconObject::FormatICO;
+}
+
+DocumentIcon Document::documentIcon()
+{
+    std::vector<PicturePtr> pictures;
+    for (const std::size_t index : Exports::ICNSIndexes)
+        if (PicturePtr picture = exportPicture(index))
+            pictures.push_back(std::move(picture));
+    return DocumentIcon(std::move(pictures));
+}
+
+// ---- The background pass ------------------------------------------------------------------
+
+bool Document::updateNextIcon()
+{
+    m_icons[static_cast<std::size_t>(m_updateIndex)]->update(m_settings);
+    if (++m_updateIndex < IconCount)
+        return true;
+    m_updateIndex = 0;
+    return false;
+}

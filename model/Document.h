@@ -1,0 +1,157 @@
+#pragma once
+#include "imaging/IconSizes.h"
+#include "imaging/ImageItem.h"
+#include "imaging/MaskSettings.h"
+#include "model/DocumentContent.h"
+#include "model/DocumentIcon.h"
+#include "model/PictureInput.h"
+#include "model/UndoStack.h"
+#include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class ICNSFile;
+class iconObject;
+struct DocumentSnapshot;
+
+// A document: its seven icons (one ImageItem per icon size, in IconSizes order), the four mask
+// settings that every mask of it is computed with, one level of undo over both, and the mark
+// of unsaved changes. A document window shows one; the benchmark's icon job drives one alone.
+//
+// Every change goes through the document, which takes the undo snapshot the change calls for,
+// marks the icons whose masks must be computed again and marks itself changed: its callers
+// only show the result. Masks are computed lazily, when something asks for an icon's mask or
+// export picture, or by the background pass (updateNextIcon).
+class Document {
+public:
+    // The seven icons, largest first; each item's index is its place.
+    using Icons = std::array<std::unique_ptr<ImageItem>, IconCount>;
+
+    // Seven empty icons, these settings, nothing to undo, unchanged.
+    explicit Document(const SettingsState& settings = MaskSettings::defaults());
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // ---- The icons ----
+    const Icons& icons() const noexcept { return m_icons; }
+    // The icon at index 0 to 6; throws std::out_of_range for another index.
+    ImageItem& icon(std::size_t index) const;
+    // The icons' working pictures themselves, not copies.
+    IconPictures pictures() const;
+    // True when any icon holds a picture.
+    bool hasIcons() const;
+
+    // ---- The settings ----
+    const SettingsState& settings() const noexcept { return m_settings; }
+    // The change road of the settings: unless next is what the document holds, an undo
+    // snapshot of the document as it is, then next in its place, every icon marked to compute
+    // its mask again and the document marked changed. A converter that names no converter
+    // leaves the document's as it is. transparencyBefore, when not negative, is the
+    // transparency the snapshot records (and next is compared with): a drag moves the
+    // transparency before its release takes the snapshot. True when the settings changed.
+    bool changeSettings(const SettingsState& next, std::int32_t transparencyBefore = -1);
+    // The transparency as a slider moves it: written and the document marked changed, without a
+    // snapshot of its own (a keyboard step takes one first, a drag at its release); the icons
+    // are marked to compute again only when recompute is set (a drag leaves that to its
+    // release). Nothing when the value is the document's already.
+    void moveTransparency(std::int32_t value, bool recompute);
+    // The transparency back to its default, as a change: the snapshot is taken, every icon
+    // marked and the document marked changed also when it was at the default already.
+    void resetTransparency();
+
+    // ---- Undo and the changed mark ----
+    // An undo snapshot of the whole document (its own copies of the working pictures, and the
+    // settings, with this transparency when it is not negative) in place of the one before.
+    void saveUndo(std::int32_t transparency = -1);
+    // The document's single level of undo (read-only for onlookers).
+    const UndoStack& undoStack() const noexcept { return m_undo; }
+    // Swaps the document with the last snapshot, after putting a snapshot of what it replaces
+    // in its place, so that a second undo brings the change back. The document is marked
+    // changed when a picture or a setting changed. False, with nothing done, without a
+    // snapshot.
+    bool undo();
+    bool isChanged() const noexcept { return m_changed; }
+    void markChanged(bool changed = true) noexcept { m_changed = changed; }
+
+    // ---- Pictures into and out of the icons ----
+    // Fits picture to the icon at index (PictureInput::fit, asking the view where the
+    // preferences say so) and stores it there, after an undo snapshot when asked; on return
+    // autoScale tells whether the smaller icons are to be filled from it. Nothing is scaled or
+    // marked changed. True when a picture was stored: not for a null or empty picture, an index
+    // outside the icons, or when the user cancelled.
+    bool storePicture(std::size_t index, const PicturePtr& picture, bool& autoScale, PictureInput::View& view,
+                      bool undoSnapshot = false);
+    // The whole road of an entry into the icon at index: storePicture (with the entry's
+    // snapshot), then the smaller icons scaled through the view when the answer says so, the
+    // view's repaint and the change mark as the entry says. True when a picture was stored;
+    // otherwise nothing else happens.
+    bool takePicture(std::size_t index, const PicturePtr& picture, const PictureInput::Entry& entry,
+                     PictureInput::View& view);
+    // Stores the picture of the icon at index, scaled, into every smaller icon; nothing when
+    // that icon holds no picture. No snapshot, no change mark.
+    void scaleSmallerIcons(std::size_t index);
+    // The Auto Scale command: an undo snapshot, then scaleSmallerIcons; the document counts as
+    // changed when there was a smaller icon to fill.
+    void autoScale(std::size_t index);
+    // Cut and Clear: an undo snapshot, then the icon at index emptied (its reset copy
+    // forgotten); changed.
+    void clearIcon(std::size_t index);
+    // Reset Image and Reset All Images: the icons back to the first picture each received;
+    // changed. No snapshot.
+    void resetIcon(std::size_t index);
+    void resetAllIcons();
+    // The near-white conversion of the icon at index at threshold (ImageItem::installFlashImage);
+    // changed. No snapshot: undo goes back to the last snapshot before it.
+    void convertNearWhite(std::size_t index, std::int32_t threshold);
+
+    // ---- What is saved and loaded ----
+    // The working pictures and the settings, as a document file stores them.
+    DocumentContent content() const;
+    // The pictures and settings of content in place of the document's, every icon marked to
+    // compute again; unchanged afterwards. No snapshot, and the one there stays.
+    void load(const DocumentContent& content);
+
+    // ---- What leaves the document ----
+    // The export picture of the icon at index (Exports::exportPicture with the document's
+    // settings); null for an empty icon.
+    PicturePtr exportPicture(std::size_t index);
+    // The PNG bytes of that picture with its mask; empty for an empty icon.
+    Bytes pngData(std::size_t index);
+    // Adds the export pictures of the ICNS icons (Exports::ICNSIndexes) to file, largest
+    // first; an icon without a picture adds nothing.
+    void addICNSImages(ICNSFile& file);
+    // Sets the ICO size properties of icon to the export pictures of the ICO icons (256, 128,
+    // 48, 32, 24 and 16 pixels; an icon without a picture leaves its property empty) and
+    // selects the ICO format.
+    void setICOImages(iconObject& icon);
+    // The document file's own icon: the export pictures of the ICNS icons that hold one.
+    DocumentIcon documentIcon();
+
+    // ---- The background pass ----
+    // The icon the next step of the pass recomputes.
+    std::int32_t updateIndex() const noexcept { return m_updateIndex; }
+    // One step: the icon at updateIndex brought up to date with the settings (when it holds a
+    // picture and is marked), then the next. False after the last icon, when the pass starts
+    // again from the first.
+    bool updateNextIcon();
+
+private:
+    class Snapshot;
+
+    void markIconsDirty();
+    // The settings in place, every icon marked, the document changed.
+    void apply(const SettingsState& settings);
+    // Puts a snapshot's pictures (its own copies, which it hands over) and settings in place.
+    void restore(DocumentSnapshot& snapshot);
+
+    Icons m_icons;
+    SettingsState m_settings;
+    UndoStack m_undo{1};
+    bool m_changed = false;
+    std::int32_t m_updateIndex = 0;
+};

@@ -1,0 +1,230 @@
+#include "model/Document.h"
+
+#include "files/ICNSFile.h"
+#include "files/QuillaryFile.h"
+#include "files/iconObject.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Type = Converter::ConverterType;
+
+// A white picture of side pixels with a coloured square in its middle, so that its mask has an
+// edge; seed makes pictures of the same size differ.
+PicturePtr square(std::int32_t side, int seed = 0)
+{
+    auto picture = Picture::create(side, side, White);
+    for (std::int32_t y = side / 4; y < side * 3 / 4; ++y)
+        for (std::int32_t x = side / 4; x < side * 3 / 4; ++x)
+            picture->row(y)[x] = rgb(200, 40 + seed, 40);
+    return picture;
+}
+
+// A picture in every icon, every mask computed, unchanged, nothing to undo.
+void fillAndSettle(Document& document)
+{
+    for (const auto& icon : document.icons())
+        icon->setImage(square(icon->width()));
+    while (document.updateNextIcon()) {
+    }
+    document.markChanged(false);
+}
+
+std::vector<PicturePtr> masks(const Document& document)
+{
+    std::vector<PicturePtr> out;
+    for (const auto& icon : document.icons())
+        out.push_back(icon->mask());
+    return out;
+}
+
+// The icons whose masks a background pass computes again, as marked since before.
+std::vector<bool> recomputedByAPass(Document& document, const std::vector<PicturePtr>& before)
+{
+    while (document.updateNextIcon()) {
+    }
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        out.push_back(document.icon(i).mask() != before[i]);
+    return out;
+}
+
+const std::vector<bool> All(7, true);
+const std::vector<bool> None(7, false);
+
+// Every way a setting changes takes the one road: the snapshot of the settings before it (when
+// the change calls for one), every icon marked, the document marked changed.
+TEST(Document, EachSettingsChangeTakesItsSnapshotMarksTheIconsAndTheDocument)
+{
+    const SettingsState start = MaskSettings::defaults(); // grayscale edge blend, "1", fill, 50
+    const auto with = [&](const std::function<void(SettingsState&)>& change) {
+        SettingsState s = start;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Document&)> act;
+        SettingsState after;
+        std::optional<SettingsState> snapshot; // the settings undo brings back; none: no snapshot
+        std::vector<bool> recomputed;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a setting", [&](Document& d) { d.changeSettings(with([](SettingsState& s) { s.depth = 2; })); },
+         with([](SettingsState& s) { s.depth = 2; }), start, All, true},
+        {"the value the document holds", [&](Document& d) { d.changeSettings(start); }, start, std::nullopt, None,
+         false},
+        {"a converter that names none", [&](Document& d) { d.changeSettings(with([](SettingsState& s) { s.converter = 7; })); },
+         start, std::nullopt, None, false},
+        {"a drag, moving", [](Document& d) { d.moveTransparency(80, false); },
+         with([](SettingsState& s) { s.transparency = 80; }), std::nullopt, None, true},
+        {"a drag, released",
+         [](Document& d) {
+             d.moveTransparency(80, false);
+             d.changeSettings(d.settings(), 50);
+         },
+         with([](SettingsState& s) { s.transparency = 80; }), start, All, true},
+        {"a keyboard step",
+         [](Document& d) {
+             d.saveUndo();
+             d.moveTransparency(51, true);
+         },
+         with([](SettingsState& s) { s.transparency = 51; }), start, All, true},
+        {"reset at the default", [](Document& d) { d.resetTransparency(); }, start, start, All, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document(start);
+        fillAndSettle(document);
+        const auto before = masks(document);
+        c.act(document);
+        EXPECT_EQ(document.settings(), c.after);
+        EXPECT_EQ(document.isChanged(), c.changed);
+        EXPECT_EQ(recomputedByAPass(document, before), c.recomputed);
+        ASSERT_EQ(document.undoStack().count(), c.snapshot ? 1 : 0);
+        if (c.snapshot) {
+            EXPECT_TRUE(document.undo());
+            EXPECT_EQ(document.settings(), *c.snapshot);
+        }
+    }
+}
+
+// Undo toggles between the state before and after the last snapshot, pictures and settings
+// together, and marks the document changed only when it changes something.
+TEST(Document, UndoSwapsTheDocumentWithItsLastSnapshot)
+{
+    Document document;
+    EXPECT_FALSE(document.undo());
+    document.saveUndo();
+    EXPECT_TRUE(document.undo());
+    EXPECT_FALSE(document.isChanged()); // the same state back: no change
+
+    const PicturePtr picture = square(512);
+    document.icon(0).setImage(picture);
+    SettingsState unfilled = document.settings();
+    unfilled.fill = false;
+    document.changeSettings(unfilled); // the snapshot: the picture, fill on
+    document.clearIcon(0);             // the snapshot: the picture, fill off
+    ASSERT_FALSE(document.icon(0).hasData());
+
+    for (const bool filledIcon : {true, false, true}) {
+        document.markChanged(false);
+        EXPECT_TRUE(document.undo());
+        EXPECT_EQ(document.icon(0).hasData(), filledIcon);
+        EXPECT_FALSE(document.settings().fill); // never back to before the first change
+        EXPECT_TRUE(document.isChanged());
+        EXPECT_EQ(document.undoStack().count(), 1);
+    }
+    // The picture that comes back is the snapshot's own copy.
+    EXPECT_NE(document.icon(0).image(), picture);
+    EXPECT_TRUE(*document.icon(0).image() == *picture);
+}
+
+TEST(Document, ItsContentGoesThroughADocumentFileAndLoadsUnchanged)
+{
+    Document saved({true, 1, 2, 70});
+    saved.icon(1).setImage(square(256, 1));
+    saved.icon(3).setImage(square(48, 2));
+    saved.icon(5).setImage(square(24, 3));
+    const DocumentContent content = saved.content();
+    EXPECT_EQ(content.pictures[1], saved.icon(1).image()); // the icons' own pictures
+    const QuillaryFile file(content.toFile("1.0.0").encodeData());
+
+    Document loaded;
+    loaded.icon(0).setImage(square(512)); // a picture the file has none for
+    loaded.changeSettings({false, 0, 0, 10});
+    loaded.load(DocumentContent::fromFile(file));
+    EXPECT_EQ(loaded.settings(), saved.settings());
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        ASSERT_EQ(loaded.icon(i).hasData(), saved.icon(i).hasData()) << i;
+        if (saved.icon(i).hasData()) {
+            EXPECT_TRUE(*loaded.icon(i).image() == *saved.icon(i).image()) << i;
+        }
+    }
+    EXPECT_FALSE(loaded.isChanged());
+    EXPECT_EQ(loaded.undoStack().count(), 1); // loading keeps the undo step
+}
+
+// The export pictures are each icon's preview computed with the document's settings as they
+// are now, taken by each file in its order of sizes.
+TEST(Document, TheExportsTakeEachIconComputedWithTheDocumentsSettings)
+{
+    Document document;
+    fillAndSettle(document);
+    SettingsState flat = document.settings();
+    flat.converter = static_cast<std::int32_t>(Type::flat);
+    document.changeSettings(flat); // not yet carried to the icons
+    const auto expected = [&](std::size_t index) {
+        ImageItem fresh(IconSizes[index], IconSizes[index]);
+        fresh.setImage(document.icon(index).image()->clone());
+        fresh.drawMasks(flat);
+        return fresh.preview();
+    };
+    const auto expectSame = [](const PicturePtr& actual, const PicturePtr& wanted) {
+        ASSERT_TRUE(actual && wanted);
+        EXPECT_EQ(actual->width(), wanted->width());
+        EXPECT_TRUE(*actual == *wanted);
+        EXPECT_TRUE(*actual->mask() == *wanted->mask());
+    };
+
+    iconObject ico;
+    document.setICOImages(ico);
+    EXPECT_EQ(ico.FileFormat, iconObject::FormatICO);
+    const PicturePtr icoPictures[] = {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar,
+                                      ico.small};
+    for (std::size_t i = 0; i < 6; ++i)
+        expectSame(icoPictures[i], expected(i + 1)); // 256 down to 16
+
+    ICNSFile icns;
+    document.addICNSImages(icns);
+    const std::vector<std::size_t> icnsIndexes{0, 1, 2, 3, 4, 6}; // all but 24
+    ASSERT_EQ(icns.getImages().size(), icnsIndexes.size());
+    const DocumentIcon icon = document.documentIcon();
+    ASSERT_EQ(icon.pictures().size(), icnsIndexes.size());
+    for (std::size_t i = 0; i < icnsIndexes.size(); ++i) {
+        expectSame(icns.getImages()[i], expected(icnsIndexes[i]));
+        expectSame(icon.pictures()[i], expected(icnsIndexes[i]));
+    }
+    EXPECT_EQ(document.pngData(3), document.icon(3).getPNGData(flat));
+}
+
+TEST(Document, TheBackgroundPassComputesOneIconAStepLargestFirst)
+{
+    Document document;
+    for (const auto& icon : document.icons())
+        icon->setImage(square(icon->width()));
+    for (int step = 1; step <= 7; ++step) {
+        EXPECT_EQ(document.updateNextIcon(), step < 7) << step;
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(document.icon(i).mask() != nullptr, static_cast<int>(i) < step) << step << " " << i;
+    }
+    EXPECT_EQ(document.updateIndex(), 0);
+}
+
+} // namespace
