@@ -72,8 +72,9 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     // The drop: the file read and decoded as the window's reader decodes a PNG, then the road
     // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled). The
     // snapshot stays in the document while the job runs.
-    std::string bytes;
-    check(readWholeFile(input, &bytes, 64u << 20), "reading the picture");
+    const auto read = readWholeFile(input, 64u << 20);
+    check(read.ok(), "reading the picture");
+    const std::string& bytes = *read;
     const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                                            nullptr, png::MaxDecodeSide, Transparency::OverWhite);
     check(picture != nullptr, "decoding the picture");

@@ -254,7 +254,12 @@ bool MaskWindow::_ExportICO_Action()
 bool MaskWindow::saveImage(const QString& path, const ImageItem& item, std::string* error)
 {
     const Bytes bytes = m_document.pngData(static_cast<std::size_t>(item.index()));
-    return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
+    if (bytes.empty())
+        return false;
+    const auto written = writeFileAtomically(localPath(path), bytes);
+    if (!written && error)
+        *error = written.why();
+    return written.ok();
 }
 
 bool MaskWindow::_ExportImage_Action()

@@ -45,7 +45,15 @@ std::string numberedName(std::string_view base, std::uint32_t n)
 bool writeIntoFolder(const std::string& folder, std::string_view base, std::span<const std::uint8_t> png,
                      std::string* name, std::string* error)
 {
-    return writeNewFileAtomically(folder, [&](std::uint32_t n) { return numberedName(base, n); }, png, name, error);
+    auto written = writeNewFileAtomically(folder, [&](std::uint32_t n) { return numberedName(base, n); }, png);
+    if (!written) {
+        if (error)
+            *error = written.why();
+        return false;
+    }
+    if (name)
+        *name = *std::move(written);
+    return true;
 }
 
 Answer directSave(std::string_view uri, std::string_view hostName, std::string_view base,

@@ -41,11 +41,14 @@ QuillaryFile::QuillaryFile(std::string_view data)
 
 std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, std::string* error)
 {
-    std::string bytes;
-    if (!readWholeFile(path, &bytes, MaxFileBytes, error))
+    const auto bytes = readWholeFile(path, MaxFileBytes);
+    if (!bytes) {
+        if (error)
+            *error = bytes.why();
         return nullptr;
+    }
     try {
-        return std::make_unique<QuillaryFile>(bytes);
+        return std::make_unique<QuillaryFile>(*bytes);
     } catch (const InvalidDocumentError&) {
         if (error)
             *error = notADocumentText(path);
@@ -68,7 +71,10 @@ bool QuillaryFile::writeFile(const std::string& path, std::string* error) const
             *error = "The document is too large to be saved.";
         return false;
     }
-    return writeFileAtomically(path, asBytes(bytes), error);
+    const auto written = writeFileAtomically(path, asBytes(bytes));
+    if (!written && error)
+        *error = written.why();
+    return written.ok();
 }
 
 void QuillaryFile::setImage(const PicturePtr& picture, std::int32_t size)

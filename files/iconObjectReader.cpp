@@ -81,12 +81,12 @@ void iconObject::OpenAsIcon(const std::string& path)
 {
     Error = false;
     ErrorMessage.clear();
-    std::string contents;
-    if (path.empty() || !readWholeFile(path, &contents, MaxFileBytes)) {
+    const auto contents = readWholeFile(path, MaxFileBytes);
+    if (path.empty() || !contents) {
         fail(CannotOpenMessage);
         return;
     }
-    readIconData({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
+    readIconData({reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()});
 }
 
 void iconObject::readIconData(std::span<const std::uint8_t> data)

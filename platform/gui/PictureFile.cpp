@@ -292,11 +292,10 @@ PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByte
 
 PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFailure* failure, Transparency transparency)
 {
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(QFile::encodeName(path).toStdString(), &contents, MaxPictureFileBytes, &error))
-        return tell(refused(PictureFileFailure::File, QString::fromStdString(error)), reason, failure);
-    return readPicture(QByteArrayView(contents.data(), static_cast<qsizetype>(contents.size())), fileSubject(path),
+    const auto contents = readWholeFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    if (!contents)
+        return tell(refused(PictureFileFailure::File, QString::fromStdString(contents.why())), reason, failure);
+    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), fileSubject(path),
                        formatOfSuffix(path), transparency, reason, failure);
 }
 
@@ -372,9 +371,10 @@ void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Pic
 
 bool isPictureFile(const QString& path)
 {
-    std::string start;
-    if (!readFileStart(QFile::encodeName(path).toStdString(), &start, PictureFileStartBytes))
+    const auto read = readFileStart(QFile::encodeName(path).toStdString(), PictureFileStartBytes);
+    if (!read)
         return false;
+    const std::string& start = *read;
     // The formats read by the program's own decoders, then those Qt's readers know.
     const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
     if (png::hasSignature(bytes) || jpeg::hasSignature(bytes))

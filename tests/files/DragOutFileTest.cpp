@@ -29,9 +29,8 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 std::string slurp(const fs::path& path)
 {
-    std::string s;
-    readWholeFile(path.string(), &s, 1 << 20);
-    return s;
+    const auto read = readWholeFile(path.string(), 1 << 20);
+    return read ? *read : std::string();
 }
 
 std::string uriOf(const fs::path& path)
