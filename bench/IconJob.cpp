@@ -76,7 +76,8 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     check(read.ok(), "reading the picture");
     const std::string& bytes = *read;
     const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                           nullptr, png::MaxDecodeSide, Transparency::OverWhite);
+                                           png::MaxDecodeSide, Transparency::OverWhite)
+                                   .valueOr(nullptr);
     check(picture != nullptr, "decoding the picture");
     JobView view;
     check(document.takePicture(0, picture, PictureInput::Drop, view), "storing the picture");

@@ -121,7 +121,7 @@ PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
     // Twice the icon's size on a side; the decoder holds its own limit above that.
     const auto budget =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, png::MaxDecodeSide));
-    PicturePtr picture = png::decode(asBytes(block->getData()), nullptr, budget);
+    PicturePtr picture = png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
     if (!picture && unreadable)
         *unreadable = true;
     return picture;

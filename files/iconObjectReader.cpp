@@ -33,7 +33,7 @@ bool startsWith(std::span<const std::uint8_t> data, const char* text, std::size_
 // Decodes a PNG of at most maxSide pixels a side; null when it is larger or cannot be decoded.
 PicturePtr decodePNG(std::span<const std::uint8_t> data, std::uint32_t maxSide)
 {
-    PicturePtr picture = png::decode(data, nullptr, static_cast<std::int32_t>(maxSide));
+    PicturePtr picture = png::decode(data, static_cast<std::int32_t>(maxSide)).valueOr(nullptr);
     if (picture)
         picture->ensureMask();
     return picture;

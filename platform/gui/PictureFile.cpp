@@ -207,20 +207,20 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
     std::uint32_t width = 0, height = 0;
     if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
         return refused(PictureFileFailure::Picture, largeReason(subject));
-    std::string error;
-    if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
-        return taken(picture);
+    const auto picture = png::decode(data, png::MaxDecodeSide, transparency);
+    if (picture)
+        return taken(*picture);
     return refused(PictureFileFailure::Picture,
-                   error == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
+                   picture.why() == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
 // JPEG data, through libjpeg.
 Reading readJpeg(std::span<const std::uint8_t> data, const picturekinds::Kind& kind, const QString& subject)
 {
-    jpeg::Failure failure = jpeg::Failure::None;
-    if (PicturePtr picture = jpeg::decode(data, &failure))
-        return taken(picture);
-    switch (failure) {
+    const auto picture = jpeg::decode(data);
+    if (picture)
+        return taken(*picture);
+    switch (picture.why()) {
     case jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
     case jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
     case jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));

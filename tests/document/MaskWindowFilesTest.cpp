@@ -648,7 +648,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
     const QByteArray pngBytes = bytesOf(path("icon48.png"));
     const PicturePtr png48 = png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
-                                          static_cast<std::size_t>(pngBytes.size())});
+                                          static_cast<std::size_t>(pngBytes.size())}).valueOr(nullptr);
     ASSERT_TRUE(png48);
     expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
 
@@ -845,7 +845,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
         const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
         const QByteArray bytes = bytesOf(path(name));
         const PicturePtr read = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size())});
+                                             static_cast<std::size_t>(bytes.size())}).valueOr(nullptr);
         ASSERT_TRUE(read) << name.toStdString();
         expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
     }

@@ -232,7 +232,8 @@ TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
     for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
         const auto bytes = readWholeFile(folder + "/" + name + "/icon.png", 1u << 24);
         ASSERT_TRUE(bytes) << name;
-        const auto thumb = png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+        const auto thumb =
+            png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
         ASSERT_TRUE(thumb) << name;
         EXPECT_EQ(thumb->width(), side);
     }

@@ -40,6 +40,8 @@ TEST(Result, HoldsTheValueOrWhyItFailed)
     EXPECT_EQ(bad.why(), "No negative names.");
     EXPECT_THROW((void)bad.value(), std::bad_variant_access);
     EXPECT_EQ(Result<std::string>::failed("x").why(), "x");
+    EXPECT_EQ(good.valueOr("none"), "7");
+    EXPECT_EQ(bad.valueOr("none"), "none");
 }
 
 TEST(Result, MovesAValueThatCannotBeCopied)
@@ -49,6 +51,8 @@ TEST(Result, MovesAValueThatCannotBeCopied)
     const std::unique_ptr<int> taken = *std::move(made);
     ASSERT_TRUE(taken);
     EXPECT_EQ(*taken, 3);
+    Result<std::unique_ptr<int>> failed = Failed{"none"};
+    EXPECT_EQ(std::move(failed).valueOr(nullptr), nullptr);
 }
 
 TEST(Result, VoidOnlySucceedsOrFails)
