@@ -337,15 +337,15 @@ void App::openQLRFile(const QString& filePath)
     MaskWindow* window = nullptr;
     {
         LoadingFlag loading(isLoading);
-        std::string error;
-        const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(key.toStdString(), &error);
-        if (!file) {
+        const auto read = DocumentContent::readDocument(key.toStdString());
+        if (!read) {
             isLoading = false;
             releaseUnusedLocks();
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),
-                                  QString::fromStdString(error));
+                                  QString::fromStdString(read.why()));
             return;
         }
+        const std::unique_ptr<QuillaryFile>& file = *read;
         (void)file->getVersion(); // documents of every version load alike
         window = newWindowAction(key);
         m_windowKeys.insert(window, key);

@@ -98,7 +98,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
 
     // Save: the document, then its thumbnails.
     const std::string path = folder + "/job.qlr";
-    check(document.content().toFile("1.0.0").writeFile(path), "saving the document");
+    check(document.content().toFile("1.0.0").writeFile(path).ok(), "saving the document");
     const DocumentIcon documentIcon = document.documentIcon();
     std::int64_t mtime = 0;
     check(thumbnail::modificationTime(path, &mtime), "reading the document's time");

@@ -165,9 +165,8 @@ void MaskWindow::doSaveAs()
 bool MaskWindow::saveFile(const QString& path)
 {
     const QuillaryFile file = m_document.content().toFile(AuxMisc::createVersionString().toStdString());
-    std::string error;
-    if (!file.writeFile(localPath(path), &error)) {
-        showWriteError(path, error);
+    if (const auto written = file.writeFile(localPath(path)); !written) {
+        showWriteError(path, written.why());
         return false;
     }
     installDocIcon(path);
@@ -209,13 +208,13 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    std::string error;
-    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi), &error);
+    const auto file = DocumentContent::readDocument(localPath(fi));
     if (!file) {
-        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString::fromStdString(error));
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."),
+                              QString::fromStdString(file.why()));
         return true;
     }
-    loadData(*file);
+    loadData(**file);
     reportUnreadablePictures();
     return true;
 }

@@ -39,20 +39,15 @@ QuillaryFile::QuillaryFile(std::string_view data)
 {
 }
 
-std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, std::string* error)
+Result<std::unique_ptr<QuillaryFile>> QuillaryFile::readFile(const std::string& path)
 {
     const auto bytes = readWholeFile(path, MaxFileBytes);
-    if (!bytes) {
-        if (error)
-            *error = bytes.why();
-        return nullptr;
-    }
+    if (!bytes)
+        return Failed{bytes.why()};
     try {
         return std::make_unique<QuillaryFile>(*bytes);
     } catch (const InvalidDocumentError&) {
-        if (error)
-            *error = notADocumentText(path);
-        return nullptr;
+        return Failed{notADocumentText(path)};
     }
 }
 
@@ -61,20 +56,15 @@ std::string QuillaryFile::notADocumentText(const std::string& path)
     return quotedFileName(path) + " is damaged or is not a Quillary document.";
 }
 
-bool QuillaryFile::writeFile(const std::string& path, std::string* error) const
+Result<void> QuillaryFile::writeFile(const std::string& path) const
 {
     std::string bytes;
     try {
         bytes = encodeData();
     } catch (const std::length_error&) {
-        if (error)
-            *error = "The document is too large to be saved.";
-        return false;
+        return Failed{"The document is too large to be saved."};
     }
-    const auto written = writeFileAtomically(path, asBytes(bytes));
-    if (!written && error)
-        *error = written.why();
-    return written.ok();
+    return writeFileAtomically(path, asBytes(bytes));
 }
 
 void QuillaryFile::setImage(const PicturePtr& picture, std::int32_t size)

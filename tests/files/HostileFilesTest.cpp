@@ -115,8 +115,8 @@ TEST(HostileFiles, ANamedPipeIsNoDocumentAndNoIconFile)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const bounded::Run document = bounded::run(
         [&] {
-            std::string error;
-            return QuillaryFile::readFile(pipe, &error) ? std::string("read") : error;
+            const auto read = QuillaryFile::readFile(pipe);
+            return read ? std::string("read") : read.why();
         },
         TimeLimit);
     ASSERT_TRUE(document.finished);
