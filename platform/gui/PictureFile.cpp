@@ -119,20 +119,16 @@ bool isPictureType(const QString& type)
 }
 
 // What a reading gave: a picture, or why there is none.
-struct Reading {
-    PicturePtr picture;
-    PictureFileFailure failure = PictureFileFailure::None;
-    QString reason;
-};
+using Reading = Result<PicturePtr, PictureNotRead>;
 
 Reading refused(PictureFileFailure failure, QString reason)
 {
-    return {nullptr, failure, std::move(reason)};
+    return Failed{PictureNotRead{failure, std::move(reason)}};
 }
 
 Reading taken(PicturePtr picture)
 {
-    return {std::move(picture), PictureFileFailure::None, QString()};
+    return picture;
 }
 
 // Bytes that say which kind of picture they hold (by their first bytes, or by the type of the
@@ -140,7 +136,7 @@ Reading taken(PicturePtr picture)
 // kind, not no picture.
 Reading asDamagedKind(Reading reading, const QString& subject)
 {
-    if (reading.failure == PictureFileFailure::NotPicture)
+    if (!reading && reading.why().failure == PictureFileFailure::NotPicture)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     return reading;
 }
@@ -273,30 +269,21 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
         subject);
 }
 
-PicturePtr tell(Reading reading, QString* reason, PictureFileFailure* failure)
-{
-    if (failure)
-        *failure = reading.failure;
-    if (reason && !reading.picture)
-        *reason = std::move(reading.reason);
-    return std::move(reading.picture);
-}
-
 } // namespace
 
-PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint,
-                       Transparency transparency, QString* reason, PictureFileFailure* failure)
+Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
+                                               const QByteArray& formatHint, Transparency transparency)
 {
-    return tell(readBytes(bytes, subject, formatHint, transparency), reason, failure);
+    return readBytes(bytes, subject, formatHint, transparency);
 }
 
-PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFailure* failure, Transparency transparency)
+Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency)
 {
     const auto contents = readWholeFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
     if (!contents)
-        return tell(refused(PictureFileFailure::File, QString::fromStdString(contents.why())), reason, failure);
+        return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
     return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), fileSubject(path),
-                       formatOfSuffix(path), transparency, reason, failure);
+                       formatOfSuffix(path), transparency);
 }
 
 bool hasPicture(const QMimeData* data)
@@ -309,10 +296,10 @@ bool hasPicture(const QMimeData* data)
     return std::any_of(types.begin(), types.end(), isPictureType);
 }
 
-PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFailure* failure, Transparency transparency)
+Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transparency transparency)
 {
     if (!data)
-        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject));
     // The program's own copy of an icon, then PNG data, then any other image type Qt reads.
     QStringList types{QLatin1String(PictureMimeType), QStringLiteral("image/png")};
     bool offersImageData = false;
@@ -334,28 +321,25 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
         // whatever format its bytes show.
         if (type == QLatin1String(PictureMimeType)) {
             const std::span<const std::uint8_t> png = asBytes(bytes);
-            return tell(png::hasSignature(png) ? readPng(png, transparency, DataSubject)
-                                                : refused(PictureFileFailure::Picture, damagedReason(DataSubject)),
-                        reason, failure);
+            return png::hasSignature(png) ? readPng(png, transparency, DataSubject)
+                                          : refused(PictureFileFailure::Picture, damagedReason(DataSubject));
         }
-        return tell(asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject),
-                    reason, failure);
+        return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject);
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
     if (offersImageData || !data->hasImage())
-        return tell(refused(PictureFileFailure::NotPicture,
-                            offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject)),
-                    reason, failure);
+        return refused(PictureFileFailure::NotPicture,
+                       offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject));
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
-        return tell(refused(PictureFileFailure::Picture, damagedReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, damagedReason(DataSubject));
     if (tooLarge(image.width(), image.height()))
-        return tell(refused(PictureFileFailure::Picture, largeReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, largeReason(DataSubject));
     try {
-        return tell(taken(gui::toPicture(image, transparency)), reason, failure);
+        return taken(gui::toPicture(image, transparency));
     } catch (const std::bad_alloc&) {
-        return tell(refused(PictureFileFailure::Picture, memoryReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, memoryReason(DataSubject));
     }
 }
 
