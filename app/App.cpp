@@ -184,13 +184,12 @@ void App::Event_OpenDocument(const QString& path)
     }
     // A file that gives no picture says why, whatever the reason: a file handed over from a
     // file manager or the command line has no other way to tell the user.
-    QString reason;
-    PicturePtr picture = openPictureFile(path, &reason, nullptr, Transparency::OverWhite);
+    const auto picture = openPictureFile(path, Transparency::OverWhite);
     if (!picture) {
-        AuxDialogs::showError(QStringLiteral("Unable to open the file."), reason);
+        AuxDialogs::showError(QStringLiteral("Unable to open the file."), picture.why().reason);
         return;
     }
-    newWindowAction()->takePicture(picture, PictureInput::OpenDocument);
+    newWindowAction()->takePicture(*picture, PictureInput::OpenDocument);
 }
 
 void App::Event_NewDocument()
@@ -337,15 +336,15 @@ void App::openQLRFile(const QString& filePath)
     MaskWindow* window = nullptr;
     {
         LoadingFlag loading(isLoading);
-        std::string error;
-        const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(key.toStdString(), &error);
-        if (!file) {
+        const auto read = DocumentContent::readDocument(key.toStdString());
+        if (!read) {
             isLoading = false;
             releaseUnusedLocks();
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),
-                                  QString::fromStdString(error));
+                                  QString::fromStdString(read.why()));
             return;
         }
+        const std::unique_ptr<QuillaryFile>& file = *read;
         (void)file->getVersion(); // documents of every version load alike
         window = newWindowAction(key);
         m_windowKeys.insert(window, key);
@@ -536,5 +535,5 @@ PicturePtr App::loadPreviewPicture(std::int32_t index) const
 {
     if (index < 0 || index >= backgroundPictures.size())
         throw std::out_of_range("no background picture at that index");
-    return openPictureFile(backgroundPictures.at(index));
+    return openPictureFile(backgroundPictures.at(index)).valueOr(nullptr);
 }

@@ -72,10 +72,12 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     // The drop: the file read and decoded as the window's reader decodes a PNG, then the road
     // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled). The
     // snapshot stays in the document while the job runs.
-    std::string bytes;
-    check(readWholeFile(input, &bytes, 64u << 20), "reading the picture");
+    const auto read = readWholeFile(input, 64u << 20);
+    check(read.ok(), "reading the picture");
+    const std::string& bytes = *read;
     const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                           nullptr, png::MaxDecodeSide, Transparency::OverWhite);
+                                           png::MaxDecodeSide, Transparency::OverWhite)
+                                   .valueOr(nullptr);
     check(picture != nullptr, "decoding the picture");
     JobView view;
     check(document.takePicture(0, picture, PictureInput::Drop, view), "storing the picture");
@@ -96,7 +98,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
 
     // Save: the document, then its thumbnails.
     const std::string path = folder + "/job.qlr";
-    check(document.content().toFile("1.0.0").writeFile(path), "saving the document");
+    check(document.content().toFile("1.0.0").writeFile(path).ok(), "saving the document");
     const DocumentIcon documentIcon = document.documentIcon();
     std::int64_t mtime = 0;
     check(thumbnail::modificationTime(path, &mtime), "reading the document's time");

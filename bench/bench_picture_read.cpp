@@ -103,11 +103,10 @@ struct Input {
 
 PicturePtr readInput(const std::string& path)
 {
-    QString reason;
-    PicturePtr picture = openPictureFile(QString::fromStdString(path), &reason, nullptr, Transparency::OverWhite);
+    const auto picture = openPictureFile(QString::fromStdString(path), Transparency::OverWhite);
     if (!picture)
-        throw std::runtime_error(path + ": " + reason.toStdString());
-    return picture;
+        throw std::runtime_error(path + ": " + picture.why().reason.toStdString());
+    return *picture;
 }
 
 // The read once in a fresh child process: its time on the clock and in the processor, and how

@@ -350,22 +350,21 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     const QString folder = QDir(root->path()).filePath(sub);
     const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
     const auto png = std::make_shared<const Bytes>(png::encodeWithMask(*picture, picture->mask().get()));
-    std::string name;
-    if (!DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png, &name))
+    const auto name = DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png);
+    if (!name)
         return nullptr;
 
     // A file manager that speaks X's direct-save protocol names the folder of the drop: the
     // file goes there under its first free name, and the copy is not needed any more.
     QPointer<IconCanvas> canvas(this);
     auto save = [canvas, base, png, folder](const QByteArray& uri) {
-        std::string error;
-        const DragOutFile::Answer answer =
-            DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png, nullptr, &error);
+        const auto saved = DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png);
+        const DragOutFile::Answer answer = DragOutFile::answerOf(saved);
         if (answer == DragOutFile::Answer::Success)
             removeDragCopy(folder);
         if (answer == DragOutFile::Answer::Error && canvas) {
             // Said once the target has its answer.
-            const QString explanation = QString::fromStdString(error);
+            const QString explanation = QString::fromStdString(saved.why().error);
             QMetaObject::invokeMethod(
                 canvas, [canvas, explanation] { gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
                 Qt::QueuedConnection);
@@ -374,7 +373,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     };
     auto data = std::make_unique<gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
                                                       std::move(save));
-    data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(name))))});
+    data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(*name))))});
     setIconPictureData(*data, *picture, *currentIcon->image());
     // What the protocol's target takes when the program cannot write into its folder.
     data->setData(QStringLiteral("application/octet-stream"),

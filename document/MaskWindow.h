@@ -3,6 +3,7 @@
 #include "imaging/ImageItem.h"
 #include "model/Document.h"
 #include "model/PictureInput.h"
+#include "platform/base/Result.h"
 #include "platform/gui/MenuTarget.h"
 #include "platform/pixels/Picture.h"
 
@@ -313,13 +314,13 @@ private:
     // pictures could not be read.
     void reportUnreadablePictures();
     QString createImageFileName(const ImageItem& item, const QString& prefix) const;
-    // Writes the icon's export picture as a PNG file at path; false when it cannot be written
-    // (or the icon holds no picture), with *error, when given, saying why if the writing failed.
-    bool saveImage(const QString& path, const ImageItem& item, std::string* error = nullptr);
+    // Writes the icon's export picture as a PNG file at path; fails when it cannot be written
+    // (or the icon holds no picture), saying why if the writing failed (else with no words).
+    Result<void> saveImage(const QString& path, const ImageItem& item);
     // Export All Images for one icon: the file in folder named by prefix and the icon's size.
-    // False when the file could not be written, with *error saying why (not when the icon is
-    // empty or the user keeps an existing file).
-    bool saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error);
+    // Fails, saying why, when the file could not be written (not when the icon is empty or the
+    // user keeps an existing file).
+    Result<void> saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix);
     // An icon dragged onto a file manager's folder could not be written there.
     void ImageCanvas_DragOutFailed(const QString& explanation);
 

@@ -87,14 +87,13 @@ QString askAgainAbout(gui::FileRequest request, const QString& path)
 // Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and writes it; a file
 // that cannot be written is reported with the writer's reason.
 void exportIconFile(const QString& title, const QString& typeName,
-                    const std::function<bool(const std::string& path, std::string* error)>& write)
+                    const std::function<Result<void>(const std::string& path)>& write)
 {
     const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
     if (path.isEmpty())
         return;
-    std::string error;
-    if (!write(localPath(path), &error))
-        showWriteError(path, error);
+    if (const auto written = write(localPath(path)); !written)
+        showWriteError(path, written.why());
 }
 
 } // namespace
@@ -165,9 +164,8 @@ void MaskWindow::doSaveAs()
 bool MaskWindow::saveFile(const QString& path)
 {
     const QuillaryFile file = m_document.content().toFile(AuxMisc::createVersionString().toStdString());
-    std::string error;
-    if (!file.writeFile(localPath(path), &error)) {
-        showWriteError(path, error);
+    if (const auto written = file.writeFile(localPath(path)); !written) {
+        showWriteError(path, written.why());
         return false;
     }
     installDocIcon(path);
@@ -209,13 +207,13 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    std::string error;
-    const std::unique_ptr<QuillaryFile> file = DocumentContent::readDocument(localPath(fi), &error);
+    const auto file = DocumentContent::readDocument(localPath(fi));
     if (!file) {
-        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."), QString::fromStdString(error));
+        AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."),
+                              QString::fromStdString(file.why()));
         return true;
     }
-    loadData(*file);
+    loadData(**file);
     reportUnreadablePictures();
     return true;
 }
@@ -229,32 +227,36 @@ QString MaskWindow::createImageFileName(const ImageItem& item, const QString& pr
 
 bool MaskWindow::_ExportICNS_Action()
 {
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), [this](const std::string& path, std::string* error) {
+    const auto write = [this](const std::string& path) -> Result<void> {
         ICNSFile file;
         m_document.addICNSImages(file);
-        const bool written = file.saveIcon(path);
-        *error = file.getErrorMessage();
-        return written;
-    });
+        if (file.saveIcon(path))
+            return {};
+        return Failed{file.getErrorMessage()};
+    };
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), write);
     return true;
 }
 
 bool MaskWindow::_ExportICO_Action()
 {
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), [this](const std::string& path, std::string* error) {
+    const auto write = [this](const std::string& path) -> Result<void> {
         iconObject icon;
         m_document.setICOImages(icon);
-        const bool written = icon.SaveAsIcon(path);
-        *error = icon.ErrorMessage;
-        return written;
-    });
+        if (icon.SaveAsIcon(path))
+            return {};
+        return Failed{icon.ErrorMessage};
+    };
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), write);
     return true;
 }
 
-bool MaskWindow::saveImage(const QString& path, const ImageItem& item, std::string* error)
+Result<void> MaskWindow::saveImage(const QString& path, const ImageItem& item)
 {
     const Bytes bytes = m_document.pngData(static_cast<std::size_t>(item.index()));
-    return !bytes.empty() && writeFileAtomically(localPath(path), bytes, error);
+    if (bytes.empty())
+        return Failed{std::string()};
+    return writeFileAtomically(localPath(path), bytes);
 }
 
 bool MaskWindow::_ExportImage_Action()
@@ -266,9 +268,8 @@ bool MaskWindow::_ExportImage_Action()
         pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
     if (path.isEmpty())
         return true;
-    std::string error;
-    if (!saveImage(path, *item, &error))
-        showWriteError(path, error);
+    if (const auto saved = saveImage(path, *item); !saved)
+        showWriteError(path, saved.why());
     return true;
 }
 
@@ -290,9 +291,8 @@ bool MaskWindow::_ExportAllImages_Action()
     // the files left out are named once at the end, each with the reason.
     QStringList notWritten;
     for (const auto& item : m_document.icons()) {
-        std::string error;
-        if (!saveImageFile(*item, folder, prefix, &error))
-            notWritten.append(QString::fromStdString(error));
+        if (const auto saved = saveImageFile(*item, folder, prefix); !saved)
+            notWritten.append(QString::fromStdString(saved.why()));
     }
     if (notWritten.size() == 1)
         AuxDialogs::showError(WriteFailed, notWritten.front());
@@ -302,29 +302,26 @@ bool MaskWindow::_ExportAllImages_Action()
     return true;
 }
 
-bool MaskWindow::saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix, std::string* error)
+Result<void> MaskWindow::saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix)
 {
     // An empty icon has no file.
     if (!item.hasData())
-        return true;
+        return {};
     const QString name = createImageFileName(item, prefix);
     QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
-    if (path.isEmpty()) {
-        *error = saveFailedText(localPath(name));
-        return false;
-    }
+    if (path.isEmpty())
+        return Failed{saveFailedText(localPath(name))};
     // A file of that name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
     if (fileIsThere(path)) {
         path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
         if (path.isEmpty())
-            return true;
+            return {};
     }
-    if (saveImage(path, item, error))
-        return true;
-    if (error->empty())
-        *error = saveFailedText(localPath(path));
-    return false;
+    const auto saved = saveImage(path, item);
+    if (saved || !saved.why().empty())
+        return saved;
+    return Failed{saveFailedText(localPath(path))};
 }
 
 void MaskWindow::ImageCanvas_DragOutFailed(const QString& explanation)

@@ -115,32 +115,30 @@ void MaskWindow::ImageCanvas_GotFocus() {}
 void MaskWindow::dragAndDropIcon(const QMimeData* item)
 {
     gui::WaitCursor::Scope wait;
-    PicturePtr picture;
-    QString reason;
-    PictureFileFailure failure = PictureFileFailure::NotPicture;
+    Result<PicturePtr, PictureNotRead> picture = Failed{PictureNotRead{PictureFileFailure::NotPicture, QString()}};
     const QString* message = &UnableToOpenPicture;
     // Picture data first (the program's own copy of an icon before all), then a file: the first
     // of the drag's URLs, when it has one (a type offered may hold none) and it names a local file.
     if (hasPicture(item))
-        picture = pictureFromData(item, &reason, &failure, Transparency::OverWhite);
-    if (!picture && failure == PictureFileFailure::NotPicture && item && item->hasUrls()) {
+        picture = pictureFromData(item, Transparency::OverWhite);
+    if (!picture && picture.why().failure == PictureFileFailure::NotPicture && item && item->hasUrls()) {
         const QList<QUrl> urls = item->urls();
         if (!urls.isEmpty() && urls.first().isLocalFile()) {
-            picture = openPictureFile(urls.first().toLocalFile(), &reason, &failure, Transparency::OverWhite);
+            picture = openPictureFile(urls.first().toLocalFile(), Transparency::OverWhite);
             message = &UnableToOpen;
         }
     }
     // A picture that cannot be read says why; something that is no picture only beeps.
-    if (!picture && failure != PictureFileFailure::NotPicture) {
+    if (!picture && picture.why().failure != PictureFileFailure::NotPicture) {
         gui::WaitCursor::reset();
-        AuxDialogs::showError(*message, reason);
+        AuxDialogs::showError(*message, picture.why().reason);
         return;
     }
     if (!picture) {
         gui::dialogs().beep();
         return;
     }
-    takePicture(picture, PictureInput::Drop);
+    takePicture(*picture, PictureInput::Drop);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
@@ -151,11 +149,10 @@ bool MaskWindow::_EditPaste_Action()
     if (!hasPicture(data))
         return true;
     // A picture that cannot be taken says why, as Import does for a file.
-    QString reason;
-    if (const PicturePtr picture = pictureFromData(data, &reason, nullptr, Transparency::OverWhite))
-        takePicture(picture, PictureInput::Paste);
+    if (const auto picture = pictureFromData(data, Transparency::OverWhite))
+        takePicture(*picture, PictureInput::Paste);
     else
-        AuxDialogs::showError(UnableToPaste, reason);
+        AuxDialogs::showError(UnableToPaste, picture.why().reason);
     return true;
 }
 
@@ -166,13 +163,12 @@ bool MaskWindow::_FileImport_Action()
     const QString path = gui::dialogs().openFile(request);
     if (path.isEmpty())
         return true;
-    QString reason;
-    const PicturePtr picture = openPictureFile(path, &reason, nullptr, Transparency::OverWhite);
+    const auto picture = openPictureFile(path, Transparency::OverWhite);
     if (!picture) {
-        AuxDialogs::showError(UnableToOpen, reason);
+        AuxDialogs::showError(UnableToOpen, picture.why().reason);
         return true;
     }
-    takePicture(picture, PictureInput::Import);
+    takePicture(*picture, PictureInput::Import);
     return true;
 }
 

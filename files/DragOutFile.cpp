@@ -42,26 +42,29 @@ std::string numberedName(std::string_view base, std::uint32_t n)
     return name + std::string(Suffix);
 }
 
-bool writeIntoFolder(const std::string& folder, std::string_view base, std::span<const std::uint8_t> png,
-                     std::string* name, std::string* error)
+Result<std::string> writeIntoFolder(const std::string& folder, std::string_view base,
+                                    std::span<const std::uint8_t> png)
 {
-    return writeNewFileAtomically(folder, [&](std::uint32_t n) { return numberedName(base, n); }, png, name, error);
+    return writeNewFileAtomically(folder, [&](std::uint32_t n) { return numberedName(base, n); }, png);
 }
 
-Answer directSave(std::string_view uri, std::string_view hostName, std::string_view base,
-                  std::span<const std::uint8_t> png, std::string* path, std::string* error)
+Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,
+                                         std::span<const std::uint8_t> png)
 {
     std::string target;
     if (!localPathOfFileUri(uri, hostName, &target))
-        return Answer::Failure;
+        return Failed{NotSaved{Answer::Failure, {}}};
     // The URI names the file the target proposes: its folder is where the file goes.
     const std::string folder = target.substr(0, std::max<std::size_t>(target.find_last_of('/'), 1));
-    std::string name;
-    if (!writeIntoFolder(folder, base, png, &name, error))
-        return Answer::Error;
-    if (path)
-        *path = (folder == "/" ? folder : folder + "/") + name;
-    return Answer::Success;
+    const auto name = writeIntoFolder(folder, base, png);
+    if (!name)
+        return Failed{NotSaved{Answer::Error, name.why()}};
+    return (folder == "/" ? folder : folder + "/") + *name;
+}
+
+Answer answerOf(const Result<std::string, NotSaved>& saved)
+{
+    return saved ? Answer::Success : saved.why().answer;
 }
 
 } // namespace DragOutFile

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,22 +23,32 @@ std::string numberedName(std::string_view base, std::uint32_t n);
 // Writes png into folder under the first numbered name of base that nothing in the folder
 // holds (a file, a folder or a link of that name), never overwriting: a folder holding
 // Logo-128.png and Logo-128-1.png gets Logo-128-2.png. The file appears complete under its
-// name. Sets *name to the name written. Returns false and sets *error (a sentence for the
-// user) when the folder cannot be written; nothing is left in it then.
-bool writeIntoFolder(const std::string& folder, std::string_view base, std::span<const std::uint8_t> png,
-                     std::string* name, std::string* error = nullptr);
+// name. Returns the name written. Fails with a sentence for the user when the folder cannot be
+// written; nothing is left in it then.
+Result<std::string> writeIntoFolder(const std::string& folder, std::string_view base,
+                                    std::span<const std::uint8_t> png);
 
 // The answers of X's direct-save protocol: the file is written (Success); the source cannot
 // write there, and the target may take the file's data by another type and write it itself
 // (Failure); the file could not be written, and the target should try nothing else (Error).
 enum class Answer : char { Success = 'S', Failure = 'F', Error = 'E' };
 
+// Why a direct save wrote no file: the answer for the target (Failure or Error) and, for an
+// Error, a sentence for the user.
+struct NotSaved {
+    Answer answer;
+    std::string error;
+};
+
 // Answers a target that asks for the file by the direct-save protocol, giving uri, the file
 // URI where it wants the file: the file goes into the folder of that URI under the first free
-// name of base (the name the URI ends in, the target's, is not used). A URI of another
-// machine or one that names no local path is a Failure; a folder that cannot be written is an
-// Error, with *error set. Sets *path to the file written.
-Answer directSave(std::string_view uri, std::string_view hostName, std::string_view base,
-                  std::span<const std::uint8_t> png, std::string* path, std::string* error = nullptr);
+// name of base (the name the URI ends in, the target's, is not used). Returns the path of the
+// file written (the answer Success). A URI of another machine or one that names no local path
+// is a Failure; a folder that cannot be written is an Error, with the sentence.
+Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,
+                                         std::span<const std::uint8_t> png);
+
+// The answer to the target for the outcome of directSave.
+Answer answerOf(const Result<std::string, NotSaved>& saved);
 
 } // namespace DragOutFile

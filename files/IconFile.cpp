@@ -6,7 +6,10 @@ bool IconFile::saveIcon(const std::string& path)
 {
     m_errorMessage.clear();
     const Bytes bytes = Event_CreateIcon();
-    return writeFileAtomically(path, bytes, &m_errorMessage);
+    const auto written = writeFileAtomically(path, bytes);
+    if (!written)
+        m_errorMessage = written.why();
+    return written.ok();
 }
 
 void IconFile::addImage(PicturePtr picture)

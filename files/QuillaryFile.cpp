@@ -39,17 +39,15 @@ QuillaryFile::QuillaryFile(std::string_view data)
 {
 }
 
-std::unique_ptr<QuillaryFile> QuillaryFile::readFile(const std::string& path, std::string* error)
+Result<std::unique_ptr<QuillaryFile>> QuillaryFile::readFile(const std::string& path)
 {
-    std::string bytes;
-    if (!readWholeFile(path, &bytes, MaxFileBytes, error))
-        return nullptr;
+    const auto bytes = readWholeFile(path, MaxFileBytes);
+    if (!bytes)
+        return Failed{bytes.why()};
     try {
-        return std::make_unique<QuillaryFile>(bytes);
+        return std::make_unique<QuillaryFile>(*bytes);
     } catch (const InvalidDocumentError&) {
-        if (error)
-            *error = notADocumentText(path);
-        return nullptr;
+        return Failed{notADocumentText(path)};
     }
 }
 
@@ -58,17 +56,15 @@ std::string QuillaryFile::notADocumentText(const std::string& path)
     return quotedFileName(path) + " is damaged or is not a Quillary document.";
 }
 
-bool QuillaryFile::writeFile(const std::string& path, std::string* error) const
+Result<void> QuillaryFile::writeFile(const std::string& path) const
 {
     std::string bytes;
     try {
         bytes = encodeData();
     } catch (const std::length_error&) {
-        if (error)
-            *error = "The document is too large to be saved.";
-        return false;
+        return Failed{"The document is too large to be saved."};
     }
-    return writeFileAtomically(path, asBytes(bytes), error);
+    return writeFileAtomically(path, asBytes(bytes));
 }
 
 void QuillaryFile::setImage(const PicturePtr& picture, std::int32_t size)
@@ -115,7 +111,7 @@ PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
     // Twice the icon's size on a side; the decoder holds its own limit above that.
     const auto budget =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, png::MaxDecodeSide));
-    PicturePtr picture = png::decode(asBytes(block->getData()), nullptr, budget);
+    PicturePtr picture = png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
     if (!picture && unreadable)
         *unreadable = true;
     return picture;

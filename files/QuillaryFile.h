@@ -1,6 +1,7 @@
 #pragma once
 #include "FileFormat.h"
 #include "imaging/MaskSettings.h"
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
@@ -50,16 +51,16 @@ public:
     // when they are no well-formed container.
     explicit QuillaryFile(std::string_view data);
 
-    // Reads and decodes a document file. Returns null and sets *error (a sentence for the
-    // user that names the file by its name) when the file cannot be read (missing, no regular
-    // file, too large) or is not a valid document.
-    static std::unique_ptr<QuillaryFile> readFile(const std::string& path, std::string* error = nullptr);
+    // Reads and decodes a document file. Fails with a sentence for the user that names the file
+    // by its name when the file cannot be read (missing, no regular file, too large) or is not a
+    // valid document.
+    static Result<std::unique_ptr<QuillaryFile>> readFile(const std::string& path);
     // The sentence for a file that is no document: "“Icons.qlr” is damaged or is not a
     // Quillary document."
     static std::string notADocumentText(const std::string& path);
     // Writes the encoding as the whole file, atomically: a failure leaves an existing file
-    // untouched. Returns false and sets *error when anything fails.
-    bool writeFile(const std::string& path, std::string* error = nullptr) const;
+    // untouched. Fails, saying why, when anything fails.
+    Result<void> writeFile(const std::string& path) const;
 
     // Appends an "image" block with id = size holding the PNG bytes of the picture. A null or
     // empty picture stores empty data, which reads back as no picture.

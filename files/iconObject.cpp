@@ -98,9 +98,8 @@ bool iconObject::SaveAsIcon(const std::string& path)
         fail(TooLargeMessage);
         return false;
     }
-    std::string reason;
-    if (!writeFileAtomically(destination, bytes, &reason)) {
-        fail(reason);
+    if (const auto written = writeFileAtomically(destination, bytes); !written) {
+        fail(written.why());
         return false;
     }
     return true;

@@ -33,7 +33,7 @@ bool startsWith(std::span<const std::uint8_t> data, const char* text, std::size_
 // Decodes a PNG of at most maxSide pixels a side; null when it is larger or cannot be decoded.
 PicturePtr decodePNG(std::span<const std::uint8_t> data, std::uint32_t maxSide)
 {
-    PicturePtr picture = png::decode(data, nullptr, static_cast<std::int32_t>(maxSide));
+    PicturePtr picture = png::decode(data, static_cast<std::int32_t>(maxSide)).valueOr(nullptr);
     if (picture)
         picture->ensureMask();
     return picture;
@@ -81,12 +81,12 @@ void iconObject::OpenAsIcon(const std::string& path)
 {
     Error = false;
     ErrorMessage.clear();
-    std::string contents;
-    if (path.empty() || !readWholeFile(path, &contents, MaxFileBytes)) {
+    const auto contents = readWholeFile(path, MaxFileBytes);
+    if (path.empty() || !contents) {
         fail(CannotOpenMessage);
         return;
     }
-    readIconData({reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()});
+    readIconData({reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()});
 }
 
 void iconObject::readIconData(std::span<const std::uint8_t> data)

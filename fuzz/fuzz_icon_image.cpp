@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (std::uint64_t{other->width} * other->height > std::uint64_t{shape->width} * shape->height)
                 std::abort();
     if (png::hasSignature(best->image)) {
-        const auto picture = png::decode(best->image, nullptr, 256);
+        const auto picture = png::decode(best->image, 256).valueOr(nullptr);
         if (picture && (std::uint32_t(picture->width()) != shape->width || std::uint32_t(picture->height()) != shape->height))
             std::abort();
     } else {

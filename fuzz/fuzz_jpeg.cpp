@@ -1,5 +1,5 @@
 // libFuzzer target for the JPEG decoder: any bytes either decode to a picture within the size
-// limit, opaque, or give null with the reason.
+// limit, opaque, or fail with the reason.
 #include "platform/pixels/JpegCodec.h"
 
 #include <cstdint>
@@ -8,12 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    jpeg::Failure failure = jpeg::Failure::None;
-    const auto picture = jpeg::decode(std::span<const std::uint8_t>(data, size), &failure);
-    if ((picture != nullptr) != (failure == jpeg::Failure::None))
+    const auto decoded = jpeg::decode(std::span<const std::uint8_t>(data, size));
+    if (decoded ? *decoded == nullptr : decoded.why() == jpeg::Failure::None)
         std::abort();
-    if (!picture)
+    if (!decoded)
         return 0;
+    const PicturePtr& picture = *decoded;
     if (picture->width() < 1 || picture->height() < 1 || picture->width() > png::MaxDecodeSide ||
         picture->height() > png::MaxDecodeSide || picture->mask())
         std::abort();

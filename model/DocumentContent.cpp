@@ -47,13 +47,10 @@ bool DocumentContent::isDocument(const QuillaryFile& file)
     return false;
 }
 
-std::unique_ptr<QuillaryFile> DocumentContent::readDocument(const std::string& path, std::string* error)
+Result<std::unique_ptr<QuillaryFile>> DocumentContent::readDocument(const std::string& path)
 {
-    std::unique_ptr<QuillaryFile> file = QuillaryFile::readFile(path, error);
-    if (file && !isDocument(*file)) {
-        if (error)
-            *error = QuillaryFile::notADocumentText(path);
-        file.reset();
-    }
+    auto file = QuillaryFile::readFile(path);
+    if (file && !isDocument(**file))
+        return Failed{QuillaryFile::notADocumentText(path)};
     return file;
 }

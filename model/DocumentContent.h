@@ -2,6 +2,7 @@
 #include "files/QuillaryFile.h"
 #include "imaging/IconSizes.h"
 #include "imaging/MaskSettings.h"
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 
 #include <array>
@@ -42,8 +43,8 @@ struct DocumentContent {
     // with neither (an empty file, a container of other blocks) is no document.
     static bool isDocument(const QuillaryFile& file);
 
-    // Reads the document file at path. Null and *error (a sentence for the user that names the
-    // file by its name) when the file cannot be read, is no well-formed container or holds no
-    // document; the last two say alike that it is damaged or no Quillary document.
-    static std::unique_ptr<QuillaryFile> readDocument(const std::string& path, std::string* error = nullptr);
+    // Reads the document file at path. Fails with a sentence for the user that names the file by
+    // its name when the file cannot be read, is no well-formed container or holds no document;
+    // the last two say alike that it is damaged or no Quillary document.
+    static Result<std::unique_ptr<QuillaryFile>> readDocument(const std::string& path);
 };

@@ -21,10 +21,8 @@ QString fileFailure(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    std::string start;
-    std::string error;
-    return readFileStart(QFile::encodeName(path).toStdString(), &start, 1, &error) ? QString()
-                                                                                     : QString::fromStdString(error);
+    const auto start = readFileStart(QFile::encodeName(path).toStdString(), 1);
+    return start ? QString() : QString::fromStdString(start.why());
 }
 
 // Why QSettings could not read the file, as a sentence that names it; empty when it could.

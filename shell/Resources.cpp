@@ -38,7 +38,7 @@ PicturePtr SplashScreen()
     const QString folder = resourceFolder();
     if (folder.isEmpty())
         return nullptr;
-    g_splash = openPictureFile(QDir(folder).filePath(QStringLiteral("Splash Screen.png")));
+    g_splash = openPictureFile(QDir(folder).filePath(QStringLiteral("Splash Screen.png"))).valueOr(nullptr);
     return g_splash;
 }
 
@@ -57,7 +57,7 @@ QIcon applicationIcon()
             const QString path = sizes.filePath(size + QStringLiteral("/apps/quillary.png"));
             if (!QFileInfo(path).isFile())
                 continue;
-            if (const PicturePtr picture = openPictureFile(path))
+            if (const PicturePtr picture = openPictureFile(path).valueOr(nullptr))
                 icon.addPixmap(QPixmap::fromImage(gui::toQImage(*picture)));
         }
     }

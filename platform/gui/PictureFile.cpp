@@ -119,20 +119,16 @@ bool isPictureType(const QString& type)
 }
 
 // What a reading gave: a picture, or why there is none.
-struct Reading {
-    PicturePtr picture;
-    PictureFileFailure failure = PictureFileFailure::None;
-    QString reason;
-};
+using Reading = Result<PicturePtr, PictureNotRead>;
 
 Reading refused(PictureFileFailure failure, QString reason)
 {
-    return {nullptr, failure, std::move(reason)};
+    return Failed{PictureNotRead{failure, std::move(reason)}};
 }
 
 Reading taken(PicturePtr picture)
 {
-    return {std::move(picture), PictureFileFailure::None, QString()};
+    return picture;
 }
 
 // Bytes that say which kind of picture they hold (by their first bytes, or by the type of the
@@ -140,7 +136,7 @@ Reading taken(PicturePtr picture)
 // kind, not no picture.
 Reading asDamagedKind(Reading reading, const QString& subject)
 {
-    if (reading.failure == PictureFileFailure::NotPicture)
+    if (!reading && reading.why().failure == PictureFileFailure::NotPicture)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     return reading;
 }
@@ -207,20 +203,20 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
     std::uint32_t width = 0, height = 0;
     if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
         return refused(PictureFileFailure::Picture, largeReason(subject));
-    std::string error;
-    if (PicturePtr picture = png::decode(data, &error, png::MaxDecodeSide, transparency))
-        return taken(picture);
+    const auto picture = png::decode(data, png::MaxDecodeSide, transparency);
+    if (picture)
+        return taken(*picture);
     return refused(PictureFileFailure::Picture,
-                   error == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
+                   picture.why() == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
 // JPEG data, through libjpeg.
 Reading readJpeg(std::span<const std::uint8_t> data, const picturekinds::Kind& kind, const QString& subject)
 {
-    jpeg::Failure failure = jpeg::Failure::None;
-    if (PicturePtr picture = jpeg::decode(data, &failure))
-        return taken(picture);
-    switch (failure) {
+    const auto picture = jpeg::decode(data);
+    if (picture)
+        return taken(*picture);
+    switch (picture.why()) {
     case jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
     case jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
     case jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
@@ -273,31 +269,21 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
         subject);
 }
 
-PicturePtr tell(Reading reading, QString* reason, PictureFileFailure* failure)
-{
-    if (failure)
-        *failure = reading.failure;
-    if (reason && !reading.picture)
-        *reason = std::move(reading.reason);
-    return std::move(reading.picture);
-}
-
 } // namespace
 
-PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint,
-                       Transparency transparency, QString* reason, PictureFileFailure* failure)
+Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
+                                               const QByteArray& formatHint, Transparency transparency)
 {
-    return tell(readBytes(bytes, subject, formatHint, transparency), reason, failure);
+    return readBytes(bytes, subject, formatHint, transparency);
 }
 
-PicturePtr openPictureFile(const QString& path, QString* reason, PictureFileFailure* failure, Transparency transparency)
+Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency)
 {
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(QFile::encodeName(path).toStdString(), &contents, MaxPictureFileBytes, &error))
-        return tell(refused(PictureFileFailure::File, QString::fromStdString(error)), reason, failure);
-    return readPicture(QByteArrayView(contents.data(), static_cast<qsizetype>(contents.size())), fileSubject(path),
-                       formatOfSuffix(path), transparency, reason, failure);
+    const auto contents = readWholeFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    if (!contents)
+        return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
+    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), fileSubject(path),
+                       formatOfSuffix(path), transparency);
 }
 
 bool hasPicture(const QMimeData* data)
@@ -310,10 +296,10 @@ bool hasPicture(const QMimeData* data)
     return std::any_of(types.begin(), types.end(), isPictureType);
 }
 
-PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFailure* failure, Transparency transparency)
+Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transparency transparency)
 {
     if (!data)
-        return tell(refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::NotPicture, notPictureReason(DataSubject));
     // The program's own copy of an icon, then PNG data, then any other image type Qt reads.
     QStringList types{QLatin1String(PictureMimeType), QStringLiteral("image/png")};
     bool offersImageData = false;
@@ -335,28 +321,25 @@ PicturePtr pictureFromData(const QMimeData* data, QString* reason, PictureFileFa
         // whatever format its bytes show.
         if (type == QLatin1String(PictureMimeType)) {
             const std::span<const std::uint8_t> png = asBytes(bytes);
-            return tell(png::hasSignature(png) ? readPng(png, transparency, DataSubject)
-                                                : refused(PictureFileFailure::Picture, damagedReason(DataSubject)),
-                        reason, failure);
+            return png::hasSignature(png) ? readPng(png, transparency, DataSubject)
+                                          : refused(PictureFileFailure::Picture, damagedReason(DataSubject));
         }
-        return tell(asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject),
-                    reason, failure);
+        return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject);
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
     if (offersImageData || !data->hasImage())
-        return tell(refused(PictureFileFailure::NotPicture,
-                            offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject)),
-                    reason, failure);
+        return refused(PictureFileFailure::NotPicture,
+                       offersEmptyData ? emptyReason(DataSubject) : notPictureReason(DataSubject));
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
-        return tell(refused(PictureFileFailure::Picture, damagedReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, damagedReason(DataSubject));
     if (tooLarge(image.width(), image.height()))
-        return tell(refused(PictureFileFailure::Picture, largeReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, largeReason(DataSubject));
     try {
-        return tell(taken(gui::toPicture(image, transparency)), reason, failure);
+        return taken(gui::toPicture(image, transparency));
     } catch (const std::bad_alloc&) {
-        return tell(refused(PictureFileFailure::Picture, memoryReason(DataSubject)), reason, failure);
+        return refused(PictureFileFailure::Picture, memoryReason(DataSubject));
     }
 }
 
@@ -372,9 +355,10 @@ void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Pic
 
 bool isPictureFile(const QString& path)
 {
-    std::string start;
-    if (!readFileStart(QFile::encodeName(path).toStdString(), &start, PictureFileStartBytes))
+    const auto read = readFileStart(QFile::encodeName(path).toStdString(), PictureFileStartBytes);
+    if (!read)
         return false;
+    const std::string& start = *read;
     // The formats read by the program's own decoders, then those Qt's readers know.
     const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
     if (png::hasSignature(bytes) || jpeg::hasSignature(bytes))

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 #include "platform/process/ProgramName.h"
 
@@ -21,6 +22,13 @@ enum class PictureFileFailure {
     Picture,    // a picture that is damaged, larger than the program takes, or of a kind it cannot read
 };
 
+// Why a picture could not be read: the kind of failure, and one sentence for the user that
+// names the subject.
+struct PictureNotRead {
+    PictureFileFailure failure;
+    QString reason;
+};
+
 // The one reader of pictures from outside the program, for the bytes of a file and of dragged
 // or copied data alike. PNG data, whatever a file's name or the data's type says, goes through
 // the program's own bounded decoder and JPEG through libjpeg (jpeg::decode); any other format
@@ -32,15 +40,13 @@ enum class PictureFileFailure {
 //
 // subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as
 // "The picture". formatHint is the format Qt's readers try first (a file name's suffix, a data
-// type's format); empty for none. When it gives null, *reason (one sentence for the user that
-// names the subject) says why and *failure what kind of failure it was; both may be null.
-PicturePtr readPicture(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint,
-                       Transparency transparency, QString* reason = nullptr, PictureFileFailure* failure = nullptr);
+// type's format); empty for none. When it reads no picture, it fails saying why.
+Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
+                                               const QByteArray& formatHint, Transparency transparency);
 
 // Reads a picture file through readPicture. Only a regular file is read, and what the path
 // names is checked before anything can block, so a named pipe is refused at once.
-PicturePtr openPictureFile(const QString& path, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
-                           Transparency transparency = Transparency::Mask);
+Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency = Transparency::Mask);
 
 // Whether dragged or copied data carries a picture: the program's own copy of an icon, or
 // data of an image type that Qt reads.
@@ -49,11 +55,11 @@ bool hasPicture(const QMimeData* data);
 // The picture that dragged or copied data carries, read through readPicture: the program's
 // own copy of an icon first (PictureMimeType, which holds only the program's own PNG), then
 // PNG data, then data of another image type Qt reads, then an image held as it is (data made
-// in this program). Null when it carries none (failure NotPicture; the reason says when the
-// types offered held nothing) or it cannot be read; then *reason and *failure say why, as for
-// readPicture. Data of a picture type that is no picture of any kind is a damaged picture.
-PicturePtr pictureFromData(const QMimeData* data, QString* reason = nullptr, PictureFileFailure* failure = nullptr,
-                           Transparency transparency = Transparency::Mask);
+// in this program). Fails when it carries none (failure NotPicture; the reason says when the
+// types offered held nothing) or it cannot be read, saying why as readPicture does. Data of a
+// picture type that is no picture of any kind is a damaged picture.
+Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data,
+                                                   Transparency transparency = Transparency::Mask);
 
 // Puts a copy of an icon into data: its export picture (with its transparency) as the image
 // that other programs read, and its own picture, opaque, in the program's format.

@@ -237,7 +237,7 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
-PicturePtr decode(std::span<const std::uint8_t> bytes, Failure* failure, std::int32_t maxSide)
+Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide)
 {
     Failure why = Failure::Damaged;
     PicturePtr picture;
@@ -263,8 +263,8 @@ PicturePtr decode(std::span<const std::uint8_t> bytes, Failure* failure, std::in
         if (decoder->created)
             jpeg_destroy_decompress(&decoder->info);
     }
-    if (failure)
-        *failure = picture ? Failure::None : why;
+    if (!picture)
+        return Failed{why};
     return picture;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
@@ -8,7 +9,7 @@
 // JPEG pictures, through libjpeg.
 namespace jpeg {
 
-// Why decode gave no picture.
+// Why decode gave no picture (None: nothing went wrong so far).
 enum class Failure {
     None,
     // Not a whole JPEG image: cut short, data that libjpeg finds corrupt (each of its warnings
@@ -31,16 +32,15 @@ constexpr int MaxScans = 100;
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
 // Decodes JPEG bytes into an opaque picture (greyscale, RGB, YCbCr, CMYK and YCCK images;
-// baseline, extended, progressive and arithmetic-coded). Returns null and sets *failure for
-// anything that is not a whole image of at most maxSide (and png::MaxDecodeSide) pixels a
-// side. Hostile input stays cheap: the size, the number of scans, an end-of-image marker after
-// the image data and, for Huffman-coded images, data enough for one bit a block are checked
-// before anything is allocated for the pixels; decoding stops at the first sign of damage; a
-// progressive image may keep no more than one picture's worth of coefficients and working
-// memory beyond its picture. The rows are decoded straight into the picture's
+// baseline, extended, progressive and arithmetic-coded). Fails, saying why, for anything that
+// is not a whole image of at most maxSide (and png::MaxDecodeSide) pixels a side. Hostile
+// input stays cheap: the size, the number of scans, an end-of-image marker after the image data
+// and, for Huffman-coded images, data enough for one bit a block are checked before anything
+// is allocated for the pixels; decoding stops at the first sign of damage; a progressive image
+// may keep no more than one picture's worth of coefficients and working memory beyond its
+// picture. The rows are decoded straight into the picture's
 // own, so that a baseline image costs its picture and libjpeg's few rows of working memory.
 // Never reads outside the given bytes.
-PicturePtr decode(std::span<const std::uint8_t> bytes, Failure* failure = nullptr,
-                  std::int32_t maxSide = png::MaxDecodeSide);
+Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide = png::MaxDecodeSide);
 
 } // namespace jpeg

@@ -459,14 +459,9 @@ bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std
     return true;
 }
 
-PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error, std::int32_t maxSide,
-                  Transparency transparency)
+Result<PicturePtr> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide, Transparency transparency)
 {
-    auto fail = [&](const std::string& why) -> PicturePtr {
-        if (error)
-            *error = why;
-        return nullptr;
-    };
+    auto fail = [](std::string why) { return Failed{std::move(why)}; };
     if (!hasSignature(bytes))
         return fail("not a PNG image");
     Layout layout;

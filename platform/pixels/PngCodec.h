@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 
 #include <cstdint>
@@ -62,15 +63,15 @@ inline constexpr char OutOfMemoryError[] = "not enough memory for the PNG image"
 // Decodes PNG bytes into a picture. An image with an alpha channel (or a transparent colour)
 // gets a mask with grey = 255 - alpha, colour values as stored (straight alpha), or with
 // Transparency::OverWhite is flattened over white and gets none.
-// Returns null and sets *error for anything that is not a whole, valid PNG of at most maxSide
+// Fails, saying why, for anything that is not a whole, valid PNG of at most maxSide
 // (and MaxDecodeSide) pixels a side. Hostile input stays cheap: the size and the presence of
 // enough compressed data for it are checked before anything is allocated for the pixels,
 // ancillary chunks (text, profiles) are skipped unread whatever length they declare, and
 // compressed data after the last row is not inflated. Never reads outside the given bytes.
 // The rows are decoded straight into the picture's own, so that a large image costs its
 // picture (and its mask) and no more.
-PicturePtr decode(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
-                  std::int32_t maxSide = MaxDecodeSide, Transparency transparency = Transparency::Mask);
+Result<PicturePtr> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide = MaxDecodeSide,
+                          Transparency transparency = Transparency::Mask);
 
 // Encodes a picture as PNG: RGB when it has no mask, RGBA with alpha = 255 - mask grey when
 // it has one.

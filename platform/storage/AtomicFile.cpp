@@ -46,37 +46,29 @@ std::string folderOf(const std::string& path)
 }
 
 // The file a save to path replaces: path itself, or the end of its chain of symbolic links.
-// A link to a file that does not exist yet leads to that new file. False with *error set to an
-// errno value when a link cannot be read or the chain loops.
-bool followLinks(const std::string& path, std::string* target, int* error)
+// A link to a file that does not exist yet leads to that new file. Fails with an errno value
+// when a link cannot be read or the chain loops.
+Result<std::string, int> followLinks(const std::string& path)
 {
     std::string current = path;
     std::vector<char> buffer(PATH_MAX);
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0) {
-            if (errno != ENOENT) {
-                *error = errno;
-                return false;
-            }
-            *target = current;
-            return true;
+            if (errno != ENOENT)
+                return Failed{errno};
+            return current;
         }
-        if (!S_ISLNK(st.st_mode)) {
-            *target = current;
-            return true;
-        }
+        if (!S_ISLNK(st.st_mode))
+            return current;
         const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size()) {
-            *error = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
+        if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
+            return Failed{n < 0 ? errno : ENAMETOOLONG};
         const std::string link(buffer.data(), static_cast<std::size_t>(n));
         // A relative link is read from the folder that holds it.
         current = !link.empty() && link.front() == '/' ? link : folderPrefix(current) + link;
     }
-    *error = ELOOP;
-    return false;
+    return Failed{ELOOP};
 }
 
 // The process's file-creation mask, read without changing it where the system allows (umask()
@@ -269,21 +261,16 @@ bool isReadOnlyFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && refusesWriting(path, st);
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
-                         Leftovers leftovers)
+Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, Leftovers leftovers)
 {
-    auto fail = [&](std::string text) {
-        if (error)
-            *error = std::move(text);
-        return false;
-    };
+    auto fail = [](std::string text) { return Failed{std::move(text)}; };
     if (path.empty())
         return fail("No file was named.");
 
-    std::string target;
-    int linkError = 0;
-    if (!followLinks(path, &target, &linkError))
-        return fail(saveFailedText(path, systemReason(linkError)));
+    const auto followed = followLinks(path);
+    if (!followed)
+        return fail(saveFailedText(path, systemReason(followed.why())));
+    const std::string& target = *followed;
     const std::string folder = folderOf(target);
     if (target.back() == '/')
         return fail(notRegularFileText(path, S_IFDIR));
@@ -304,7 +291,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (fd < 0)
         return fail(saveFailureText(path, folder, errno));
 
-    auto abandon = [&](int why) {
+    auto abandon = [&](int why) -> Result<void> {
         ::unlink(temp.c_str());
         ::close(fd);
         return fail(saveFailureText(path, folder, why));
@@ -323,23 +310,20 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (stored != 0)
         return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
                     systemReason(stored) + ".");
-    return true;
+    return {};
 }
 
-bool writeNewFileAtomically(const std::string& folder, const std::function<std::string(std::uint32_t)>& name,
-                            std::span<const std::uint8_t> bytes, std::string* chosen, std::string* error)
+Result<std::string> writeNewFileAtomically(const std::string& folder,
+                                           const std::function<std::string(std::uint32_t)>& name,
+                                           std::span<const std::uint8_t> bytes)
 {
     const std::string first = inFolder(folder, name(0));
-    auto fail = [&](std::string text) {
-        if (error)
-            *error = std::move(text);
-        return false;
-    };
+    auto fail = [](std::string text) { return Failed{std::move(text)}; };
     std::string temp;
     const int fd = makeLockedTemporary(first, &temp);
     if (fd < 0)
         return fail(saveFailureText(first, folder, errno));
-    auto abandon = [&](const std::string& path, int why) {
+    auto abandon = [&](const std::string& path, int why) -> Result<std::string> {
         ::unlink(temp.c_str());
         ::close(fd);
         return fail(saveFailureText(path, folder, why));
@@ -361,10 +345,8 @@ bool writeNewFileAtomically(const std::string& folder, const std::function<std::
     if (stored == 0)
         stored = syncFolder(folder);
     removeLeftovers(first);
-    if (chosen)
-        *chosen = fileNameOf(path);
     if (stored != 0)
         return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
                     systemReason(stored) + ".");
-    return true;
+    return fileNameOf(path);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -21,11 +23,10 @@ enum class Leftovers { Remove, Keep };
 // An existing file keeps its permission bits; a new one gets 0666 less the umask, as any new
 // file. Something other than a regular file (a folder, a named pipe, a device) is not
 // replaced, and neither is a read-only file (isReadOnlyFile), although the rename would need
-// only the folder's permission. Returns false and sets *error (a sentence for the user that
-// names the file by its name) when anything fails; the old file is then unchanged and no
-// temporary file is left.
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr, Leftovers leftovers = Leftovers::Remove);
+// only the folder's permission. Fails with a sentence for the user that names the file by its
+// name when anything fails; the old file is then unchanged and no temporary file is left.
+Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                                 Leftovers leftovers = Leftovers::Remove);
 
 // True when path (links followed) is an existing regular file that a save must leave alone:
 // one this process may not write, or one without any write permission bit, which keeps it
@@ -36,8 +37,8 @@ bool isReadOnlyFile(const std::string& path);
 // is free, and never replaces anything: the complete file is written and flushed under a
 // hidden temporary name first (as writeFileAtomically does), then given the name only if no
 // file, folder or link holds it at that moment, else the next name. A new file gets 0666 less
-// the umask. Sets *chosen to the name given. Returns false and sets *error (a sentence for the
-// user naming the first name) when the folder cannot be written; nothing is then left.
-bool writeNewFileAtomically(const std::string& folder, const std::function<std::string(std::uint32_t)>& name,
-                            std::span<const std::uint8_t> bytes, std::string* chosen = nullptr,
-                            std::string* error = nullptr);
+// the umask. Returns the name given. Fails with a sentence for the user naming the first name
+// when the folder cannot be written; nothing is then left.
+Result<std::string> writeNewFileAtomically(const std::string& folder,
+                                           const std::function<std::string(std::uint32_t)>& name,
+                                           std::span<const std::uint8_t> bytes);

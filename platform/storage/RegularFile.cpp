@@ -114,14 +114,9 @@ struct Descriptor {
 
 // Reads a regular file up to maxBytes; a longer file is an error when whole is set, and is
 // cut at maxBytes otherwise.
-bool readRegularFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, bool whole,
-                     std::string* error)
+Result<std::string> readRegularFile(const std::string& path, std::uint64_t maxBytes, bool whole)
 {
-    auto fail = [&](std::string text) {
-        if (error)
-            *error = std::move(text);
-        return false;
-    };
+    auto fail = [](std::string text) { return Failed{std::move(text)}; };
     if (path.empty())
         return fail("No file was named.");
     // A look first, so that a device is not even opened (opening one may have effects of its own).
@@ -146,15 +141,15 @@ bool readRegularFile(const std::string& path, std::string* contents, std::uint64
     if (whole && size > maxBytes)
         return fail(tooLargeText(path));
 
-    contents->clear();
-    contents->reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
     char buffer[65536];
     for (;;) {
         std::size_t wanted = sizeof buffer;
         if (!whole) {
-            if (contents->size() == maxBytes)
-                return true;
-            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents->size()));
+            if (contents.size() == maxBytes)
+                return contents;
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents.size()));
         }
         const ssize_t n = ::read(file.fd, buffer, wanted);
         if (n < 0) {
@@ -163,22 +158,22 @@ bool readRegularFile(const std::string& path, std::string* contents, std::uint64
             return fail(readErrorText(path, errno));
         }
         if (n == 0)
-            return true;
+            return contents;
         // The file may grow while it is read.
-        if (contents->size() + static_cast<std::size_t>(n) > maxBytes)
+        if (contents.size() + static_cast<std::size_t>(n) > maxBytes)
             return fail(tooLargeText(path));
-        contents->append(buffer, static_cast<std::size_t>(n));
+        contents.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
 } // namespace
 
-bool readWholeFile(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+Result<std::string> readWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
-    return readRegularFile(path, contents, maxBytes, true, error);
+    return readRegularFile(path, maxBytes, true);
 }
 
-bool readFileStart(const std::string& path, std::string* contents, std::uint64_t maxBytes, std::string* error)
+Result<std::string> readFileStart(const std::string& path, std::uint64_t maxBytes)
 {
-    return readRegularFile(path, contents, maxBytes, false, error);
+    return readRegularFile(path, maxBytes, false);
 }

@@ -27,22 +27,21 @@ Bytes textChunk(std::string_view keyword, std::string_view text)
     return chunk;
 }
 
-bool fail(std::string* error, const std::string& what)
+// What failed, and the system's reason (errno).
+Failed<std::string> fail(const std::string& what)
 {
-    if (error)
-        *error = what + ": " + std::strerror(errno);
-    return false;
+    return Failed{what + ": " + std::strerror(errno)};
 }
 
 // Makes every missing folder of path's parent, private to the user.
-bool makeFolders(const std::string& path, std::string* error)
+Result<void> makeFolders(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return fail(error, "Cannot create the folder \"" + folder + "\"");
+            return fail("Cannot create the folder \"" + folder + "\"");
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -102,27 +101,26 @@ Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
     return png;
 }
 
-bool write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime,
-           std::string* error)
+Result<void> write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
     if (path.empty() || path.front() != '/') {
         errno = EINVAL;
-        return fail(error, "Cannot write the thumbnail \"" + path + "\"");
+        return fail("Cannot write the thumbnail \"" + path + "\"");
     }
-    if (!makeFolders(path, error))
-        return false;
+    if (auto made = makeFolders(path); !made)
+        return made;
     // An existing thumbnail keeps its permissions through the replacement: make them private
     // first, so that the new one is never readable by others.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), 0600) != 0)
-        return fail(error, "Cannot set the permissions of \"" + path + "\"");
+        return fail("Cannot set the permissions of \"" + path + "\"");
     // A thumbnail folder can hold tens of thousands of files: listing it on every save would
     // cost more than the save. A thumbnail's temporary is tiny and lives for one write.
-    if (!writeFileAtomically(path, encode(picture, uri, mtime), error, Leftovers::Keep))
-        return false;
+    if (auto written = writeFileAtomically(path, encode(picture, uri, mtime), Leftovers::Keep); !written)
+        return written;
     if (::chmod(path.c_str(), 0600) != 0)
-        return fail(error, "Cannot set the permissions of \"" + path + "\"");
-    return true;
+        return fail("Cannot set the permissions of \"" + path + "\"");
+    return {};
 }
 
 } // namespace thumbnail

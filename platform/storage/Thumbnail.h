@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
@@ -42,9 +43,8 @@ Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
 
 // Writes a thumbnail to path: its folder and the folders above it up to the thumbnails folder
 // are made private (mode 0700) where missing, the file is replaced only once all its bytes are
-// written, and it is left readable by its owner alone (mode 0600). Returns false and sets
-// *error when anything fails; an existing thumbnail is then untouched.
-bool write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime,
-           std::string* error = nullptr);
+// written, and it is left readable by its owner alone (mode 0600). Fails, saying why, when
+// anything fails; an existing thumbnail is then untouched.
+Result<void> write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime);
 
 } // namespace thumbnail

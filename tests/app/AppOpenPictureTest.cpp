@@ -153,9 +153,9 @@ TEST_F(ShellTest, AFileWhoseNameIsNotUtf8TextIsSaidToBeSo)
     }
     // Dropped: a file URL escapes the bytes, and Qt reads them back as text too.
     const QUrl dropped = QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/caf%E9.png");
-    QString reason;
-    EXPECT_EQ(openPictureFile(dropped.toLocalFile(), &reason), nullptr);
-    EXPECT_EQ(reason, "\u201Ccaf\uFFFD.png\u201D" + because);
+    const auto picture = openPictureFile(dropped.toLocalFile());
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.why().reason, "\u201Ccaf\uFFFD.png\u201D" + because);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ public:
     {
         if (index < 0 || index >= backgrounds.size())
             throw std::out_of_range("no background picture at that index");
-        return openPictureFile(backgrounds.at(index));
+        return openPictureFile(backgrounds.at(index)).valueOr(nullptr);
     }
     bool isLoadingDocument() const override { return loading; }
     bool isQuitting() const override { return quitting; }

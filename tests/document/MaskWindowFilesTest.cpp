@@ -217,7 +217,7 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         control<QSlider>(*window, "TransparencySlider")->setValue(10);
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
         EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 1u);
-        EXPECT_EQ(QuillaryFile::readFile(file.toStdString())->getSettings().transparency, 10);
+        EXPECT_EQ(QuillaryFile::readFile(file.toStdString()).value()->getSettings().transparency, 10);
         EXPECT_FALSE(window->ContentsChanged());
     }
 }
@@ -242,7 +242,7 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
     saveAs(*saved.w, "doc.qlr");
 
     Window opened(path("doc.qlr"), host);
-    opened->loadData(*QuillaryFile::readFile(path("doc.qlr").toStdString()));
+    opened->loadData(*QuillaryFile::readFile(path("doc.qlr").toStdString()).value());
     WindowState expected = stateOf(*saved.w);
     WindowState actual = stateOf(*opened.w);
     expectSamePictures(actual.pictures, expected.pictures);
@@ -263,7 +263,7 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
     Window source({}, host);
     edit(*source.w);
     saveAs(*source.w, "full.qlr");
-    const auto full = QuillaryFile::readFile(path("full.qlr").toStdString());
+    const auto full = QuillaryFile::readFile(path("full.qlr").toStdString()).valueOr(nullptr);
     ASSERT_EQ(full->getDataBlockCount(), 12);
 
     for (int left = 0; left < 12; ++left) {
@@ -648,7 +648,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
     const QByteArray pngBytes = bytesOf(path("icon48.png"));
     const PicturePtr png48 = png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
-                                          static_cast<std::size_t>(pngBytes.size())});
+                                          static_cast<std::size_t>(pngBytes.size())}).valueOr(nullptr);
     ASSERT_TRUE(png48);
     expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
 
@@ -845,7 +845,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
         const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
         const QByteArray bytes = bytesOf(path(name));
         const PicturePtr read = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size())});
+                                             static_cast<std::size_t>(bytes.size())}).valueOr(nullptr);
         ASSERT_TRUE(read) << name.toStdString();
         expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
     }

@@ -29,9 +29,8 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 std::string slurp(const fs::path& path)
 {
-    std::string s;
-    readWholeFile(path.string(), &s, 1 << 20);
-    return s;
+    const auto read = readWholeFile(path.string(), 1 << 20);
+    return read ? *read : std::string();
 }
 
 std::string uriOf(const fs::path& path)
@@ -84,8 +83,9 @@ TEST(DragOutFile, TheFileTakesTheFirstFreeNameAndReplacesNothing)
             else
                 std::ofstream(dir.path / name) << "old " << name;
         }
-        std::string written, error;
-        ASSERT_TRUE(DragOutFile::writeIntoFolder(dir.path.string(), "Logo-128", Png, &written, &error)) << error;
+        const auto name = DragOutFile::writeIntoFolder(dir.path.string(), "Logo-128", Png);
+        ASSERT_TRUE(name) << name.why();
+        const std::string& written = *name;
         EXPECT_EQ(written, c.expected);
         EXPECT_EQ(slurp(dir.path / written), std::string(Png.begin(), Png.end()));
         std::vector<std::string> names;
@@ -108,26 +108,27 @@ TEST(DragOutFile, ADirectSaveWritesIntoTheFolderOfTheTargetsUri)
     fs::create_directory(dir.path / "Icons");
     std::ofstream(dir.path / "Icons" / "Logo-128.png") << "mine";
     std::ofstream(dir.path / "Icons" / "Logo-128-1.png") << "mine too";
-    std::string path;
     // The target proposes the name it was given; the folder holds it already.
-    EXPECT_EQ(DragOutFile::directSave(uriOf(dir.path / "Icons" / "Logo-128.png"), "", "Logo-128", Png, &path),
-              DragOutFile::Answer::Success);
-    EXPECT_EQ(path, (dir.path / "Icons" / "Logo-128-2.png").string());
+    const auto path = DragOutFile::directSave(uriOf(dir.path / "Icons" / "Logo-128.png"), "", "Logo-128", Png);
+    EXPECT_EQ(DragOutFile::answerOf(path), DragOutFile::Answer::Success);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (dir.path / "Icons" / "Logo-128-2.png").string());
     EXPECT_EQ(namesIn(dir.path / "Icons"), (std::vector<std::string>{"Logo-128-1.png", "Logo-128-2.png", "Logo-128.png"}));
     EXPECT_EQ(slurp(dir.path / "Icons" / "Logo-128.png"), "mine");
 
     // A URI of another machine, or none of a local file: the target may write the file itself.
     for (const std::string& uri : {std::string("file://elsewhere") + (dir.path / "x.png").string(),
                                   "sftp://host" + (dir.path / "x.png").string(), std::string("Logo-128.png")}) {
-        std::string error;
-        EXPECT_EQ(DragOutFile::directSave(uri, "here", "Logo-128", Png, &path, &error), DragOutFile::Answer::Failure)
+        EXPECT_EQ(DragOutFile::answerOf(DragOutFile::directSave(uri, "here", "Logo-128", Png)),
+                  DragOutFile::Answer::Failure)
             << uri;
     }
     // A folder that is not there.
-    std::string error;
-    EXPECT_EQ(DragOutFile::directSave(uriOf(dir.path / "Gone" / "x.png"), "", "Logo-128", Png, &path, &error),
-              DragOutFile::Answer::Error);
-    EXPECT_EQ(error, "\u201CLogo-128.png\u201D could not be saved: the folder \u201CGone\u201D does not exist.");
+    const auto gone = DragOutFile::directSave(uriOf(dir.path / "Gone" / "x.png"), "", "Logo-128", Png);
+    EXPECT_EQ(DragOutFile::answerOf(gone), DragOutFile::Answer::Error);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.why().error,
+              "\u201CLogo-128.png\u201D could not be saved: the folder \u201CGone\u201D does not exist.");
     EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"Icons"});
 }
 
@@ -139,9 +140,8 @@ TEST(DragOutFile, AFolderThatCannotBeWrittenIsAnErrorAndKeepsNothing)
     ASSERT_TRUE(unprivileged::giveToUser(dir.path.string()) && unprivileged::giveToUser(folder.string()));
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string answer = unprivileged::inChildProcess([&] {
-        std::string path, error;
-        const auto a = DragOutFile::directSave(uriOf(folder / "Logo-16.png"), "", "Logo-16", Png, &path, &error);
-        return std::string(1, static_cast<char>(a)) + " " + error;
+        const auto saved = DragOutFile::directSave(uriOf(folder / "Logo-16.png"), "", "Logo-16", Png);
+        return std::string(1, static_cast<char>(DragOutFile::answerOf(saved))) + " " + (saved ? "" : saved.why().error);
     });
     EXPECT_EQ(answer, "E \u201CLogo-16.png\u201D could not be saved: you do not have permission to write in the folder "
                       "\u201CLocked\u201D.");

@@ -46,14 +46,14 @@ std::string pictureSummary(const PicturePtr& picture)
 std::string summary(const hostile::File& file)
 {
     switch (file.reader) {
-    case hostile::Reader::Png: return pictureSummary(png::decode(file.bytes));
-    case hostile::Reader::Jpeg: return pictureSummary(jpeg::decode(file.bytes));
+    case hostile::Reader::Png: return pictureSummary(png::decode(file.bytes).valueOr(nullptr));
+    case hostile::Reader::Jpeg: return pictureSummary(jpeg::decode(file.bytes).valueOr(nullptr));
     case hostile::Reader::IconImage: {
         const auto best = icondirectory::bestImage(file.bytes);
         if (!best)
             return "refused";
         if (png::hasSignature(best->image))
-            return pictureSummary(png::decode(best->image));
+            return pictureSummary(png::decode(best->image).valueOr(nullptr));
         return picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide) == picturecheck::Verdict::Whole
                    ? "a whole bitmap"
                    : "refused";
@@ -115,8 +115,8 @@ TEST(HostileFiles, ANamedPipeIsNoDocumentAndNoIconFile)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const bounded::Run document = bounded::run(
         [&] {
-            std::string error;
-            return QuillaryFile::readFile(pipe, &error) ? std::string("read") : error;
+            const auto read = QuillaryFile::readFile(pipe);
+            return read ? std::string("read") : read.why();
         },
         TimeLimit);
     ASSERT_TRUE(document.finished);

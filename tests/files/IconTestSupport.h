@@ -39,9 +39,9 @@ struct TempDir {
 
 inline Bytes readBytes(const std::string& path)
 {
-    std::string s;
-    EXPECT_TRUE(readWholeFile(path, &s, 1u << 26)) << path;
-    return Bytes(s.begin(), s.end());
+    const auto read = readWholeFile(path, 1u << 26);
+    EXPECT_TRUE(read) << path;
+    return read ? Bytes(read->begin(), read->end()) : Bytes();
 }
 
 inline void writeBytes(const std::string& path, const Bytes& bytes)

@@ -305,38 +305,38 @@ TEST_F(QuillaryFileOnDisk, WritesAndReadsDocumentFiles)
 {
     const std::string path = (dir / "Icons.qlr").string();
     const QuillaryFile written = writtenDocument({true, 2, 0, 35});
-    std::string error;
-    ASSERT_TRUE(written.writeFile(path, &error)) << error;
+    const auto saved = written.writeFile(path);
+    ASSERT_TRUE(saved) << saved.why();
     EXPECT_EQ(std::filesystem::file_size(path), written.encodeData().size());
-    const auto read = QuillaryFile::readFile(path, &error);
-    ASSERT_NE(read, nullptr) << error;
-    expectSameContent(*read, written);
+    const auto read = QuillaryFile::readFile(path);
+    ASSERT_TRUE(read) << read.why();
+    expectSameContent(**read, written);
 }
 
 TEST_F(QuillaryFileOnDisk, ReadingAFileThatIsNoDocumentSaysSo)
 {
     const std::string path = (dir / "bad.qlr").string();
     std::ofstream(path, std::ios::binary) << "this is not a document";
-    std::string error;
-    EXPECT_EQ(QuillaryFile::readFile(path, &error), nullptr);
-    EXPECT_EQ(error, "\u201Cbad.qlr\u201D is damaged or is not a Quillary document.");
+    const auto bad = QuillaryFile::readFile(path);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.why(), "\u201Cbad.qlr\u201D is damaged or is not a Quillary document.");
 
-    error.clear();
-    EXPECT_EQ(QuillaryFile::readFile((dir / "missing.qlr").string(), &error), nullptr);
-    EXPECT_EQ(error, "\u201Cmissing.qlr\u201D could not be found.");
+    const auto missing = QuillaryFile::readFile((dir / "missing.qlr").string());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.why(), "\u201Cmissing.qlr\u201D could not be found.");
 }
 
 TEST_F(QuillaryFileOnDisk, AFailedWriteKeepsTheOldFile)
 {
     const std::string path = (dir / "Icons.qlr").string();
     std::ofstream(path, std::ios::binary) << "old";
-    std::string error;
-    EXPECT_FALSE(writtenDocument({}).writeFile((dir / "no such folder" / "x.qlr").string(), &error));
-    EXPECT_FALSE(error.empty());
+    const auto noFolder = writtenDocument({}).writeFile((dir / "no such folder" / "x.qlr").string());
+    ASSERT_FALSE(noFolder);
+    EXPECT_FALSE(noFolder.why().empty());
     std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool canStillWrite = std::ofstream((dir / "probe").string()).good(); // true when run as root
     if (!canStillWrite) {
-        EXPECT_FALSE(writtenDocument({}).writeFile(path, &error));
+        EXPECT_FALSE(writtenDocument({}).writeFile(path));
         std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     }

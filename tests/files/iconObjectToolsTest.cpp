@@ -174,7 +174,7 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
         const Bytes want = rgbaOf(*source.at(s));
         const std::string png = extracted(dir.path / "x", s);
         ASSERT_FALSE(png.empty()) << "icotool extracted no " << s;
-        const PicturePtr fromIcotool = png::decode(readBytes(png));
+        const PicturePtr fromIcotool = png::decode(readBytes(png)).valueOr(nullptr);
         ASSERT_TRUE(fromIcotool);
         expectSameRgba(rgbaOf(*fromIcotool), want, "icotool " + std::to_string(s));
         expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow " + std::to_string(s));
@@ -212,7 +212,7 @@ TEST(IconTools, Icns2pngAndPillowReadOurIcns)
         const Bytes want = rgbaOf(*source[s]);
         const std::string png = extracted(dir.path / "x", s);
         ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
-        const PicturePtr fromIcns2png = png::decode(readBytes(png));
+        const PicturePtr fromIcns2png = png::decode(readBytes(png)).valueOr(nullptr);
         ASSERT_TRUE(fromIcns2png);
         expectSameRgba(rgbaOf(*fromIcns2png), want, "icns2png " + std::to_string(s));
         expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow " + std::to_string(s));
@@ -324,7 +324,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icotool extracted no " << s << " from\n" << list;
-            expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icotool " + std::to_string(s));
+            expectSameRgba(rgbaOf(*png::decode(readBytes(png)).valueOr(nullptr)), want, "icotool " + std::to_string(s));
             expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICO " + std::to_string(s));
         }
     }
@@ -347,7 +347,8 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
-            expectSameRgba(rgbaOf(*png::decode(readBytes(png))), want, "icns2png " + std::to_string(s));
+            expectSameRgba(rgbaOf(*png::decode(readBytes(png)).valueOr(nullptr)), want,
+                           "icns2png " + std::to_string(s));
             expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICNS " + std::to_string(s));
         }
     }

@@ -169,9 +169,9 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
     };
     std::filesystem::create_directory(dir / "folder.qlr");
     for (const Case& c : refused) {
-        std::string error;
-        EXPECT_FALSE(DocumentContent::readDocument(c.path, &error)) << c.what;
-        EXPECT_EQ(error, c.error) << c.what;
+        const auto read = DocumentContent::readDocument(c.path);
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.why(), c.error) << c.what;
     }
 
     // A version block alone makes an empty document.
@@ -179,9 +179,9 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
     versionOnly.setVersion("1.0");
     const auto empty = DocumentContent::readDocument(fileIn(dir, "version.qlr", versionOnly.encodeData()));
     ASSERT_TRUE(empty);
-    expectSameContent(DocumentContent::fromFile(*empty), DocumentContent{});
+    expectSameContent(DocumentContent::fromFile(**empty), DocumentContent{});
     const DocumentContent content = someContent();
     const auto read = DocumentContent::readDocument(fileIn(dir, "doc.qlr", content.toFile("1.0").encodeData()));
     ASSERT_TRUE(read);
-    expectSameContent(DocumentContent::fromFile(*read), content);
+    expectSameContent(DocumentContent::fromFile(**read), content);
 }

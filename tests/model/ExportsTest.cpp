@@ -230,9 +230,10 @@ TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
     const DocumentIcon icon = icons({512, 256, 128, 48, 32, 24, 16})->documentIcon();
     ASSERT_TRUE(icon.writeThumbnails(folder, "icon.png", "file:///home/u/Icon.qlr", 1234));
     for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
-        std::string bytes;
-        ASSERT_TRUE(readWholeFile(folder + "/" + name + "/icon.png", &bytes, 1u << 24)) << name;
-        const auto thumb = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        const auto bytes = readWholeFile(folder + "/" + name + "/icon.png", 1u << 24);
+        ASSERT_TRUE(bytes) << name;
+        const auto thumb =
+            png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
         ASSERT_TRUE(thumb) << name;
         EXPECT_EQ(thumb->width(), side);
     }

@@ -52,14 +52,14 @@ std::string summary(const PicturePtr& picture)
 // A picture as the program reads it from a file and from copied data.
 std::string readFile(const QString& path)
 {
-    return summary(openPictureFile(path, nullptr, nullptr, Transparency::OverWhite));
+    return summary(openPictureFile(path, Transparency::OverWhite).valueOr(nullptr));
 }
 
 std::string readData(const QString& type, const Bytes& bytes)
 {
     QMimeData data;
     data.setData(type, asQBytes(bytes));
-    return summary(pictureFromData(&data, nullptr, nullptr, Transparency::OverWhite));
+    return summary(pictureFromData(&data, Transparency::OverWhite).valueOr(nullptr));
 }
 
 // A picture of 64 pixels a side in the format a file's name ends in (PNG for the icon files
@@ -263,11 +263,10 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QString reason;
-        PictureFileFailure failure = PictureFileFailure::None;
-        EXPECT_EQ(readPicture(asQBytes(c.bytes), name, "png", Transparency::Mask, &reason, &failure), nullptr);
-        EXPECT_EQ(failure, c.failure);
-        EXPECT_EQ(reason, c.reason);
+        const auto picture = readPicture(asQBytes(c.bytes), name, "png", Transparency::Mask);
+        ASSERT_FALSE(picture);
+        EXPECT_EQ(picture.why().failure, c.failure);
+        EXPECT_EQ(picture.why().reason, c.reason);
     }
 }
 
@@ -291,9 +290,9 @@ TEST(PictureReading, EachFormatIsRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QString reason;
-        const PicturePtr picture = readPicture(asQBytes(c.bytes), "x", {}, Transparency::Mask, &reason);
-        ASSERT_NE(picture, nullptr) << reason.toStdString();
+        const auto read = readPicture(asQBytes(c.bytes), "x", {}, Transparency::Mask);
+        ASSERT_TRUE(read) << read.why().reason.toStdString();
+        const PicturePtr& picture = *read;
         EXPECT_EQ(picture->width(), c.width);
         const Color pixel = picture->pixel(c.width - 1, picture->height() - 1);
         EXPECT_LE(std::abs(colorRed(pixel) - colorRed(c.colour)) + std::abs(colorGreen(pixel) - colorGreen(c.colour)) +
@@ -341,9 +340,9 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QString reason;
-        const PicturePtr picture = readPicture(asQBytes(c.file), "x", {}, Transparency::Mask, &reason);
-        ASSERT_NE(picture, nullptr) << reason.toStdString();
+        const auto read = readPicture(asQBytes(c.file), "x", {}, Transparency::Mask);
+        ASSERT_TRUE(read) << read.why().reason.toStdString();
+        const PicturePtr& picture = *read;
         EXPECT_EQ(picture->width(), c.width);
         EXPECT_EQ(picture->height(), c.width);
         EXPECT_EQ(picture->pixel(c.width - 1, c.width - 1), c.colour);
@@ -375,33 +374,34 @@ TEST(PictureReading, CopiedDataIsTakenInTheProgramsOwnFormatFirst)
     for (const auto& [data, colour] : {std::pair{&all, 0xFF0000u}, {&others, 0x0000FFu}, {&bmp, 0x00FF00u},
                                        {&image, 0x00FF00u}}) {
         ASSERT_TRUE(hasPicture(data));
-        const PicturePtr picture = pictureFromData(data);
+        const PicturePtr picture = pictureFromData(data).valueOr(nullptr);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->pixel(0, 0), colour);
     }
 
     QMimeData large;
     large.setImageData(QImage(8193, 1, QImage::Format_RGB32));
-    QString reason;
-    PictureFileFailure failure = PictureFileFailure::None;
-    EXPECT_EQ(pictureFromData(&large, &reason, &failure), nullptr);
-    EXPECT_EQ(failure, PictureFileFailure::Picture);
-    EXPECT_EQ(reason, "The picture is larger than 8192 x 8192 pixels.");
+    const auto fromLarge = pictureFromData(&large);
+    ASSERT_FALSE(fromLarge);
+    EXPECT_EQ(fromLarge.why().failure, PictureFileFailure::Picture);
+    EXPECT_EQ(fromLarge.why().reason, "The picture is larger than 8192 x 8192 pixels.");
 
     // Under the program's own type only its own PNG: a GIF there is damaged, and is not passed
     // over for the PNG data beside it.
     QMimeData gif;
     gif.setData(QLatin1String(PictureMimeType), asQBytes(picturefiles::gif(2, 2, 4)));
     gif.setData(QStringLiteral("image/png"), png("b"));
-    EXPECT_EQ(pictureFromData(&gif, &reason, &failure), nullptr);
-    EXPECT_EQ(failure, PictureFileFailure::Picture);
-    EXPECT_EQ(reason, "The picture is damaged or incomplete.");
+    const auto fromGif = pictureFromData(&gif);
+    ASSERT_FALSE(fromGif);
+    EXPECT_EQ(fromGif.why().failure, PictureFileFailure::Picture);
+    EXPECT_EQ(fromGif.why().reason, "The picture is damaged or incomplete.");
 
     QMimeData text;
     text.setText("words");
     EXPECT_FALSE(hasPicture(&text));
-    EXPECT_EQ(pictureFromData(&text, &reason, &failure), nullptr);
-    EXPECT_EQ(failure, PictureFileFailure::NotPicture);
+    const auto fromText = pictureFromData(&text);
+    ASSERT_FALSE(fromText);
+    EXPECT_EQ(fromText.why().failure, PictureFileFailure::NotPicture);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(IconFamily, LaysOutElementsWithTheirMasks)
     EXPECT_EQ((Bytes{b[s8mk + 8], b[s8mk + 11]}), (Bytes{255, 55}));
     const std::size_t ic09 = s8mk + 264;
     EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(ic09), b.begin() + static_cast<std::ptrdiff_t>(ic09) + 4), "ic09");
-    const auto decoded = png::decode({b.data() + ic09 + 8, b.size() - ic09 - 8});
+    const auto decoded = png::decode({b.data() + ic09 + 8, b.size() - ic09 - 8}).valueOr(nullptr);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 512);
     EXPECT_EQ(decoded->pixel(100, 100), 0x00FF00u);

@@ -56,10 +56,10 @@ TEST(JpegCodec, EachFormDecodesToItsColours)
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.what);
-        jpeg::Failure failure = jpeg::Failure::Damaged;
-        const PicturePtr picture = jpeg::decode(squares(form.options), &failure);
-        ASSERT_NE(picture, nullptr) << name(failure);
-        EXPECT_EQ(failure, jpeg::Failure::None);
+        const auto decoded = jpeg::decode(squares(form.options));
+        ASSERT_TRUE(decoded) << name(decoded.why());
+        const PicturePtr& picture = *decoded;
+        ASSERT_NE(picture, nullptr);
         ASSERT_EQ(picture->width(), 32);
         ASSERT_EQ(picture->height(), 32);
         EXPECT_EQ(picture->mask(), nullptr);
@@ -124,10 +124,10 @@ TEST(JpegCodec, DamagedImagesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        jpeg::Failure failure = jpeg::Failure::None;
-        const PicturePtr picture = jpeg::decode(c.bytes, &failure);
+        const auto decoded = jpeg::decode(c.bytes);
+        const jpeg::Failure failure = decoded ? jpeg::Failure::None : decoded.why();
         EXPECT_STREQ(name(failure), name(c.failure));
-        EXPECT_EQ(picture != nullptr, c.failure == jpeg::Failure::None);
+        EXPECT_EQ(decoded && *decoded != nullptr, c.failure == jpeg::Failure::None);
     }
 }
 
@@ -135,10 +135,10 @@ TEST(JpegCodec, DamagedImagesAreRefused)
 TEST(JpegCodec, ASideLargerThanAskedIsRefused)
 {
     const Bytes bytes = flat(40, 20, 0x808080);
-    jpeg::Failure failure = jpeg::Failure::None;
-    EXPECT_EQ(jpeg::decode(bytes, &failure, 39), nullptr);
-    EXPECT_EQ(failure, jpeg::Failure::TooLarge);
-    EXPECT_NE(jpeg::decode(bytes, &failure, 40), nullptr);
+    const auto tooLarge = jpeg::decode(bytes, 39);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.why(), jpeg::Failure::TooLarge);
+    EXPECT_TRUE(jpeg::decode(bytes, 40));
 }
 
 } // namespace

@@ -172,12 +172,12 @@ TEST(PngCodec, RoundTripKeepsPixelsAndMask)
     for (std::int32_t y = 0; y < 5; ++y)
         for (std::int32_t x = 0; x < 37; ++x)
             pic->setPixel(x, y, rgb(x * 7, y * 50, (x * y) & 255));
-    auto plain = png::decode(png::encode(*pic, 1));
+    auto plain = png::decode(png::encode(*pic, 1)).valueOr(nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(*plain, *pic);
 
     pic->ensureMask()->setPixel(3, 3, grey(200));
-    auto masked = png::decode(png::encode(*pic, 9));
+    auto masked = png::decode(png::encode(*pic, 9)).valueOr(nullptr);
     ASSERT_NE(masked, nullptr);
     EXPECT_EQ(*masked, *pic);
 }
@@ -192,7 +192,7 @@ TEST(PngCodec, EverySettingRoundTrips)
         {0, png::Strategy::Default, true}, {6, png::Strategy::Rle, true}, {6, png::Strategy::Rle, false},
         {9, png::Strategy::Default, false}};
     for (const auto& s : settings) {
-        auto back = png::decode(png::encode(*pic, s));
+        auto back = png::decode(png::encode(*pic, s)).valueOr(nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(*back, *pic) << s.compression;
     }
@@ -227,7 +227,7 @@ TEST(PngCodec, ByContentChoosesTheStrategyFromThePicture)
     EXPECT_EQ(png::encode(*noisy, byContent), with(*noisy, png::Strategy::Rle));
     EXPECT_EQ(png::encode(*drawnNoisyMask, byContent), with(*drawnNoisyMask, png::Strategy::Rle));
     for (const Picture* p : {drawn.get(), noisy.get(), drawnNoisyMask.get()}) {
-        auto back = png::decode(png::encode(*p, byContent));
+        auto back = png::decode(png::encode(*p, byContent)).valueOr(nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(*back, *p);
     }
@@ -238,11 +238,11 @@ TEST(PngCodec, ByContentChoosesTheStrategyFromThePicture)
 
 TEST(PngCodec, ReadsGreyAndPaletteForms)
 {
-    auto grey8 = png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200}));
+    auto grey8 = png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200})).valueOr(nullptr);
     ASSERT_NE(grey8, nullptr);
     EXPECT_EQ(grey8->pixel(1, 0), grey(200));
     EXPECT_EQ(grey8->mask(), nullptr);
-    auto greyAlpha = png::decode(encodeRaw(1, 1, PNG_FORMAT_GA, {10, 55}));
+    auto greyAlpha = png::decode(encodeRaw(1, 1, PNG_FORMAT_GA, {10, 55})).valueOr(nullptr);
     ASSERT_NE(greyAlpha, nullptr);
     ASSERT_NE(greyAlpha->mask(), nullptr);
     EXPECT_EQ(greyAlpha->mask()->pixel(0, 0), grey(200));
@@ -280,9 +280,9 @@ TEST(PngCodec, EveryFormDecodesIntoThePicturesPixelsWithItsTransparencyAsAskedFo
             for (const Transparency transparency : {Transparency::Mask, Transparency::OverWhite}) {
                 SCOPED_TRACE(std::string(form.what) + (interlaced ? ", interlaced" : "") +
                              (transparency == Transparency::Mask ? ", mask" : ", over white"));
-                std::string error;
-                const PicturePtr picture = png::decode(encodeForm(form, 3, 2, interlaced), &error, 16, transparency);
-                ASSERT_NE(picture, nullptr) << error;
+                const auto decoded = png::decode(encodeForm(form, 3, 2, interlaced), 16, transparency);
+                ASSERT_TRUE(decoded) << decoded.why();
+                const PicturePtr& picture = *decoded;
                 ASSERT_EQ(picture->width(), 3);
                 ASSERT_EQ(picture->height(), 2);
                 const bool masked = !form.opacity.empty() && transparency == Transparency::Mask;
@@ -303,19 +303,20 @@ TEST(PngCodec, RefusesDamagedAndOversizeInput)
 {
     auto pic = pixelart::picture({"r#", ".b"});
     const Bytes good = png::encode(*pic);
-    std::string error;
-    EXPECT_EQ(png::decode(Bytes{}, &error), nullptr);
-    EXPECT_EQ(error, "not a PNG image");
+    const auto empty = png::decode(Bytes{});
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.why(), "not a PNG image");
     for (std::size_t cut : {8u, 20u, 33u, static_cast<unsigned>(good.size() - 13)}) {
         const Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_EQ(png::decode(truncated, &error), nullptr) << cut;
-        EXPECT_FALSE(error.empty());
+        const auto decoded = png::decode(truncated);
+        ASSERT_FALSE(decoded) << cut;
+        EXPECT_FALSE(decoded.why().empty());
     }
     // An IHDR claiming 9000 x 1 pixels is refused before its pixels are read.
     const Bytes wide = encodeRaw(9000, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(9000, 0));
-    EXPECT_EQ(png::decode(wide, &error), nullptr);
+    EXPECT_FALSE(png::decode(wide));
     const Bytes edge = encodeRaw(8192, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(8192, 0));
-    EXPECT_NE(png::decode(edge, &error), nullptr);
+    EXPECT_TRUE(png::decode(edge));
 }
 
 TEST(PngCodec, InterlacedImagesOfEverySmallSizeDecodeWhole)
@@ -325,10 +326,9 @@ TEST(PngCodec, InterlacedImagesOfEverySmallSizeDecodeWhole)
         for (std::uint32_t w : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u}) {
             const auto expected = noise(w, h, &rgba);
             for (bool interlaced : {false, true}) {
-                std::string error;
-                const auto back = png::decode(encodeRgba(w, h, interlaced, rgba), &error);
-                ASSERT_NE(back, nullptr) << w << 'x' << h << ' ' << interlaced << ' ' << error;
-                EXPECT_EQ(*back, *expected) << w << 'x' << h << ' ' << interlaced;
+                const auto back = png::decode(encodeRgba(w, h, interlaced, rgba));
+                ASSERT_TRUE(back) << w << 'x' << h << ' ' << interlaced << ' ' << back.why();
+                EXPECT_EQ(**back, *expected) << w << 'x' << h << ' ' << interlaced;
             }
         }
 }
@@ -359,10 +359,9 @@ TEST(PngCodec, ChunkLayoutsOtherWritersUseDecodeTheSame)
         {"bytes after IEND", trailing},
     };
     for (const auto& c : cases) {
-        std::string error;
-        const auto back = png::decode(c.bytes, &error);
-        ASSERT_NE(back, nullptr) << c.what << ": " << error;
-        EXPECT_EQ(*back, *expected) << c.what;
+        const auto back = png::decode(c.bytes);
+        ASSERT_TRUE(back) << c.what << ": " << back.why();
+        EXPECT_EQ(**back, *expected) << c.what;
     }
 }
 
@@ -378,9 +377,9 @@ TEST(PngCodec, ImageDataThatEndsOrBreaksBeforeTheLastRowIsRefused)
             broken[i] = static_cast<std::uint8_t>(broken[i] ^ 0x5A);
         const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2));
         for (const Bytes& bytes : {rebuilt(png, broken, 8192), rebuilt(png, cut, 8192)}) {
-            std::string error;
-            EXPECT_EQ(png::decode(bytes, &error), nullptr) << interlaced;
-            EXPECT_EQ(error.rfind("damaged PNG image", 0), 0u) << error;
+            const auto decoded = png::decode(bytes);
+            ASSERT_FALSE(decoded) << interlaced;
+            EXPECT_EQ(decoded.why().rfind("damaged PNG image", 0), 0u) << decoded.why();
         }
     }
 }
@@ -390,11 +389,11 @@ TEST(PngCodec, DecodesOnlyUpToTheLargestSideAskedFor)
     std::vector<std::uint8_t> rgba;
     noise(17, 3, &rgba);
     const Bytes png = encodeRgba(17, 3, false, rgba);
-    std::string error;
-    EXPECT_NE(png::decode(png, &error, 17), nullptr);
-    EXPECT_EQ(png::decode(png, &error, 16), nullptr);
-    EXPECT_EQ(error, "PNG image size out of range");
-    EXPECT_EQ(png::decode(png, &error, 0), nullptr);
+    EXPECT_TRUE(png::decode(png, 17));
+    const auto tooLarge = png::decode(png, 16);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.why(), "PNG image size out of range");
+    EXPECT_FALSE(png::decode(png, 0));
 }
 
 // A large picture with a fixed row filter is deflated in pieces, one IDAT chunk each: every
@@ -430,7 +429,7 @@ TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
                 for (const auto& c : pngchunks::split(bytes))
                     idat += c.type == "IDAT";
                 EXPECT_GT(idat, 1u) << w << "x" << h;
-                const auto back = png::decode(bytes);
+                const auto back = png::decode(bytes).valueOr(nullptr);
                 ASSERT_NE(back, nullptr) << w << "x" << h;
                 EXPECT_EQ(*back, *p) << w << "x" << h;
                 std::uint32_t rw = 0, rh = 0;

@@ -47,7 +47,8 @@ extern "C" int fsync(int fd)
     if (n > 0)
         flush.path.assign(target, static_cast<std::size_t>(n));
     if (!g_watched.empty())
-        readWholeFile(g_watched, &flush.watched, 1 << 20);
+        if (const auto watched = readWholeFile(g_watched, 1 << 20))
+            flush.watched = *watched;
     g_flushes.push_back(flush);
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }

@@ -24,9 +24,8 @@ namespace {
 
 std::string slurp(const fs::path& p)
 {
-    std::string s;
-    readWholeFile(p.string(), &s, 1 << 20);
-    return s;
+    const auto read = readWholeFile(p.string(), 1 << 20);
+    return read ? *read : std::string();
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text)
@@ -63,7 +62,7 @@ TEST(AtomicFile, NewFilesFollowTheUmaskAndOldFilesKeepTheirPermissions)
     const std::string data = "data";
     const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
     const mode_t saved = ::umask(077);
-    const bool written = writeFileAtomically(target.string(), bytes);
+    const bool written = writeFileAtomically(target.string(), bytes).ok();
     ::umask(saved);
     ASSERT_TRUE(written);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -89,12 +88,14 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
             ASSERT_TRUE(unprivileged::giveToUser(dir.path) && unprivileged::giveToUser(target));
             fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
             error = unprivileged::inChildProcess([&] {
-                std::string why;
-                return writeFileAtomically(target.string(), {}, &why) ? std::string("(written)") : why;
+                const auto written = writeFileAtomically(target.string(), {});
+                return written ? std::string("(written)") : written.why();
             });
         } else {
             const DescriptorLimit noMoreFiles;
-            EXPECT_FALSE(writeFileAtomically(target.string(), {}, &error));
+            const auto written = writeFileAtomically(target.string(), {});
+            ASSERT_FALSE(written);
+            error = written.why();
         }
         EXPECT_EQ(error, readOnlyFolder ? "\u201Ckeep.bin\u201D could not be saved: you do not have permission to write in "
                                           "the folder \u201C" + dir.path.filename().string() + "\u201D."
@@ -124,8 +125,8 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
     fs::create_symlink("Icons.qlr", dir.path / "link.qlr");
 
     auto attempt = [](const fs::path& path) {
-        std::string why;
-        return writeFileAtomically(path.string(), bytesOf("new"), &why) ? std::string("(written)") : why;
+        const auto written = writeFileAtomically(path.string(), bytesOf("new"));
+        return written ? std::string("(written)") : written.why();
     };
     EXPECT_EQ(attempt(noWriteBit), "\u201CIcons.qlr\u201D is read-only.");
     EXPECT_EQ(attempt(dir.path / "link.qlr"), "\u201Clink.qlr\u201D is read-only.");
@@ -149,15 +150,16 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
 
 TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)
 {
-    std::string error, contents;
-    EXPECT_FALSE(writeFileAtomically("/nonexistent-folder/x.bin", {}, &error));
-    EXPECT_EQ(error, "\u201Cx.bin\u201D could not be saved: the folder \u201Cnonexistent-folder\u201D does not exist.");
+    const auto written = writeFileAtomically("/nonexistent-folder/x.bin", {});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.why(),
+              "\u201Cx.bin\u201D could not be saved: the folder \u201Cnonexistent-folder\u201D does not exist.");
     TempDir dir;
     const auto target = dir.path / "big.bin";
     const std::string data(100, 'x');
     ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
-    EXPECT_FALSE(readWholeFile(target.string(), &contents, 99, &error));
-    EXPECT_FALSE(readWholeFile(dir.path.string(), &contents, 1000, &error)); // a folder
+    EXPECT_FALSE(readWholeFile(target.string(), 99));
+    EXPECT_FALSE(readWholeFile(dir.path.string(), 1000)); // a folder
 }
 
 TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
@@ -171,7 +173,10 @@ TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
     bool ok = true;
     {
         const FileSizeLimit limit(1024);
-        ok = writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()}, &error);
+        const auto written =
+            writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()});
+        ok = written.ok();
+        error = ok ? std::string() : written.why();
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "\u201Ckeep.bin\u201D could not be saved: the file is too large.");
@@ -192,8 +197,8 @@ TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsThem)
     fs::create_symlink(dir.path / "links" / "relative.qlr", dir.path / "chain.qlr");
     for (const fs::path& link : {dir.path / "links" / "relative.qlr", dir.path / "chain.qlr"}) {
         const std::string text = "written through " + link.filename().string();
-        std::string error;
-        ASSERT_TRUE(writeFileAtomically(link.string(), bytesOf(text), &error)) << error;
+        const auto written = writeFileAtomically(link.string(), bytesOf(text));
+        ASSERT_TRUE(written) << written.why();
         EXPECT_TRUE(fs::is_symlink(link)) << link;
         EXPECT_EQ(slurp(real), text);
         EXPECT_EQ(fs::status(real).permissions(),
@@ -225,9 +230,9 @@ TEST(AtomicFile, OnlyRegularFilesAreReplaced)
         {"pipe", "\u201Cpipe\u201D is a named pipe, not a regular file."},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(writeFileAtomically((dir.path / c.name).string(), bytesOf("x"), &error)) << c.name;
-        EXPECT_EQ(error, c.error);
+        const auto written = writeFileAtomically((dir.path / c.name).string(), bytesOf("x"));
+        ASSERT_FALSE(written) << c.name;
+        EXPECT_EQ(written.why(), c.error);
     }
     EXPECT_TRUE(fs::is_symlink(dir.path / "a.qlr"));
     EXPECT_TRUE(fs::is_directory(dir.path / "Folder"));
@@ -247,7 +252,7 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     ASSERT_GE(saver, 0);
     if (saver == 0) {
         for (;;)
-            writeFileAtomically(target.string(), large);
+            (void)writeFileAtomically(target.string(), large);
     }
     struct Ending {
         pid_t pid;
@@ -319,7 +324,7 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     const int held = ::open((dir.path / ".keep.bin.quillary-Held01").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // A save told to keep them (a cache folder's) leaves them all.
-    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("kept"), nullptr, Leftovers::Keep));
+    ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("kept"), Leftovers::Keep));
     EXPECT_TRUE(std::filesystem::exists(dir.path / leftover));
     EXPECT_TRUE(std::filesystem::exists(dir.path / ".keep.bin.quillary-Ab12Cd"));
     ASSERT_TRUE(writeFileAtomically(target.string(), bytesOf("new")));

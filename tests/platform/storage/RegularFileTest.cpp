@@ -18,11 +18,12 @@ TEST(RegularFile, ReadsAWholeFileUpToItsLimit)
     const auto path = (dir.path / "data.bin").string();
     const std::string data(100, 'x');
     ASSERT_TRUE(writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
-    std::string contents, error;
-    ASSERT_TRUE(readWholeFile(path, &contents, 100, &error)) << error;
-    EXPECT_EQ(contents, data);
-    EXPECT_FALSE(readWholeFile(path, &contents, 99, &error));
-    EXPECT_EQ(error, "\u201Cdata.bin\u201D is too large to be opened.");
+    const auto contents = readWholeFile(path, 100);
+    ASSERT_TRUE(contents) << contents.why();
+    EXPECT_EQ(*contents, data);
+    const auto tooLarge = readWholeFile(path, 99);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.why(), "\u201Cdata.bin\u201D is too large to be opened.");
 }
 
 // A named pipe without a writer would block an ordinary open for ever; each read runs in a
@@ -59,8 +60,8 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
         for (const auto& c : cases) {
             const bounded::Run run = bounded::run(
                 [&] {
-                    std::string contents, error;
-                    return read(c.path, &contents, 1000, &error) ? std::string("read") : error;
+                    const auto contents = read(c.path, 1000);
+                    return contents ? std::string("read") : contents.why();
                 },
                 std::chrono::seconds(5));
             ASSERT_TRUE(run.finished) << c.path << " blocked";
@@ -74,9 +75,9 @@ TEST(RegularFile, ReadsTheStartOfAFile)
     const auto path = (dir.path / "picture.png").string();
     const std::string data(100000, 'x');
     ASSERT_TRUE(writeFileAtomically(path, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
-    std::string contents, error;
     for (const std::uint64_t limit : {0ull, 12ull, 65536ull, 70000ull, 100000ull, 200000ull}) {
-        ASSERT_TRUE(readFileStart(path, &contents, limit, &error)) << error;
-        EXPECT_EQ(contents.size(), std::min<std::uint64_t>(limit, data.size())) << limit;
+        const auto contents = readFileStart(path, limit);
+        ASSERT_TRUE(contents) << contents.why();
+        EXPECT_EQ(contents->size(), std::min<std::uint64_t>(limit, data.size())) << limit;
     }
 }

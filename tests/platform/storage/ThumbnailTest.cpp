@@ -56,9 +56,9 @@ std::map<std::string, std::string> textChunks(const Bytes& bytes)
 
 Bytes fileBytes(const fs::path& path)
 {
-    std::string s;
-    EXPECT_TRUE(readWholeFile(path.string(), &s, 1 << 24)) << path;
-    return Bytes(s.begin(), s.end());
+    const auto read = readWholeFile(path.string(), 1 << 24);
+    EXPECT_TRUE(read) << path;
+    return read ? Bytes(read->begin(), read->end()) : Bytes();
 }
 
 fs::perms permissionsOf(const fs::path& path)
@@ -139,8 +139,8 @@ TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
 {
     const icontest::TempDir dir;
     const fs::path file = dir.path / "cache/thumbnails/normal/0123.png";
-    std::string error;
-    ASSERT_TRUE(thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 5, &error)) << error;
+    const auto first = thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 5);
+    ASSERT_TRUE(first) << first.why();
     for (const fs::path& folder : {dir.path / "cache", dir.path / "cache/thumbnails", file.parent_path()})
         EXPECT_EQ(permissionsOf(folder), fs::perms::owner_all) << folder;
     EXPECT_EQ(permissionsOf(file), fs::perms::owner_read | fs::perms::owner_write);
@@ -148,7 +148,8 @@ TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
 
     // A thumbnail that others could read is replaced by a private one.
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    ASSERT_TRUE(thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 6, &error)) << error;
+    const auto second = thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 6);
+    ASSERT_TRUE(second) << second.why();
     EXPECT_EQ(permissionsOf(file), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(textChunks(fileBytes(file)).at("Thumb::MTime"), "6");
 
@@ -157,15 +158,15 @@ TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
     bool written = true;
     {
         const FileSizeLimit limit(16);
-        written = thumbnail::write(file.string(), *halfTransparent(64), "file:///a.qlr", 7, &error);
+        written = thumbnail::write(file.string(), *halfTransparent(64), "file:///a.qlr", 7).ok();
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
-    error.clear();
-    EXPECT_FALSE(thumbnail::write((file / "below-a-file.png").string(), *halfTransparent(4), "file:///a", 1, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(thumbnail::write("relative.png", *halfTransparent(4), "file:///a", 1, &error));
+    const auto belowAFile = thumbnail::write((file / "below-a-file.png").string(), *halfTransparent(4), "file:///a", 1);
+    ASSERT_FALSE(belowAFile);
+    EXPECT_FALSE(belowAFile.why().empty());
+    EXPECT_FALSE(thumbnail::write("relative.png", *halfTransparent(4), "file:///a", 1));
 }
 
 TEST(Thumbnail, TheCacheFolderFollowsXdgCacheHome)
