@@ -71,16 +71,16 @@ struct LoadingFlag {
 
 } // namespace
 
-App::App(int& argc, char** argv) : gui::Application(argc, argv)
+App::App(int& argc, char** argv) : Gui::Application(argc, argv)
 {
     // Closing the last document window quits (see closeDocument); other windows, such as
     // the start-up splash, do not.
     setQuitOnLastWindowClosed(false);
-    gui::setUnhandledExceptionHandler(
+    Gui::setUnhandledExceptionHandler(
         [this](std::exception_ptr error) { return Event_UnhandledException(error); });
     connect(this, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                gui::guard([&] {
+                Gui::guard([&] {
                     if (state == Qt::ApplicationActive)
                         Event_Activate();
                     else
@@ -91,7 +91,7 @@ App::App(int& argc, char** argv) : gui::Application(argc, argv)
 
 App::~App()
 {
-    gui::setUnhandledExceptionHandler({});
+    Gui::setUnhandledExceptionHandler({});
     // Document windows and the bar's menus are widgets: they go before the application does.
     for (QWidget* window : topLevelWidgets())
         if (dynamic_cast<MaskWindow*>(window))
@@ -197,7 +197,7 @@ void App::Event_NewDocument()
     newWindowAction();
 }
 
-void App::enableMenuItems(gui::MenuBar& /*bar*/)
+void App::enableMenuItems(Gui::MenuBar& /*bar*/)
 {
     Event_EnableMenuItems();
 }
@@ -215,15 +215,15 @@ void App::Event_EnableMenuItems()
 void App::Event_Deactivate()
 {
     // A timer that only runs while the application is inactive; it has no action.
-    m_dropTimer = std::make_unique<gui::Timer>();
+    m_dropTimer = std::make_unique<Gui::Timer>();
     m_dropTimer->setPeriod(333);
-    m_dropTimer->setMode(gui::Timer::Mode::Multiple);
+    m_dropTimer->setMode(Gui::Timer::Mode::Multiple);
 }
 
 void App::Event_Activate()
 {
     if (m_dropTimer) {
-        m_dropTimer->setMode(gui::Timer::Mode::Off);
+        m_dropTimer->setMode(Gui::Timer::Mode::Off);
         m_dropTimer.reset();
     }
 }
@@ -259,7 +259,7 @@ bool App::_FileCloseAll_Action()
     // The windows as they stand before the first question: a window that comes to the front
     // while another asks is neither asked twice nor skipped.
     QList<QPointer<QWidget>> snapshot;
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         snapshot.append(window);
     for (auto it = snapshot.crbegin(); it != snapshot.crend(); ++it)
         if (QWidget* window = it->data())
@@ -270,7 +270,7 @@ bool App::_FileCloseAll_Action()
 bool App::_FilePreferences_Action()
 {
     PreferencesWindow window(*this);
-    gui::dialogs().runModal(window);
+    Gui::dialogs().runModal(window);
     // The values stay in effect for this run; the program and its documents carry on.
     if (!window.saveFailure().isEmpty())
         AuxDialogs::showError(QStringLiteral("Unable to save the preferences."), window.saveFailure());
@@ -285,11 +285,11 @@ bool App::_FileNew_Action()
 
 bool App::_FileOpen_Action()
 {
-    gui::FileRequest request;
+    Gui::FileRequest request;
     request.title = QStringLiteral("Open");
     if (FileTypes::initialized())
         request.nameFilters = FileTypes::nameFilters(QStringLiteral("qlr"));
-    const QString path = gui::dialogs().openFile(request);
+    const QString path = Gui::dialogs().openFile(request);
     if (!path.isEmpty())
         openQLRFile(path);
     return false;
@@ -320,13 +320,13 @@ void App::openQLRFile(const QString& filePath)
     std::string holder;
     if (holdDocument(key, &holder) == Hold::Elsewhere) {
         // The program that holds it brings its window to the front.
-        gui::WaitCursor::set();
-        const handover::Encoded request = handover::encodeFiles({localPath(key)}, "/");
+        Gui::WaitCursor::set();
+        const HandOver::Encoded request = HandOver::encodeFiles({localPath(key)}, "/");
         const bool shown = !holder.empty() && request.messages.size() == 1 &&
-                           instancesocket::offer(m_lockFolder, holder, request.messages.front(),
-                                                 gui::SingleInstance::AnswerTimeoutMs) ==
-                               instancesocket::Offer::Taken;
-        gui::WaitCursor::reset();
+                           InstanceSocket::offer(m_lockFolder, holder, request.messages.front(),
+                                                 Gui::SingleInstance::AnswerTimeoutMs) ==
+                               InstanceSocket::Offer::Taken;
+        Gui::WaitCursor::reset();
         if (!shown)
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),
                                   QString::fromStdString(quotedFileName(localPath(key))) +
@@ -456,7 +456,7 @@ void App::quitWhenNoDocumentLeft()
 {
     if (m_quitting || !m_quitWhenLastDocumentCloses)
         return;
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         if (dynamic_cast<MaskWindow*>(window))
             return;
     requestQuit(0);
@@ -476,7 +476,7 @@ std::int32_t App::getWindowNumber()
 std::int32_t App::getOpenWindowCount() const
 {
     std::int32_t count = 0;
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         if (window)
             ++count;
     return count;
@@ -484,7 +484,7 @@ std::int32_t App::getOpenWindowCount() const
 
 bool App::checkQuitStatus() const
 {
-    for (QWidget* window : gui::WindowList::instance().windows()) {
+    for (QWidget* window : Gui::WindowList::instance().windows()) {
         auto* document = dynamic_cast<MaskWindow*>(window);
         if (document && document->isVisible() && document->ContentsChanged())
             return true;
@@ -513,16 +513,16 @@ bool App::event(QEvent* event)
 {
     if (event->type() == QEvent::Quit)
         m_quitting = true; // a quit from the platform: windows close without questions
-    return gui::Application::event(event);
+    return Gui::Application::event(event);
 }
 
 // ---- Desktop pictures ----------------------------------------------------------------------------
 
 void App::scanDesktopPictures(QStringList& list)
 {
-    gui::WaitCursor::set();
+    Gui::WaitCursor::set();
     DesktopPictures::scan(DesktopPictures::desktopPicturesFolder(), list, m_fileCount);
-    gui::WaitCursor::reset();
+    Gui::WaitCursor::reset();
 }
 
 void App::scanForPictures(const QString& folder, QStringList& list)

@@ -23,7 +23,7 @@ class MaskWindow;
 class PluginEntryTable;
 class PluginHost;
 
-namespace gui {
+namespace Gui {
 class Timer;
 }
 
@@ -33,9 +33,9 @@ class Timer;
 // open documents and the desktop pictures offered as preview backgrounds, and carries the
 // cached preferences with their getters and setters (ApplicationPreferences). It is the host
 // of every document window it makes (DocumentHost).
-class App : public gui::Application,
+class App : public Gui::Application,
             public ApplicationPreferences,
-            public gui::MenuTarget,
+            public Gui::MenuTarget,
             public DocumentHost {
     Q_OBJECT
 public:
@@ -81,7 +81,7 @@ public:
     bool _FileNew_Action();
     bool _FileOpen_Action();
 
-    void enableMenuItems(gui::MenuBar& bar) override;
+    void enableMenuItems(Gui::MenuBar& bar) override;
 
     // ---- Open documents ----------------------------------------------------------------
 
@@ -179,7 +179,7 @@ private:
     QPointer<MaskMenuBar> m_menuBar;
     std::int32_t m_windowNumber = 0;
     std::int32_t m_fileCount = 0;
-    std::unique_ptr<gui::Timer> m_dropTimer;
+    std::unique_ptr<Gui::Timer> m_dropTimer;
     // Open documents by canonical file path; the windows are held weakly.
     QHash<QString, QPointer<MaskWindow>> m_documents;
     // The marks of the documents this program holds, by key; the key each window shows, and

@@ -20,7 +20,7 @@ namespace {
 
 bool anyDocumentWindow()
 {
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         if (dynamic_cast<MaskWindow*>(window))
             return true;
     return false;
@@ -48,7 +48,7 @@ public:
         connect(&m_retry, &QTimer::timeout, this, [this] { openWaiting(); });
     }
 
-    gui::SingleInstance::Receiver receiver()
+    Gui::SingleInstance::Receiver receiver()
     {
         // takesFiles is asked on the answering thread: isQuitting() may be read there.
         return {[this] { return !m_app.isQuitting(); }, [this](const QStringList& files) { receive(files); }};
@@ -84,7 +84,7 @@ private:
                 break;
             }
             const QStringList files = m_waiting.takeFirst();
-            gui::guard([&] {
+            Gui::guard([&] {
                 if (files.isEmpty())
                     m_app.Event_NewDocument();
                 for (const QString& file : files)
@@ -108,7 +108,7 @@ void queueStartupEvents(App& app, const QStringList& files, std::function<void()
     QMetaObject::invokeMethod(
         &app,
         [&app, files, started = std::move(started)] {
-            gui::guard([&] {
+            Gui::guard([&] {
                 app.Event_Open();
                 if (app.isQuitting())
                     return;
@@ -125,23 +125,23 @@ void queueStartupEvents(App& app, const QStringList& files, std::function<void()
 }
 
 int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder,
-                gui::SingleInstance* instance)
+                Gui::SingleInstance* instance)
 {
-    std::unique_ptr<gui::SingleInstance> own;
+    std::unique_ptr<Gui::SingleInstance> own;
     if (!instance) {
-        own = std::make_unique<gui::SingleInstance>();
+        own = std::make_unique<Gui::SingleInstance>();
         instance = own.get();
     }
     QStringList ownFiles = files;
     if (!instance->started())
         instance->start(ownFiles, QDir::currentPath());
     switch (instance->result()) {
-    case gui::SingleInstance::Start::HandedOver:
+    case Gui::SingleInstance::Start::HandedOver:
         return 0;
-    case gui::SingleInstance::Start::NothingToOpen:
+    case Gui::SingleInstance::Start::NothingToOpen:
         return 1;
-    case gui::SingleInstance::Start::Listening:
-    case gui::SingleInstance::Start::Alone:
+    case Gui::SingleInstance::Start::Listening:
+    case Gui::SingleInstance::Start::Alone:
         break;
     }
     app.setDocumentLocks(instance->usableFolder(), instance->ownSocketName());
@@ -150,7 +150,7 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     // Files that come once the run is over find no program that takes them, and the later
     // start runs on its own.
     struct Refusal {
-        gui::SingleInstance& instance;
+        Gui::SingleInstance& instance;
         ~Refusal() { instance.refuseFiles(); }
     } refusal{*instance};
     try {

@@ -6,12 +6,12 @@
 
 class App;
 
-namespace gui {
+namespace Gui {
 class SingleInstance;
 }
 
 // The program's start-up and run. First the files are offered to a Quillary that runs
-// already for this user and display (gui::SingleInstance): when it takes them, this start
+// already for this user and display (Gui::SingleInstance): when it takes them, this start
 // ends with status 0 before it shows anything. Otherwise the start binds the plug-in and
 // makes the file types, the menu bar and the application's menu handlers (App::_Startup),
 // then, inside the event loop, runs App::Event_Open and opens the files named (in order) or,
@@ -25,7 +25,7 @@ class SingleInstance;
 // instance is the SingleInstance whose start the program ran before it made the application
 // object; without one, the files are offered here.
 int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder = {},
-                gui::SingleInstance* instance = nullptr);
+                Gui::SingleInstance* instance = nullptr);
 
 // Queues the start-up events (Event_Open, then the files or a new document) to run when the
 // event loop starts; started runs after them, unless the application is quitting by then.

@@ -15,13 +15,13 @@ WindowsMenuItem::WindowsMenuItem(const QString& text, std::int32_t index, QObjec
     QString shown = text;
     setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
     setEnabled(false);
-    connect(this, &QAction::triggered, this, [this] { gui::guard([this] { Event_Action(); }); });
+    connect(this, &QAction::triggered, this, [this] { Gui::guard([this] { Event_Action(); }); });
 }
 
 bool WindowsMenuItem::Event_Action()
 {
-    if (QWidget* window = gui::WindowList::instance().window(wn))
-        gui::WindowList::instance().bringToFront(window);
+    if (QWidget* window = Gui::WindowList::instance().window(wn))
+        Gui::WindowList::instance().bringToFront(window);
     return false;
 }
 
@@ -38,7 +38,7 @@ void buildWindowsMenu(QMenu* menu, const PluginEntryTable& entries)
 
     StringArray list(entries);
     std::int32_t front = -1;
-    const gui::WindowList& windows = gui::WindowList::instance();
+    const Gui::WindowList& windows = Gui::WindowList::instance();
     for (int i = 0; i < windows.count(); ++i) {
         QWidget* window = windows.window(i);
         if (!window || !window->isVisible() || !dynamic_cast<MaskWindow*>(window))

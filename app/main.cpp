@@ -13,11 +13,11 @@
 
 int main(int argc, char** argv)
 {
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     // A start that finds Quillary running hands its files over before it makes anything of
     // its own. Qt's options ("-style fusion") are known only to the application object: a
     // start with an option offers its files once that is made.
-    gui::SingleInstance instance(argc - 1, argv + 1);
+    Gui::SingleInstance instance(argc - 1, argv + 1);
     const bool onlyFiles = std::none_of(argv + 1, argv + argc, [](const char* argument) { return argument[0] == '-'; });
     QStringList files;
     if (onlyFiles) {
@@ -28,12 +28,12 @@ int main(int argc, char** argv)
             std::free(folder);
         }
         switch (instance.start(named, workingFolder)) {
-        case gui::SingleInstance::Start::HandedOver:
+        case Gui::SingleInstance::Start::HandedOver:
             return 0;
-        case gui::SingleInstance::Start::NothingToOpen:
+        case Gui::SingleInstance::Start::NothingToOpen:
             return 1;
-        case gui::SingleInstance::Start::Listening:
-        case gui::SingleInstance::Start::Alone:
+        case Gui::SingleInstance::Start::Listening:
+        case Gui::SingleInstance::Start::Alone:
             break;
         }
         for (const std::string& file : named)

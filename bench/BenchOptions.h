@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace benchoptions {
+namespace BenchOptions {
 
 // What follows name in arg ("--once=" of "--once=photo" gives "photo"); empty when arg is not
 // that option.
@@ -30,4 +30,4 @@ inline int takeColdRuns(int argc, char** argv, int runs, std::vector<char*>* res
     return runs;
 }
 
-} // namespace benchoptions
+} // namespace BenchOptions

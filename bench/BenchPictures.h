@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace benchpictures {
+namespace BenchPictures {
 
 // Mixes c towards white by a coverage of 0 (white) .. 1 (c): soft, near-white rims.
 inline Color over(Color c, double coverage)
@@ -95,4 +95,4 @@ inline PicturePtr photoLike(std::int32_t size)
     return pic;
 }
 
-} // namespace benchpictures
+} // namespace BenchPictures

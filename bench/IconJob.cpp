@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-namespace iconjob {
+namespace IconJob {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,9 +36,9 @@ namespace fs = std::filesystem;
 PicturePtr inputPicture(std::string_view kind)
 {
     if (kind == "shapes")
-        return benchpictures::shapesOnWhite(512);
+        return BenchPictures::shapesOnWhite(512);
     if (kind == "photo")
-        return benchpictures::photoLike(512);
+        return BenchPictures::photoLike(512);
     throw std::invalid_argument("unknown kind of picture: " + std::string(kind));
 }
 
@@ -75,8 +75,8 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     const auto read = readWholeFile(input, 64u << 20);
     check(read.ok(), "reading the picture");
     const std::string& bytes = *read;
-    const PicturePtr picture = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                           png::MaxDecodeSide, Transparency::OverWhite)
+    const PicturePtr picture = Png::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                           Png::MaxDecodeSide, Transparency::OverWhite)
                                    .valueOr(nullptr);
     check(picture != nullptr, "decoding the picture");
     JobView view;
@@ -101,11 +101,11 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     check(document.content().toFile("1.0.0").writeFile(path).ok(), "saving the document");
     const DocumentIcon documentIcon = document.documentIcon();
     std::int64_t mtime = 0;
-    check(thumbnail::modificationTime(path, &mtime), "reading the document's time");
-    const std::string uri = thumbnail::fileUri(fs::absolute(path).string());
+    check(Thumbnail::modificationTime(path, &mtime), "reading the document's time");
+    const std::string uri = Thumbnail::fileUri(fs::absolute(path).string());
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(path);
     check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, mtime), "writing the thumbnails");
-    for (const thumbnail::Size& size : thumbnail::Sizes)
+    for (const Thumbnail::Size& size : Thumbnail::Sizes)
         written += fs::file_size(folder + "/thumbnails/" + std::string(size.folder) + "/job.png");
     return written;
 }
@@ -133,10 +133,10 @@ TempFolder::~TempFolder()
 
 void writePicture(std::string_view kind, const std::string& path)
 {
-    const Bytes png = png::encode(*inputPicture(kind));
+    const Bytes png = Png::encode(*inputPicture(kind));
     if (!writeFileAtomically(path, png))
         throw std::runtime_error("cannot write " + path);
 }
 
 
-} // namespace iconjob
+} // namespace IconJob

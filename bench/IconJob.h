@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace iconjob {
+namespace IconJob {
 
 // The kinds of input picture: shapes on white, and a noisy photo-like picture.
 inline constexpr std::string_view Kinds[] = {"shapes", "photo"};
@@ -37,4 +37,4 @@ private:
     std::string m_path;
 };
 
-} // namespace iconjob
+} // namespace IconJob

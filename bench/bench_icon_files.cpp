@@ -99,11 +99,11 @@ void IcoSave(benchmark::State& state)
 // run-length (1) or by-content (2) zlib strategy (third argument).
 void IcnsBytes(benchmark::State& state)
 {
-    png::EncodeSettings encoding;
+    Png::EncodeSettings encoding;
     encoding.compression = static_cast<int>(state.range(0));
     encoding.adaptiveFilters = state.range(1) == 0;
     encoding.upFilter = state.range(1) == 1;
-    encoding.strategy = static_cast<png::Strategy>(state.range(2));
+    encoding.strategy = static_cast<Png::Strategy>(state.range(2));
     std::size_t bytes = 0;
     for (auto _ : state) {
         IconFamily family(encoding);

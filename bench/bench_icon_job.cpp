@@ -28,10 +28,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using iconjob::Kinds;
-using iconjob::TempFolder;
-using iconjob::minorFaults;
-using iconjob::runJob;
+using IconJob::Kinds;
+using IconJob::TempFolder;
+using IconJob::minorFaults;
+using IconJob::runJob;
 
 struct ColdRun {
     double ms = 0;
@@ -90,16 +90,16 @@ void warmJob(benchmark::State& state, const std::string& input)
 
 int main(int argc, char** argv)
 {
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     try {
         std::vector<char*> rest;
-        const int runs = benchoptions::takeColdRuns(argc, argv, 5, &rest);
+        const int runs = BenchOptions::takeColdRuns(argc, argv, 5, &rest);
 
         const TempFolder pictures;
         std::vector<std::string> inputs;
         for (const std::string_view kind : Kinds) {
             inputs.push_back(pictures.path() + "/" + std::string(kind) + ".png");
-            iconjob::writePicture(kind, inputs.back());
+            IconJob::writePicture(kind, inputs.back());
         }
         if (runs > 0)
             std::printf("Cold: the job once in a fresh process, median of %d processes\n", runs);

@@ -20,7 +20,7 @@ using Type = Converter::ConverterType;
 
 const PicturePtr& icon512()
 {
-    static const PicturePtr pic = benchpictures::shapesOnWhite(512);
+    static const PicturePtr pic = BenchPictures::shapesOnWhite(512);
     return pic;
 }
 

@@ -82,7 +82,7 @@ Bytes palettePng()
 // and its soft rims half so.
 PicturePtr drawing(bool masked)
 {
-    PicturePtr picture = scaled(*benchpictures::shapesOnWhite(512), Side, Side);
+    PicturePtr picture = scaled(*BenchPictures::shapesOnWhite(512), Side, Side);
     if (masked) {
         auto mask = Picture::createForOverwrite(Side, Side);
         for (std::int32_t y = 0; y < Side; ++y) {
@@ -111,9 +111,9 @@ PicturePtr readInput(const std::string& path)
 
 // The read once in a fresh child process: its time on the clock and in the processor, and how
 // far its peak resident memory grew above what it started with.
-bounded::Run coldRun(const std::string& path)
+Bounded::Run coldRun(const std::string& path)
 {
-    const bounded::Run run = bounded::run([&] { return readInput(path) ? "read" : ""; }, std::chrono::minutes(2));
+    const Bounded::Run run = Bounded::run([&] { return readInput(path) ? "read" : ""; }, std::chrono::minutes(2));
     if (!run.finished || run.result != "read")
         throw std::runtime_error("a cold read of " + path + " failed");
     return run;
@@ -130,37 +130,37 @@ void warmRead(benchmark::State& state, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     try {
         std::vector<char*> rest;
-        const int runs = benchoptions::takeColdRuns(argc, argv, 3, &rest);
+        const int runs = BenchOptions::takeColdRuns(argc, argv, 3, &rest);
         const fs::path folder = fs::temp_directory_path() / ("bench-picture-read-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         std::vector<Input> inputs{{"palette", (folder / "palette.png").string()},
                                   {"rgb", (folder / "rgb.png").string()},
                                   {"rgba", (folder / "rgba.png").string()}};
         writeBytes(inputs[0].path, palettePng());
-        writeBytes(inputs[1].path, png::encode(*drawing(false), png::QuickEncoding));
-        writeBytes(inputs[2].path, png::encode(*drawing(true), png::QuickEncoding));
+        writeBytes(inputs[1].path, Png::encode(*drawing(false), Png::QuickEncoding));
+        writeBytes(inputs[2].path, Png::encode(*drawing(true), Png::QuickEncoding));
 
         if (runs > 0)
             std::printf("Cold: an 8192 px PNG read once in a fresh process, median of %d processes\n", runs);
         for (std::size_t k = 0; runs > 0 && k < inputs.size(); ++k) {
-            std::vector<bounded::Run> cold;
+            std::vector<Bounded::Run> cold;
             for (int i = 0; i < runs; ++i)
                 cold.push_back(coldRun(inputs[k].path));
             const auto median = [&](auto figure) {
                 std::vector<double> values;
-                for (const bounded::Run& run : cold)
+                for (const Bounded::Run& run : cold)
                     values.push_back(figure(run));
                 std::sort(values.begin(), values.end());
                 return values[values.size() / 2];
             };
             std::printf("  %-8s %9.1f KiB file %8.1f ms %8.1f ms processor %7.1f MiB peak growth\n",
                         inputs[k].name.c_str(), static_cast<double>(fs::file_size(inputs[k].path)) / 1024,
-                        median([](const bounded::Run& r) { return r.seconds * 1000; }),
-                        median([](const bounded::Run& r) { return r.cpuSeconds * 1000; }),
-                        median([](const bounded::Run& r) { return static_cast<double>(r.peakBytes) / (1 << 20); }));
+                        median([](const Bounded::Run& r) { return r.seconds * 1000; }),
+                        median([](const Bounded::Run& r) { return r.cpuSeconds * 1000; }),
+                        median([](const Bounded::Run& r) { return static_cast<double>(r.peakBytes) / (1 << 20); }));
         }
         std::printf("Warm: the read repeated in this process\n");
         std::fflush(stdout);

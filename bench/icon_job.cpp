@@ -27,15 +27,15 @@
 
 namespace {
 
-using benchoptions::option;
+using BenchOptions::option;
 
 int runOnce(std::string_view kind, const std::string& input, const std::string& folder)
 {
-    const long faultsBefore = iconjob::minorFaults();
+    const long faultsBefore = IconJob::minorFaults();
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t written = iconjob::runJob(input, folder);
+    const std::size_t written = IconJob::runJob(input, folder);
     const auto end = std::chrono::steady_clock::now();
-    const long faults = iconjob::minorFaults() - faultsBefore;
+    const long faults = IconJob::minorFaults() - faultsBefore;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("once kind=%s ms=%.2f fresh_pages=%ld bytes=%zu peak_resident_kib=%ld\n", std::string(kind).c_str(),
@@ -47,7 +47,7 @@ int runOnce(std::string_view kind, const std::string& input, const std::string& 
 
 int main(int argc, char** argv)
 {
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     try {
         std::string_view once, input, folder;
         for (int i = 1; i < argc; ++i) {
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             if (arg == "--write-picture" || !option(arg, "--write-picture=").empty()) {
                 if (i + 1 >= argc)
                     throw std::invalid_argument("--write-picture=KIND needs a file");
-                iconjob::writePicture(option(arg, "--write-picture="), argv[i + 1]);
+                IconJob::writePicture(option(arg, "--write-picture="), argv[i + 1]);
                 return 0;
             }
             if (!option(arg, "--once=").empty())

@@ -146,7 +146,7 @@ QImage IconCanvas::getImage(ImageItem::ImageType type)
     }
     if (!picture || !*picture)
         return QImage();
-    return gui::toQImage(**picture);
+    return Gui::toQImage(**picture);
 }
 
 void IconCanvas::update()
@@ -161,7 +161,7 @@ void IconCanvas::update()
     // background picture does not reach (or when there is none).
     p.fillRect(m_display.rect(), qcolor(GroundColor));
     if (preview && currentPreviewBackground && !currentPreviewBackground->isEmpty()) {
-        const QImage ground = gui::toQImage(*currentPreviewBackground, gui::MaskUse::Ignore);
+        const QImage ground = Gui::toQImage(*currentPreviewBackground, Gui::MaskUse::Ignore);
         p.drawImage(half(width() - ground.width()), half(height() - ground.height()), ground);
     }
 
@@ -201,7 +201,7 @@ void IconCanvas::paintEvent(QPaintEvent*)
 void IconCanvas::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    gui::guard([&] {
+    Gui::guard([&] {
         m_hasFocus = true;
         emit GotFocus();
         update();
@@ -211,7 +211,7 @@ void IconCanvas::focusInEvent(QFocusEvent* event)
 void IconCanvas::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    gui::guard([&] {
+    Gui::guard([&] {
         m_hasFocus = false;
         emit LostFocus();
         update();
@@ -221,7 +221,7 @@ void IconCanvas::focusOutEvent(QFocusEvent* event)
 void IconCanvas::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    gui::guard([&] {
+    Gui::guard([&] {
         setFocus(Qt::MouseFocusReason);
         if (window())
             window()->repaint();
@@ -270,7 +270,7 @@ void IconCanvas::dragLeaveEvent(QDragLeaveEvent*)
 void IconCanvas::dropEvent(QDropEvent* event)
 {
     event->acceptProposedAction();
-    gui::guard([&] {
+    Gui::guard([&] {
         m_dropFrame = false;
         emit DropObject(event->mimeData());
         setFocus(Qt::OtherFocusReason);
@@ -294,7 +294,7 @@ void IconCanvas::wheelEvent(QWheelEvent* event)
 {
     // One notch (120 eighths of a degree) moves three lines.
     const QPoint delta = event->angleDelta();
-    gui::guard([&] { Event_MouseWheel(delta.x() / 40, delta.y() / 40); });
+    Gui::guard([&] { Event_MouseWheel(delta.x() / 40, delta.y() / 40); });
     event->ignore();
 }
 
@@ -349,7 +349,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
         return nullptr;
     const QString folder = QDir(root->path()).filePath(sub);
     const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
-    const auto png = std::make_shared<const Bytes>(png::encodeWithMask(*picture, picture->mask().get()));
+    const auto png = std::make_shared<const Bytes>(Png::encodeWithMask(*picture, picture->mask().get()));
     const auto name = DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png);
     if (!name)
         return nullptr;
@@ -366,12 +366,12 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
             // Said once the target has its answer.
             const QString explanation = QString::fromStdString(saved.why().error);
             QMetaObject::invokeMethod(
-                canvas, [canvas, explanation] { gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
+                canvas, [canvas, explanation] { Gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
                 Qt::QueuedConnection);
         }
         return static_cast<char>(answer);
     };
-    auto data = std::make_unique<gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
+    auto data = std::make_unique<Gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
                                                       std::move(save));
     data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(*name))))});
     setIconPictureData(*data, *picture, *currentIcon->image());
@@ -403,7 +403,7 @@ void IconCanvas::dragImage()
     drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     drag->setMimeData(data.release());
     ignoreDrop = true;
-    const Qt::DropAction result = gui::execDrag(*drag, Qt::CopyAction);
+    const Qt::DropAction result = Gui::execDrag(*drag, Qt::CopyAction);
     ignoreDrop = false;
     dragEnded(offered, result, drag->target());
 }

@@ -96,7 +96,7 @@ public:
     // drag folder (removed when the program ends), offered as that file's URL together with the
     // image, the icon's own picture in the program's format (setIconPictureData), which a drop
     // on a document window takes first, and on X the direct save of the file into the folder
-    // of the drop (gui::DirectSaveData) under its first free name there. Null when the icon
+    // of the drop (Gui::DirectSaveData) under its first free name there. Null when the icon
     // holds no picture or the file cannot be written.
     std::unique_ptr<QMimeData> makeDragData();
     // After a drag-out of data made by makeDragData, with the drag's result and its target

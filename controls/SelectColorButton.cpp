@@ -118,13 +118,13 @@ void SelectColorButton::mouseReleaseEvent(QMouseEvent* event)
     }
     event->accept();
     const QPoint at = event->position().toPoint();
-    gui::guard([&] {
+    Gui::guard([&] {
         draw();
         if (at.x() > 0 && at.x() < width() && at.y() > 0 && at.y() < height()) {
-            gui::ColorRequest request;
+            Gui::ColorRequest request;
             request.title = QStringLiteral("Select a color...");
             request.initial = theColor;
-            if (const auto chosen = gui::dialogs().color(request)) {
+            if (const auto chosen = Gui::dialogs().color(request)) {
                 setColor(*chosen);
                 emit ColorChanged(*chosen);
             }

@@ -51,7 +51,7 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
     m_nearWhiteColorButton->setColor(flashColor);
 
     AddMenuHandlers();
-    gui::WindowList::instance().add(this);
+    Gui::WindowList::instance().add(this);
 }
 
 MaskWindow::~MaskWindow()
@@ -65,7 +65,7 @@ MaskWindow::~MaskWindow()
 
 void MaskWindow::Show()
 {
-    gui::WindowList::instance().bringToFront(this);
+    Gui::WindowList::instance().bringToFront(this);
 }
 
 void MaskWindow::Event_Open()
@@ -98,7 +98,7 @@ void MaskWindow::update()
     m_settingsGroupbox->setEnabled(m_document.hasIcons());
     const ImageItem* icon = getCurrentIcon();
     m_nearWhiteGroupbox->setEnabled(icon && icon->hasData());
-    m_updateTimer->setMode(gui::Timer::Mode::Multiple);
+    m_updateTimer->setMode(Gui::Timer::Mode::Multiple);
 }
 
 ImageItem* MaskWindow::getCurrentIcon() const
@@ -124,7 +124,7 @@ PicturePtr MaskWindow::getCurrentPicture() const
 void MaskWindow::UpdateTimer_Action()
 {
     if (!m_document.updateNextIcon())
-        m_updateTimer->setMode(gui::Timer::Mode::Off);
+        m_updateTimer->setMode(Gui::Timer::Mode::Off);
 }
 
 // ---- Window events and closing ------------------------------------------------------------
@@ -163,7 +163,7 @@ bool MaskWindow::Event_CancelClose(bool appQuitting)
 
 void MaskWindow::Event_Close()
 {
-    m_updateTimer->setMode(gui::Timer::Mode::Off);
-    m_flashTimer->setMode(gui::Timer::Mode::Off);
+    m_updateTimer->setMode(Gui::Timer::Mode::Off);
+    m_flashTimer->setMode(Gui::Timer::Mode::Off);
     m_host.closeDocument(this);
 }

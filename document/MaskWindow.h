@@ -28,7 +28,7 @@ class SegmentedControl;
 class SelectColorButton;
 class UpDownArrows;
 
-namespace gui {
+namespace Gui {
 class MenuBar;
 class Timer;
 }
@@ -56,7 +56,7 @@ class Timer;
 //   through a subclass where neither a control's object name, the menu bar's items by name
 //   nor the document (which the canvas shows, IconCanvas::document) reach.
 // The private part is declared by concern, each section naming the source file that defines it.
-class MaskWindow : public QMainWindow, public gui::MenuTarget {
+class MaskWindow : public QMainWindow, public Gui::MenuTarget {
     Q_OBJECT
 
 public:
@@ -274,8 +274,8 @@ private:
     QGroupBox* m_previewGroupbox = nullptr;
     QLabel* m_previewBackgroundLabel = nullptr;
     QComboBox* m_previewPopupMenu = nullptr;
-    gui::Timer* m_flashTimer = nullptr;  // children of the window, as the controls are
-    gui::Timer* m_updateTimer = nullptr;
+    Gui::Timer* m_flashTimer = nullptr;  // children of the window, as the controls are
+    Gui::Timer* m_updateTimer = nullptr;
 
     // ==== The mask settings panel (MaskWindowSettings.cpp) ===================================
     // The settings controls at the preferences' defaults.
@@ -347,10 +347,10 @@ private:
     // Binds the nineteen document commands to their handlers by item name.
     void AddMenuHandlers();
     // The window's part of every enabling pass: its rules, then its canvas's.
-    void enableMenuItems(gui::MenuBar& bar) override;
+    void enableMenuItems(Gui::MenuBar& bar) override;
     // Enables the item of that name in the window's menu bar; throws std::logic_error for a
     // window without a menu bar.
     void enable(const QString& itemName) const;
 
-    gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
+    Gui::MenuBar* m_menuBar = nullptr; // the bar the window shows
 };

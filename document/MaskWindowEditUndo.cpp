@@ -9,7 +9,7 @@ bool MaskWindow::_EditUndo_Action()
 {
     if (!m_document.undoStack().isUndoAvailable())
         return true;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.undo();
     showSettings();
     update();

@@ -40,9 +40,9 @@ std::string localPath(const QString& path)
 
 // A save dialog for a file of the type of that name (its name filter; the suffix given to a
 // typed name without one) proposing defaultName.
-gui::FileRequest saveRequest(const QString& title, const QString& typeName, const QString& defaultName)
+Gui::FileRequest saveRequest(const QString& title, const QString& typeName, const QString& defaultName)
 {
-    gui::FileRequest request;
+    Gui::FileRequest request;
     request.title = title;
     if (FileTypes::initialized())
         request.nameFilters = FileTypes::nameFilters(typeName);
@@ -51,9 +51,9 @@ gui::FileRequest saveRequest(const QString& title, const QString& typeName, cons
     return request;
 }
 
-gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
+Gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
 {
-    gui::FileRequest request;
+    Gui::FileRequest request;
     request.title = title;
     request.nameFilters = QStringList{PngFilter};
     request.defaultName = defaultName;
@@ -76,12 +76,12 @@ bool fileIsThere(const QString& path)
 
 // The save dialog again, in the folder of path with its name, where it asks whether to replace
 // that file: the file to write, or "" when the user cancelled.
-QString askAgainAbout(gui::FileRequest request, const QString& path)
+QString askAgainAbout(Gui::FileRequest request, const QString& path)
 {
     const QFileInfo file(path);
     request.directory = file.absolutePath();
     request.defaultName = file.fileName();
-    return gui::dialogs().saveFile(request);
+    return Gui::dialogs().saveFile(request);
 }
 
 // Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and writes it; a file
@@ -89,7 +89,7 @@ QString askAgainAbout(gui::FileRequest request, const QString& path)
 void exportIconFile(const QString& title, const QString& typeName,
                     const std::function<Result<void>(const std::string& path)>& write)
 {
-    const QString path = gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
+    const QString path = Gui::dialogs().saveFile(saveRequest(title, typeName, QStringLiteral("untitled.") + typeName));
     if (path.isEmpty())
         return;
     if (const auto written = write(localPath(path)); !written)
@@ -152,7 +152,7 @@ void MaskWindow::doSave()
 
 void MaskWindow::doSaveAs()
 {
-    const QString path = gui::dialogs().saveFile(
+    const QString path = Gui::dialogs().saveFile(
         saveRequest(QStringLiteral("Save As"), QStringLiteral("qlr"), QStringLiteral("untitled.qlr")));
     if (path.isEmpty() || !m_host.claimDocumentPath(this, path))
         return;
@@ -188,11 +188,11 @@ void MaskWindow::savedAs(const QString& path)
 void MaskWindow::installDocIcon(const QString& path)
 {
     const DocumentIcon icon = m_document.documentIcon();
-    const std::string folder = thumbnail::cacheFolder();
+    const std::string folder = Thumbnail::cacheFolder();
     std::int64_t mtime = 0;
-    if (icon.isEmpty() || folder.empty() || !thumbnail::modificationTime(localPath(path), &mtime))
+    if (icon.isEmpty() || folder.empty() || !Thumbnail::modificationTime(localPath(path), &mtime))
         return;
-    const std::string uri = thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
+    const std::string uri = Thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
     const std::string name =
         QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() + ".png";
     icon.writeThumbnails(folder, name, uri, mtime);
@@ -264,7 +264,7 @@ bool MaskWindow::_ExportImage_Action()
     ImageItem* item = getCurrentIcon();
     if (!item || !item->hasData())
         return true;
-    const QString path = gui::dialogs().saveFile(
+    const QString path = Gui::dialogs().saveFile(
         pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
     if (path.isEmpty())
         return true;
@@ -278,13 +278,13 @@ bool MaskWindow::_ExportAllImages_Action()
     QString prefix;
     {
         ExportImagesWindow dialog(this);
-        gui::dialogs().runModal(dialog);
+        Gui::dialogs().runModal(dialog);
         if (!dialog.getResult(prefix))
             return true;
     }
-    gui::FileRequest request;
+    Gui::FileRequest request;
     request.title = QStringLiteral("Export All Images");
-    const QString folder = gui::dialogs().folder(request);
+    const QString folder = Gui::dialogs().folder(request);
     if (folder.isEmpty())
         return true;
     // A file that cannot be written does not stop the export: the other icons are written, and

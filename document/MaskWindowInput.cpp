@@ -43,13 +43,13 @@ public:
     std::optional<PictureInput::FitAnswer> askHowToFit(bool autoScale) override
     {
         // The dialog shows the standard arrow; the cursor of the command around it comes back.
-        const bool waiting = gui::WaitCursor::isSet();
-        gui::WaitCursor::reset();
+        const bool waiting = Gui::WaitCursor::isSet();
+        Gui::WaitCursor::reset();
         ImportWindow dialog(autoScale, &m_window);
-        gui::dialogs().beep();
-        gui::dialogs().runModal(dialog);
+        Gui::dialogs().beep();
+        Gui::dialogs().runModal(dialog);
         if (waiting)
-            gui::WaitCursor::set();
+            Gui::WaitCursor::set();
         if (!dialog.getResult())
             return std::nullopt;
         return PictureInput::FitAnswer{dialog.ScaleCheckbox()->isChecked(), dialog.CenterCheckbox()->isChecked(),
@@ -84,7 +84,7 @@ void MaskWindow::autoScaleIcons()
 {
     if (!getCurrentPicture())
         return;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.scaleSmallerIcons(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
 }
@@ -114,7 +114,7 @@ void MaskWindow::ImageCanvas_GotFocus() {}
 
 void MaskWindow::dragAndDropIcon(const QMimeData* item)
 {
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     Result<PicturePtr, PictureNotRead> picture = Failed{PictureNotRead{PictureFileFailure::NotPicture, QString()}};
     const QString* message = &UnableToOpenPicture;
     // Picture data first (the program's own copy of an icon before all), then a file: the first
@@ -130,12 +130,12 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
     }
     // A picture that cannot be read says why; something that is no picture only beeps.
     if (!picture && picture.why().failure != PictureFileFailure::NotPicture) {
-        gui::WaitCursor::reset();
+        Gui::WaitCursor::reset();
         AuxDialogs::showError(*message, picture.why().reason);
         return;
     }
     if (!picture) {
-        gui::dialogs().beep();
+        Gui::dialogs().beep();
         return;
     }
     takePicture(*picture, PictureInput::Drop);
@@ -158,9 +158,9 @@ bool MaskWindow::_EditPaste_Action()
 
 bool MaskWindow::_FileImport_Action()
 {
-    gui::FileRequest request;
+    Gui::FileRequest request;
     request.title = QStringLiteral("Import");
-    const QString path = gui::dialogs().openFile(request);
+    const QString path = Gui::dialogs().openFile(request);
     if (path.isEmpty())
         return true;
     const auto picture = openPictureFile(path, Transparency::OverWhite);
@@ -186,7 +186,7 @@ bool MaskWindow::_EditClear_Action()
 {
     if (!currentIconHasPicture())
         return true;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.clearIcon(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
     return true;
@@ -201,7 +201,7 @@ bool MaskWindow::_ImageAutoScale_Action()
                                 QStringLiteral("You will lose the contents of the smaller icons."),
                                 QStringLiteral("Scale")))
         return true;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.autoScale(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
     return true;
@@ -214,7 +214,7 @@ bool MaskWindow::_ImageResetImage_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure want to reset the image?"), QString(),
                                 QStringLiteral("Reset")))
         return true;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.resetIcon(static_cast<std::size_t>(getCurrentIconIndex()));
     update();
     setDefaults();
@@ -226,7 +226,7 @@ bool MaskWindow::_ImageResetAllImages_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure want to reset all the images?"), QString(),
                                 QStringLiteral("Reset All")))
         return true;
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.resetAllIcons();
     setDefaults();
     update();

@@ -197,13 +197,13 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_previewPopupMenu);
     connect(m_previewPopupMenu, &QComboBox::currentIndexChanged, this, [this] { PreviewPopupMenu_Change(); });
 
-    m_flashTimer = new gui::Timer(FlashPeriodMs, gui::Timer::Mode::Off, [this](gui::Timer&) { FlashTimer_Action(); }, this);
+    m_flashTimer = new Gui::Timer(FlashPeriodMs, Gui::Timer::Mode::Off, [this](Gui::Timer&) { FlashTimer_Action(); }, this);
     m_flashTimer->setObjectName(QStringLiteral("FlashTimer"));
 }
 
 void MaskWindow::_CreateControls1()
 {
     m_updateTimer =
-        new gui::Timer(UpdatePeriodMs, gui::Timer::Mode::Multiple, [this](gui::Timer&) { UpdateTimer_Action(); }, this);
+        new Gui::Timer(UpdatePeriodMs, Gui::Timer::Mode::Multiple, [this](Gui::Timer&) { UpdateTimer_Action(); }, this);
     m_updateTimer->setObjectName(QStringLiteral("UpdateTimer"));
 }

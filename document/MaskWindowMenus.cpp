@@ -37,7 +37,7 @@ void MaskWindow::AddMenuHandlers()
     addMenuHandler(QStringLiteral("CopyImage"), [this] { return _CopyImage_Action(); });
 }
 
-void MaskWindow::enableMenuItems(gui::MenuBar& /*bar*/)
+void MaskWindow::enableMenuItems(Gui::MenuBar& /*bar*/)
 {
     Event_EnableMenuItems();
     ImageCanvas_EnableMenuItems(*m_imageCanvas);

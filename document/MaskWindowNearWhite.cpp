@@ -53,7 +53,7 @@ void MaskWindow::ShowCheckbox_Action()
 
 void MaskWindow::FlashCheckbox_Action()
 {
-    m_flashTimer->setMode(m_flashCheckbox->isChecked() ? gui::Timer::Mode::Multiple : gui::Timer::Mode::Off);
+    m_flashTimer->setMode(m_flashCheckbox->isChecked() ? Gui::Timer::Mode::Multiple : Gui::Timer::Mode::Off);
     drawFlashImage(true);
 }
 
@@ -99,7 +99,7 @@ void MaskWindow::NearWhiteColorButton_ColorChanged(Color c)
 
 void MaskWindow::ConvertButton_Action()
 {
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     // The icon's first picture stays kept, so Reset Image brings the near-white pixels back.
     // No undo snapshot is taken: Undo goes back to the last snapshot before this.
     if (const ImageItem* icon = getCurrentIcon())

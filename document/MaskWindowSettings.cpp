@@ -42,7 +42,7 @@ void MaskWindow::changeSettings(QWidget* control, const SettingsState& next, std
 {
     if (control)
         control->repaint();
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.changeSettings(next, transparencyBefore);
     update();
 }
@@ -115,15 +115,15 @@ void MaskWindow::TransparencySlider_ValueChanged()
     if (dragging)
         return;
     // Inside a command that already shows the wait cursor, the command resets it.
-    std::optional<gui::WaitCursor::Scope> wait;
-    if (!gui::WaitCursor::isSet())
+    std::optional<Gui::WaitCursor::Scope> wait;
+    if (!Gui::WaitCursor::isSet())
         wait.emplace();
     update();
 }
 
 void MaskWindow::TransparencyResetButton_Action()
 {
-    gui::WaitCursor::Scope wait;
+    Gui::WaitCursor::Scope wait;
     m_document.resetTransparency();
     // The slider's middle, which its change handler shows in the label.
     m_transparencySlider->setValue(

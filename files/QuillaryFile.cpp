@@ -22,7 +22,7 @@ std::string pngData(const PicturePtr& picture)
 {
     if (!picture || picture->isEmpty())
         return {};
-    const Bytes png = png::encode(*picture, QuillaryFile::ImageEncoding);
+    const Bytes png = Png::encode(*picture, QuillaryFile::ImageEncoding);
     return {reinterpret_cast<const char*>(png.data()), png.size()};
 }
 
@@ -79,7 +79,7 @@ void QuillaryFile::setImages(std::span<const PicturePtr> pictures, std::span<con
     if (pictures.size() != sizes.size())
         throw std::invalid_argument("one size for every picture");
     std::vector<std::string> data(pictures.size());
-    parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) { data[i] = pngData(pictures[i]); });
+    Parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) { data[i] = pngData(pictures[i]); });
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         auto block = std::make_shared<FileFormatData>(std::string(ImageName), sizes[i], 0);
         block->setData(std::move(data[i]));
@@ -110,8 +110,8 @@ PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
         return nullptr;
     // Twice the icon's size on a side; the decoder holds its own limit above that.
     const auto budget =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, png::MaxDecodeSide));
-    PicturePtr picture = png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, Png::MaxDecodeSide));
+    PicturePtr picture = Png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
     if (!picture && unreadable)
         *unreadable = true;
     return picture;

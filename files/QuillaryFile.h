@@ -39,11 +39,11 @@ public:
     static constexpr std::uint64_t MaxFileBytes = 256ull * 1024 * 1024;
 
     // How the stored pictures are compressed: as every picture the program writes on a save or
-    // an export (png::QuickEncoding). Against adaptive row filters with run-length zlib at
+    // an export (Png::QuickEncoding). Against adaptive row filters with run-length zlib at
     // level 6, the document of bench/bench_document.cpp is 15% larger and saved in half the
     // time; of the pictures of bench/bench_icon_job.cpp, shapes on white make a document 35%
     // smaller in a third of the time, a photo-like one 4% larger in half the time.
-    static constexpr png::EncodeSettings ImageEncoding = png::QuickEncoding;
+    static constexpr Png::EncodeSettings ImageEncoding = Png::QuickEncoding;
 
     // An empty document: encodes to zero bytes.
     QuillaryFile() = default;

@@ -126,9 +126,9 @@ Bytes iconObject::icoData()
 
     Bytes out;
     out.reserve(total);
-    byteorder::putLE16(out, 0);
-    byteorder::putLE16(out, 1);
-    byteorder::putLE16(out, static_cast<std::uint32_t>(pictures.size()));
+    ByteOrder::putLE16(out, 0);
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, static_cast<std::uint32_t>(pictures.size()));
 
     std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * pictures.size());
     for (const Picture* p : pictures) {
@@ -137,10 +137,10 @@ Bytes iconObject::icoData()
         out.push_back(static_cast<std::uint8_t>(p->height() % 256));
         out.push_back(0); // colour count
         out.push_back(0); // reserved
-        byteorder::putLE16(out, 1);
-        byteorder::putLE16(out, 32);
-        byteorder::putLE32(out, bytes);
-        byteorder::putLE32(out, offset);
+        ByteOrder::putLE16(out, 1);
+        ByteOrder::putLE16(out, 32);
+        ByteOrder::putLE32(out, bytes);
+        ByteOrder::putLE32(out, offset);
         offset += bytes;
     }
 
@@ -149,15 +149,15 @@ Bytes iconObject::icoData()
         const Picture& mask = *p->ensureMask();
         const Picture& picture = *p; // read in place: nothing here writes a pixel
         const std::int32_t maskBytes = calculate1BitMaskSize(*p);
-        byteorder::putLE32(out, 40);
-        byteorder::putLE32(out, static_cast<std::uint32_t>(w));
-        byteorder::putLE32(out, static_cast<std::uint32_t>(2 * h));
-        byteorder::putLE16(out, 1);
-        byteorder::putLE16(out, 32);
-        byteorder::putLE32(out, 0);
-        byteorder::putLE32(out, static_cast<std::uint32_t>(w * h * 4 + maskBytes));
+        ByteOrder::putLE32(out, 40);
+        ByteOrder::putLE32(out, static_cast<std::uint32_t>(w));
+        ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * h));
+        ByteOrder::putLE16(out, 1);
+        ByteOrder::putLE16(out, 32);
+        ByteOrder::putLE32(out, 0);
+        ByteOrder::putLE32(out, static_cast<std::uint32_t>(w * h * 4 + maskBytes));
         for (int i = 0; i < 4; ++i)
-            byteorder::putLE32(out, 0);
+            ByteOrder::putLE32(out, 0);
 
         const std::size_t start = out.size();
         out.resize(start + static_cast<std::size_t>(w * h * 4 + maskBytes), 0);
@@ -205,20 +205,20 @@ Bytes iconObject::icnsData()
 
     Bytes out;
     out.reserve(static_cast<std::size_t>(bound));
-    byteorder::putCode(out, "icns");
-    byteorder::putBE32(out, 0);
+    ByteOrder::putCode(out, "icns");
+    ByteOrder::putBE32(out, 0);
     for (const Property& property : ICNSProperties) {
         const PicturePtr& picture = this->*property.picture;
         if (!picture)
             continue;
-        byteorder::putCode(out, property.image);
+        ByteOrder::putCode(out, property.image);
         write32BitICNSicon(*picture, out, property.mask ? 0 : 1);
         if (property.mask) {
-            byteorder::putCode(out, property.mask);
+            ByteOrder::putCode(out, property.mask);
             write8BitICNSmask(*picture, out);
         }
     }
-    byteorder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));
+    ByteOrder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));
     return out;
 }
 
@@ -229,12 +229,12 @@ void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
 {
     const std::size_t start = out.size() - 4;
     const std::size_t lengthField = out.size();
-    byteorder::putBE32(out, 0);
+    ByteOrder::putBE32(out, 0);
     const std::int32_t w = picture.width(), h = picture.height();
     const Picture& source = picture; // read in place
     if (kind == 0) {
         if (w == 128)
-            byteorder::putBE32(out, 0);
+            ByteOrder::putBE32(out, 0);
         for (int shift : {16, 8, 0})
             for (std::int32_t y = 0; y < h; ++y) {
                 const Color* c = source.row(y);
@@ -258,14 +258,14 @@ void iconObject::write32BitICNSicon(Picture& picture, Bytes& out, int kind)
             }
         }
     }
-    byteorder::setBE32(out, lengthField, static_cast<std::uint32_t>(out.size() - start));
+    ByteOrder::setBE32(out, lengthField, static_cast<std::uint32_t>(out.size() - start));
 }
 
 // Called right after the mask element's code: the length, then one opacity byte per pixel.
 void iconObject::write8BitICNSmask(Picture& picture, Bytes& out)
 {
     const std::int32_t w = picture.width(), h = picture.height();
-    byteorder::putBE32(out, static_cast<std::uint32_t>(w * h + 8));
+    ByteOrder::putBE32(out, static_cast<std::uint32_t>(w * h + 8));
     const Picture& mask = *picture.ensureMask();
     for (std::int32_t y = 0; y < h; ++y) {
         const Color* m = mask.row(y);

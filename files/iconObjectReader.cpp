@@ -33,7 +33,7 @@ bool startsWith(std::span<const std::uint8_t> data, const char* text, std::size_
 // Decodes a PNG of at most maxSide pixels a side; null when it is larger or cannot be decoded.
 PicturePtr decodePNG(std::span<const std::uint8_t> data, std::uint32_t maxSide)
 {
-    PicturePtr picture = png::decode(data, static_cast<std::int32_t>(maxSide)).valueOr(nullptr);
+    PicturePtr picture = Png::decode(data, static_cast<std::int32_t>(maxSide)).valueOr(nullptr);
     if (picture)
         picture->ensureMask();
     return picture;
@@ -143,7 +143,7 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
                                                      {"l8mk", 32, &iconObject::Large},
                                                      {"s8mk", 16, &iconObject::small}}};
 
-    const std::uint64_t declared = byteorder::getBE32(data, 4);
+    const std::uint64_t declared = ByteOrder::getBE32(data, 4);
     const std::uint64_t end = std::min<std::uint64_t>(declared, data.size());
     std::uint64_t pos = 8;
     while (pos < end) {
@@ -152,7 +152,7 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
             return;
         }
         const auto header = data.subspan(static_cast<std::size_t>(pos), 8);
-        const std::uint32_t length = byteorder::getBE32(header, 4);
+        const std::uint32_t length = ByteOrder::getBE32(header, 4);
         if (length < 8 || length > data.size() - pos) {
             fail(DamagedMessage);
             return;
@@ -194,9 +194,9 @@ void iconObject::readICNS(std::span<const std::uint8_t> data)
 iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> element, std::int32_t size,
                                                  std::uint32_t length, PicturePtr* into)
 {
-    if (png::hasSignature(element)) {
+    if (Png::hasSignature(element)) {
         std::uint32_t w = 0, h = 0;
-        if (png::declaredSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
+        if (Png::declaredSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
             return ReadResult::OverLimit;
         PicturePtr picture = decodePNG(element, MaxICNSSide);
         if (!picture)
@@ -236,7 +236,7 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
             pixels[i] = rgb(in[1], in[2], in[3]);
         }
     } else {
-        if (element.size() >= 4 && byteorder::getBE32(element, 0) == 0)
+        if (element.size() >= 4 && ByteOrder::getBE32(element, 0) == 0)
             pos = 4;
         for (int shift : {16, 8, 0})
             if (!readPlane(element, &pos, pixels, count, shift))
@@ -280,7 +280,7 @@ void iconObject::processICO(std::span<const std::uint8_t> data)
     Error = false;
     ErrorMessage.clear();
     bool whole = false;
-    for (const icondirectory::Entry& entry : icondirectory::entries(data, &whole)) {
+    for (const IconDirectory::Entry& entry : IconDirectory::entries(data, &whole)) {
         const ReadResult r = readICOImage(entry.image, entry.colourCount);
         if (r == ReadResult::Damaged || r == ReadResult::OverLimit) {
             fail(r == ReadResult::Damaged ? DamagedMessage : SkippedMessage);
@@ -316,9 +316,9 @@ bool iconObject::read1BitICOMask(std::span<const std::uint8_t> data, Picture& ma
 // widths are passed over without being decoded). Colour depths 32, 8, 4 and 1 are decoded.
 iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> image, std::uint32_t colourCount)
 {
-    if (png::hasSignature(image)) {
+    if (Png::hasSignature(image)) {
         std::uint32_t w = 0, h = 0;
-        if (!png::declaredSize(image, &w, &h) || w == 0 || h == 0 || w > MaxICOSide || h > MaxICOSide)
+        if (!Png::declaredSize(image, &w, &h) || w == 0 || h == 0 || w > MaxICOSide || h > MaxICOSide)
             return ReadResult::Skipped;
         PicturePtr* property = propertyForWidth(static_cast<std::int32_t>(w));
         if (!property)
@@ -334,9 +334,9 @@ iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> im
 
     if (image.size() < 40)
         return ReadResult::Damaged;
-    const auto width = static_cast<std::int32_t>(byteorder::getLE32(image, 4));
-    const auto doubledHeight = static_cast<std::int32_t>(byteorder::getLE32(image, 8));
-    const std::uint32_t depth = byteorder::getLE16(image, 14);
+    const auto width = static_cast<std::int32_t>(ByteOrder::getLE32(image, 4));
+    const auto doubledHeight = static_cast<std::int32_t>(ByteOrder::getLE32(image, 8));
+    const std::uint32_t depth = ByteOrder::getLE16(image, 14);
     const std::int32_t height = toInt32(doubledHeight / 2.0);
     if (width < 1 || width > 256 || height < 1 || height > 256)
         return ReadResult::Skipped;

@@ -12,24 +12,24 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> file(data, size);
-    const auto best = icondirectory::bestImage(file);
+    const auto best = IconDirectory::bestImage(file);
     if (!best)
         return 0;
     if (best->image.data() < file.data() || best->image.data() + best->image.size() > file.data() + file.size())
         std::abort();
-    const auto shape = icondirectory::shapeOf(best->image);
+    const auto shape = IconDirectory::shapeOf(best->image);
     if (!shape)
         std::abort();
-    for (const icondirectory::Entry& entry : icondirectory::entries(file))
-        if (const auto other = icondirectory::shapeOf(entry.image))
+    for (const IconDirectory::Entry& entry : IconDirectory::entries(file))
+        if (const auto other = IconDirectory::shapeOf(entry.image))
             if (std::uint64_t{other->width} * other->height > std::uint64_t{shape->width} * shape->height)
                 std::abort();
-    if (png::hasSignature(best->image)) {
-        const auto picture = png::decode(best->image, 256).valueOr(nullptr);
+    if (Png::hasSignature(best->image)) {
+        const auto picture = Png::decode(best->image, 256).valueOr(nullptr);
         if (picture && (std::uint32_t(picture->width()) != shape->width || std::uint32_t(picture->height()) != shape->height))
             std::abort();
     } else {
-        (void)picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide);
+        (void)PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide);
     }
     return 0;
 }

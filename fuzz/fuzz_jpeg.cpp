@@ -8,14 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto decoded = jpeg::decode(std::span<const std::uint8_t>(data, size));
-    if (decoded ? *decoded == nullptr : decoded.why() == jpeg::Failure::None)
+    const auto decoded = Jpeg::decode(std::span<const std::uint8_t>(data, size));
+    if (decoded ? *decoded == nullptr : decoded.why() == Jpeg::Failure::None)
         std::abort();
     if (!decoded)
         return 0;
     const PicturePtr& picture = *decoded;
-    if (picture->width() < 1 || picture->height() < 1 || picture->width() > png::MaxDecodeSide ||
-        picture->height() > png::MaxDecodeSide || picture->mask())
+    if (picture->width() < 1 || picture->height() < 1 || picture->width() > Png::MaxDecodeSide ||
+        picture->height() > Png::MaxDecodeSide || picture->mask())
         std::abort();
     // Every pixel is 0x00RRGGBB.
     for (std::int32_t y = 0; y < picture->height(); ++y)

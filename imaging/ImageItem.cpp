@@ -67,7 +67,7 @@ Bytes ImageItem::getPNGData(const SettingsState& settings)
     drawMasks(settings);
     if (!m_preview)
         return {};
-    return png::encodeWithMask(*m_preview, m_preview->ensureMask().get(), -1.0);
+    return Png::encodeWithMask(*m_preview, m_preview->ensureMask().get(), -1.0);
 }
 
 void ImageItem::createFlashImage(std::int32_t threshold, Color color)

@@ -29,10 +29,10 @@ bool DocumentIcon::writeThumbnails(const std::string& folder, const std::string&
     if (isEmpty())
         return false;
     std::atomic<bool> written{true};
-    parallel::forEach(thumbnail::Sizes.size(), [&](std::size_t i, unsigned) {
-        const thumbnail::Size& size = thumbnail::Sizes[i];
+    Parallel::forEach(Thumbnail::Sizes.size(), [&](std::size_t i, unsigned) {
+        const Thumbnail::Size& size = Thumbnail::Sizes[i];
         const PicturePtr picture = thumbnail(size.side);
-        if (!picture || !thumbnail::write(folder + "/" + std::string(size.folder) + "/" + name, *picture, uri, mtime))
+        if (!picture || !Thumbnail::write(folder + "/" + std::string(size.folder) + "/" + name, *picture, uri, mtime))
             written = false;
     });
     return written;

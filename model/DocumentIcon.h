@@ -28,7 +28,7 @@ public:
     // Transparency is kept. Null when the icon holds no picture.
     PicturePtr thumbnail(std::int32_t side) const;
 
-    // Writes a thumbnail of every size (thumbnail::Sizes) as folder/<size's folder>/name,
+    // Writes a thumbnail of every size (Thumbnail::Sizes) as folder/<size's folder>/name,
     // marked with the document's uri and mtime, side by side. False when the icon is empty or
     // any of them could not be written.
     bool writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,

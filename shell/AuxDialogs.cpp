@@ -5,14 +5,14 @@
 namespace AuxDialogs {
 namespace {
 
-gui::MessageRequest errorRequest(const QString& message, const QString& explanation,
+Gui::MessageRequest errorRequest(const QString& message, const QString& explanation,
                                  const QString& actionCaption)
 {
-    gui::MessageRequest request;
+    Gui::MessageRequest request;
     request.title = QStringLiteral("Error");
     request.message = message;
     request.explanation = explanation;
-    request.icon = gui::MessageIcon::Caution;
+    request.icon = Gui::MessageIcon::Caution;
     request.beep = true;
     request.actionCaption = actionCaption;
     return request;
@@ -22,12 +22,12 @@ gui::MessageRequest errorRequest(const QString& message, const QString& explanat
 
 void showError(const QString& message, const QString& explanation)
 {
-    gui::dialogs().message(errorRequest(message, explanation, QStringLiteral("OK")));
+    Gui::dialogs().message(errorRequest(message, explanation, QStringLiteral("OK")));
 }
 
 bool showChoice(const QString& message, const QString& explanation, const QString& actionCaption)
 {
-    return gui::dialogs().choice(errorRequest(message, explanation, actionCaption));
+    return Gui::dialogs().choice(errorRequest(message, explanation, actionCaption));
 }
 
 } // namespace AuxDialogs

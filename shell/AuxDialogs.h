@@ -3,7 +3,7 @@
 
 // The two modal message boxes through which failures and confirmations reach the user. Both
 // carry the title "Error" and the caution icon and sound the alert before they show; they go
-// through the program's dialog interface (gui::dialogs()), so tests can answer them.
+// through the program's dialog interface (Gui::dialogs()), so tests can answer them.
 namespace AuxDialogs {
 
 // A message with its explanation and an "OK" button.

@@ -20,7 +20,7 @@ void kill()
 
 QString createVersionString()
 {
-    using namespace quillary::build;
+    using namespace Quillary::Build;
     return createVersionString(MajorVersion, MinorVersion, BugVersion, StageCode,
                                NonReleaseVersion);
 }

@@ -5,7 +5,7 @@
 // the application and of the document window, found by item name. The application and every
 // document window show this same object. The Window menu starts empty; the application
 // refills it at every enabling pass.
-class MaskMenuBar : public gui::MenuBar {
+class MaskMenuBar : public Gui::MenuBar {
     Q_OBJECT
 public:
     // The single bar, made on the first call (after the QApplication); null when no

@@ -58,7 +58,7 @@ QIcon applicationIcon()
             if (!QFileInfo(path).isFile())
                 continue;
             if (const PicturePtr picture = openPictureFile(path).valueOr(nullptr))
-                icon.addPixmap(QPixmap::fromImage(gui::toQImage(*picture)));
+                icon.addPixmap(QPixmap::fromImage(Gui::toQImage(*picture)));
         }
     }
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("quillary")) : icon;

@@ -44,7 +44,7 @@ AboutWindow::AboutWindow(bool autoClose, int closeDelayMs, QWidget* parent) : QD
     CreateControls();
     if (autoClose) {
         m_closeTimer->setPeriod(closeDelayMs);
-        m_closeTimer->setMode(gui::Timer::Mode::Single);
+        m_closeTimer->setMode(Gui::Timer::Mode::Single);
     }
 }
 
@@ -53,7 +53,7 @@ AboutWindow::~AboutWindow() = default;
 void AboutWindow::Layout()
 {
     if (PicturePtr splash = SplashScreen())
-        m_backdrop = gui::toQImage(*splash, gui::MaskUse::Ignore);
+        m_backdrop = Gui::toQImage(*splash, Gui::MaskUse::Ignore);
     setWindowTitle(QStringLiteral("About Quillary"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,9 +68,9 @@ void AboutWindow::CreateControls()
     m_versionLabel->setGeometry(427, 144, 149, 56);
     m_copyrightLabel = makeLabel(this, CopyrightDesignText, Qt::AlignLeft);
     m_copyrightLabel->setGeometry(32, 314, 434, 23);
-    m_closeTimer = new gui::Timer(this);
+    m_closeTimer = new Gui::Timer(this);
     m_closeTimer->setPeriod(3000);
-    m_closeTimer->setAction([this](gui::Timer&) { CloseTimer_Action(); });
+    m_closeTimer->setAction([this](Gui::Timer&) { CloseTimer_Action(); });
 }
 
 void AboutWindow::ShowModal()

@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace gui {
+namespace Gui {
 class Timer;
 }
 
@@ -28,7 +28,7 @@ public:
 
     QLabel* VersionLabel() const { return m_versionLabel; }
     QLabel* CopyrightLabel() const { return m_copyrightLabel; }
-    gui::Timer* CloseTimer() const { return m_closeTimer; }
+    Gui::Timer* CloseTimer() const { return m_closeTimer; }
     bool hasBackdrop() const { return !m_backdrop.isNull(); }
 
     // The copyright line with the first "%" replaced by the year (2011 at the earliest).
@@ -51,6 +51,6 @@ private:
     QImage m_backdrop;
     QLabel* m_versionLabel = nullptr;
     QLabel* m_copyrightLabel = nullptr;
-    gui::Timer* m_closeTimer = nullptr;
+    Gui::Timer* m_closeTimer = nullptr;
     bool m_opened = false;
 };

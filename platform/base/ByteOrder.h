@@ -6,7 +6,7 @@
 
 // Appending and reading fixed-size integers in a byte buffer, little- or big-endian.
 // Readers take a span and an offset the caller has already checked against the span's size.
-namespace byteorder {
+namespace ByteOrder {
 
 inline void putLE16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -60,4 +60,4 @@ inline std::uint32_t getBE32(std::span<const std::uint8_t> in, std::size_t offse
            static_cast<std::uint32_t>(in[offset + 2]) << 8 | static_cast<std::uint32_t>(in[offset + 3]);
 }
 
-} // namespace byteorder
+} // namespace ByteOrder

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace gui {
+namespace Gui {
 
 AnsweringDialogs& AnsweringDialogs::answerMessage(MessageButton button)
 {
@@ -140,4 +140,4 @@ void AnsweringDialogs::runModal(QDialog& dialog)
         dialog.close();
 }
 
-} // namespace gui
+} // namespace Gui

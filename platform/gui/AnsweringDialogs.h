@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace gui {
+namespace Gui {
 
 // A stand-in for the dialogs in tests: it answers from a queue of scripted answers, in order,
 // and records every question it was asked. Select it with ScopedDialogs or setDialogs.
@@ -80,4 +80,4 @@ private:
     int m_beeps = 0;
 };
 
-} // namespace gui
+} // namespace Gui

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace gui {
+namespace Gui {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -25,4 +25,4 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return result;
 }
 
-} // namespace gui
+} // namespace Gui

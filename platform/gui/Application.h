@@ -1,7 +1,7 @@
 #pragma once
 #include <QApplication>
 
-namespace gui {
+namespace Gui {
 
 // The program's QApplication. The application object of the program derives from it.
 //
@@ -18,4 +18,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-} // namespace gui
+} // namespace Gui

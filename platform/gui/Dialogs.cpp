@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace gui {
+namespace Gui {
 namespace {
 
 std::shared_ptr<Dialogs>& selected()
@@ -115,4 +115,4 @@ ScopedDialogs::~ScopedDialogs()
     setDialogs(std::move(m_previous));
 }
 
-} // namespace gui
+} // namespace Gui

@@ -13,7 +13,7 @@ class QDialog;
 #include <memory>
 #include <optional>
 
-namespace gui {
+namespace Gui {
 
 // The icons of a message box, numbered as the framework numbers them.
 enum class MessageIcon { Note = 0, Caution = 1, Stop = 2, None = -1 };
@@ -108,4 +108,4 @@ private:
     std::shared_ptr<Dialogs> m_previous;
 };
 
-} // namespace gui
+} // namespace Gui

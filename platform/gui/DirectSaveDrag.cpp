@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace gui {
+namespace Gui {
 namespace {
 
 // Qt's own connection to the X server; null on any other platform.
@@ -163,4 +163,4 @@ Qt::DropAction execDrag(QDrag& drag, Qt::DropActions actions)
     return result;
 }
 
-} // namespace gui
+} // namespace Gui

@@ -7,7 +7,7 @@
 
 class QDrag;
 
-namespace gui {
+namespace Gui {
 
 // Drag data that also offers X's direct-save protocol ("XdndDirectSave0") when the program
 // runs on an X display. The drag's source window carries the plain file name in its property
@@ -57,4 +57,4 @@ private:
 // before any target hears of the drag.
 Qt::DropAction execDrag(QDrag& drag, Qt::DropActions actions);
 
-} // namespace gui
+} // namespace Gui

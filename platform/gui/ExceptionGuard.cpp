@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace gui {
+namespace Gui {
 namespace {
 
 UnhandledExceptionHandler& handlerSlot()
@@ -68,4 +68,4 @@ QString describeException(std::exception_ptr error)
     }
 }
 
-} // namespace gui
+} // namespace Gui

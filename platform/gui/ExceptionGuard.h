@@ -4,7 +4,7 @@
 // An exception must never unwind through Qt's own frames. Every slot, event handler, timer
 // action and menu handler of the program runs its body inside guard(); an exception that
 // escapes the body is handed to the registered handler (the application object's
-// Event_UnhandledException) and does not travel further. gui::Application also guards
+// Event_UnhandledException) and does not travel further. Gui::Application also guards
 // every event it delivers, as a last line of defence.
 #include <QString>
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <utility>
 
-namespace gui {
+namespace Gui {
 
 // Receives an escaped exception. Returns true when it has dealt with it (shown a message,
 // asked the application to quit...); false leaves it to the last resort below.
@@ -46,4 +46,4 @@ bool guard(Body&& body) noexcept
 // A short text for an exception: what() of a std::exception, otherwise "unknown exception".
 QString describeException(std::exception_ptr error);
 
-} // namespace gui
+} // namespace Gui

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace gui {
+namespace Gui {
 
 QKeySequence keySequenceFromShortcut(const QString& shortcut)
 {
@@ -40,4 +40,4 @@ QKeySequence keySequenceFromShortcut(const QString& shortcut)
     return sequence;
 }
 
-} // namespace gui
+} // namespace Gui

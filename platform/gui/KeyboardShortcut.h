@@ -2,7 +2,7 @@
 #include <QKeySequence>
 #include <QString>
 
-namespace gui {
+namespace Gui {
 
 // Turns a menu shortcut written in the menu tables' notation ("Cmd+N", "Cmd+Option+W",
 // "Cmd+Control+C": modifiers joined by "+", the key last) into a Qt key sequence on Linux:
@@ -11,4 +11,4 @@ namespace gui {
 // Throws std::invalid_argument for an unknown modifier or a key Qt does not know.
 QKeySequence keySequenceFromShortcut(const QString& shortcut);
 
-} // namespace gui
+} // namespace Gui

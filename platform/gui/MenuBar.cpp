@@ -14,7 +14,7 @@
 
 #include <stdexcept>
 
-namespace gui {
+namespace Gui {
 
 MenuBar::MenuBar(QObject* parent) : QObject(parent)
 {
@@ -228,4 +228,4 @@ bool MenuBar::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace gui
+} // namespace Gui

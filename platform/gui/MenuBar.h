@@ -12,7 +12,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 
-namespace gui {
+namespace Gui {
 
 class MenuTarget;
 
@@ -121,4 +121,4 @@ private:
     MenuTarget* m_application = nullptr;
 };
 
-} // namespace gui
+} // namespace Gui

@@ -1,6 +1,6 @@
 #include "platform/gui/MenuTarget.h"
 
-namespace gui {
+namespace Gui {
 
 MenuTarget::~MenuTarget() = default;
 
@@ -27,4 +27,4 @@ bool MenuTarget::handleMenuCommand(const QString& itemName)
 
 void MenuTarget::enableMenuItems(MenuBar&) {}
 
-} // namespace gui
+} // namespace Gui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace gui {
+namespace Gui {
 
 class MenuBar;
 
@@ -39,4 +39,4 @@ private:
     QHash<QString, Handler> m_handlers;
 };
 
-} // namespace gui
+} // namespace Gui

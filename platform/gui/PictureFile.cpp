@@ -30,7 +30,7 @@ namespace {
 // a reader makes (8 bytes a pixel).
 void allowLargestPicture()
 {
-    constexpr qint64 bytes = qint64{png::MaxDecodeSide} * png::MaxDecodeSide * 8;
+    constexpr qint64 bytes = qint64{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8;
     constexpr int megabytes = static_cast<int>(bytes / (1024 * 1024));
     if (QImageReader::allocationLimit() < megabytes)
         QImageReader::setAllocationLimit(megabytes);
@@ -39,13 +39,13 @@ void allowLargestPicture()
 template <typename Size>
 bool tooLarge(Size width, Size height)
 {
-    return width > Size(png::MaxDecodeSide) || height > Size(png::MaxDecodeSide);
+    return width > Size(Png::MaxDecodeSide) || height > Size(Png::MaxDecodeSide);
 }
 
 // The largest picture file read: the largest picture we take, stored without compression at
 // the widest pixel format (8 bytes a pixel), with room for its headers and metadata.
 constexpr std::uint64_t MaxPictureFileBytes =
-    std::uint64_t{png::MaxDecodeSide} * png::MaxDecodeSide * 8 + 16 * 1024 * 1024;
+    std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8 + 16 * 1024 * 1024;
 // Enough of a file's start for every reader to recognise its format.
 constexpr std::uint64_t PictureFileStartBytes = 64 * 1024;
 
@@ -67,7 +67,7 @@ QString kindReason(const QString& subject, std::string_view kind)
 }
 QString largeReason(const QString& subject)
 {
-    const QString side = QString::number(png::MaxDecodeSide);
+    const QString side = QString::number(Png::MaxDecodeSide);
     return subject + QStringLiteral(" is larger than ") + side + QStringLiteral(" x ") + side +
            QStringLiteral(" pixels.");
 }
@@ -142,13 +142,13 @@ Reading asDamagedKind(Reading reading, const QString& subject)
 }
 
 // What a check of a file's header against its data says, when it refuses the file.
-std::optional<Reading> refusedByCheck(picturecheck::Verdict verdict, const QString& subject)
+std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QString& subject)
 {
     switch (verdict) {
-    case picturecheck::Verdict::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
-    case picturecheck::Verdict::Damaged: return refused(PictureFileFailure::Picture, damagedReason(subject));
-    case picturecheck::Verdict::Unknown:
-    case picturecheck::Verdict::Whole: break;
+    case PictureCheck::Verdict::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
+    case PictureCheck::Verdict::Damaged: return refused(PictureFileFailure::Picture, damagedReason(subject));
+    case PictureCheck::Verdict::Unknown:
+    case PictureCheck::Verdict::Whole: break;
     }
     return std::nullopt;
 }
@@ -175,8 +175,8 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
                 return refused(PictureFileFailure::Picture, damagedReason(subject));
         } else {
             const QByteArray used = reader.format();
-            const auto verdict = picturecheck::check(std::string_view(used.constData(), static_cast<std::size_t>(used.size())),
-                                                     asBytes(bytes), png::MaxDecodeSide);
+            const auto verdict = PictureCheck::check(std::string_view(used.constData(), static_cast<std::size_t>(used.size())),
+                                                     asBytes(bytes), Png::MaxDecodeSide);
             if (std::optional<Reading> refusal = refusedByCheck(verdict, subject))
                 return std::move(*refusal);
         }
@@ -191,7 +191,7 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
     if (tooLarge(image.width(), image.height()))
         return refused(PictureFileFailure::Picture, largeReason(subject));
     try {
-        return taken(gui::toPicture(std::move(image), transparency));
+        return taken(Gui::toPicture(std::move(image), transparency));
     } catch (const std::bad_alloc&) {
         return refused(PictureFileFailure::Picture, memoryReason(subject));
     }
@@ -201,27 +201,27 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
 Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject)
 {
     std::uint32_t width = 0, height = 0;
-    if (png::declaredSize(data, &width, &height) && tooLarge(width, height))
+    if (Png::declaredSize(data, &width, &height) && tooLarge(width, height))
         return refused(PictureFileFailure::Picture, largeReason(subject));
-    const auto picture = png::decode(data, png::MaxDecodeSide, transparency);
+    const auto picture = Png::decode(data, Png::MaxDecodeSide, transparency);
     if (picture)
         return taken(*picture);
     return refused(PictureFileFailure::Picture,
-                   picture.why() == png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
+                   picture.why() == Png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
 // JPEG data, through libjpeg.
-Reading readJpeg(std::span<const std::uint8_t> data, const picturekinds::Kind& kind, const QString& subject)
+Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& kind, const QString& subject)
 {
-    const auto picture = jpeg::decode(data);
+    const auto picture = Jpeg::decode(data);
     if (picture)
         return taken(*picture);
     switch (picture.why()) {
-    case jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
-    case jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
-    case jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    case jpeg::Failure::None:
-    case jpeg::Failure::Damaged: break;
+    case Jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
+    case Jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
+    case Jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
+    case Jpeg::Failure::None:
+    case Jpeg::Failure::Damaged: break;
     }
     return refused(PictureFileFailure::Picture, damagedReason(subject));
 }
@@ -229,18 +229,18 @@ Reading readJpeg(std::span<const std::uint8_t> data, const picturekinds::Kind& k
 // An icon file gives its largest image, of equal sizes the one with the most colours: one
 // stored as PNG through the program's own decoder, a bitmap through Qt's reader once it is
 // seen whole.
-Reading readIconFile(QByteArrayView bytes, const picturekinds::Kind& kind, Transparency transparency,
+Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Transparency transparency,
                      const QString& subject)
 {
-    const std::optional<icondirectory::Entry> best = icondirectory::bestImage(asBytes(bytes));
+    const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(asBytes(bytes));
     if (!best)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
-    if (png::hasSignature(best->image))
+    if (Png::hasSignature(best->image))
         return readPng(best->image, transparency, subject);
     if (!qtReads(kind.format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
     if (std::optional<Reading> refusal =
-            refusedByCheck(picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide), subject))
+            refusedByCheck(PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide), subject))
         return std::move(*refusal);
     return asDamagedKind(readWithQt(bytes, QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())),
                                     transparency, subject, static_cast<int>(best->index)),
@@ -252,9 +252,9 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
     if (bytes.isEmpty())
         return refused(PictureFileFailure::File, emptyReason(subject));
     const std::span<const std::uint8_t> data = asBytes(bytes);
-    if (png::hasSignature(data))
+    if (Png::hasSignature(data))
         return readPng(data, transparency, subject);
-    const picturekinds::Kind* kind = picturekinds::kindOf(data);
+    const PictureKinds::Kind* kind = PictureKinds::kindOf(data);
     if (!kind)
         return readWithQt(bytes, formatHint, transparency, subject);
     if (kind->format == "jpeg")
@@ -321,7 +321,7 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
         // whatever format its bytes show.
         if (type == QLatin1String(PictureMimeType)) {
             const std::span<const std::uint8_t> png = asBytes(bytes);
-            return png::hasSignature(png) ? readPng(png, transparency, DataSubject)
+            return Png::hasSignature(png) ? readPng(png, transparency, DataSubject)
                                           : refused(PictureFileFailure::Picture, damagedReason(DataSubject));
         }
         return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject);
@@ -337,7 +337,7 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
     if (tooLarge(image.width(), image.height()))
         return refused(PictureFileFailure::Picture, largeReason(DataSubject));
     try {
-        return taken(gui::toPicture(image, transparency));
+        return taken(Gui::toPicture(image, transparency));
     } catch (const std::bad_alloc&) {
         return refused(PictureFileFailure::Picture, memoryReason(DataSubject));
     }
@@ -345,10 +345,10 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
 
 void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Picture& picture)
 {
-    data.setImageData(gui::toQImage(exportPicture));
+    data.setImageData(Gui::toQImage(exportPicture));
     Picture opaque = picture; // its pixels shared, not copied
     opaque.removeMask();
-    const Bytes png = png::encode(opaque, png::QuickEncoding);
+    const Bytes png = Png::encode(opaque, Png::QuickEncoding);
     data.setData(QLatin1String(PictureMimeType),
                  QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
 }
@@ -361,7 +361,7 @@ bool isPictureFile(const QString& path)
     const std::string& start = *read;
     // The formats read by the program's own decoders, then those Qt's readers know.
     const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
-    if (png::hasSignature(bytes) || jpeg::hasSignature(bytes))
+    if (Png::hasSignature(bytes) || Jpeg::hasSignature(bytes))
         return true;
     QByteArray data = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
     QBuffer buffer(&data);

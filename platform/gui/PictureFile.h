@@ -31,11 +31,11 @@ struct PictureNotRead {
 
 // The one reader of pictures from outside the program, for the bytes of a file and of dragged
 // or copied data alike. PNG data, whatever a file's name or the data's type says, goes through
-// the program's own bounded decoder and JPEG through libjpeg (jpeg::decode); any other format
+// the program's own bounded decoder and JPEG through libjpeg (Jpeg::decode); any other format
 // through Qt's image readers, once its header has been checked against its data
-// (picturecheck::check): a picture larger than png::MaxDecodeSide a side, or a file cut short
+// (PictureCheck::check): a picture larger than Png::MaxDecodeSide a side, or a file cut short
 // or whose data cannot fill the size it declares, is refused before a reader makes it. An ICO
-// or cursor file gives its best image (icondirectory::bestImage). A picture's own
+// or cursor file gives its best image (IconDirectory::bestImage). A picture's own
 // transparency becomes its mask or is flattened over white, as asked.
 //
 // subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as

@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace gui {
+namespace Gui {
 
 namespace {
 
@@ -100,4 +100,4 @@ PicturePtr toPicture(QImage image, Transparency transparency)
     return picture;
 }
 
-} // namespace gui
+} // namespace Gui

@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-namespace gui {
+namespace Gui {
 
 enum class MaskUse { Apply, Ignore };
 
@@ -26,4 +26,4 @@ QImage toQImage(const Picture& picture, MaskUse use = MaskUse::Apply);
 // copy of a large picture. Any other image is converted a band of rows at a time.
 PicturePtr toPicture(QImage image, Transparency transparency = Transparency::Mask);
 
-} // namespace gui
+} // namespace Gui

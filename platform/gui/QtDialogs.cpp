@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace gui {
+namespace Gui {
 namespace {
 
 QMessageBox::Icon qtIcon(MessageIcon icon)
@@ -193,4 +193,4 @@ void QtDialogs::beep()
     QApplication::beep();
 }
 
-} // namespace gui
+} // namespace Gui

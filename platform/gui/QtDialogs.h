@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/gui/Dialogs.h"
 
-namespace gui {
+namespace Gui {
 
 // The dialogs as Qt shows them: QMessageBox, QFileDialog and QColorDialog, modal over the
 // active window; the program's own dialogs run with QDialog::exec.
@@ -16,4 +16,4 @@ public:
     void beep() override;
 };
 
-} // namespace gui
+} // namespace Gui

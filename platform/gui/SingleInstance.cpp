@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace gui {
+namespace Gui {
 
 namespace {
 
@@ -46,8 +46,8 @@ std::string sentence(std::string text)
 } // namespace
 
 SingleInstance::SingleInstance(int argc, const char* const* args)
-    : m_folder(instancesocket::socketFolder()),
-      m_name(instancesocket::socketName(instancesocket::displayEnvironment(argc, args)))
+    : m_folder(InstanceSocket::socketFolder()),
+      m_name(InstanceSocket::socketName(InstanceSocket::displayEnvironment(argc, args)))
 {
 }
 
@@ -62,8 +62,8 @@ SingleInstance::~SingleInstance()
         return;
     // Later starts find nobody listening from here on and take the socket over.
     m_server.reset();
-    const instancesocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
-    instancesocket::removeIfOurs(m_folder, m_name, instancesocket::ownSocketName(), *m_listening);
+    const InstanceSocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
+    InstanceSocket::removeIfOurs(m_folder, m_name, InstanceSocket::ownSocketName(), *m_listening);
 }
 
 QString SingleInstance::socketPath() const
@@ -73,7 +73,7 @@ QString SingleInstance::socketPath() const
 
 std::string SingleInstance::ownSocketName() const
 {
-    return m_server ? instancesocket::ownSocketName() : std::string();
+    return m_server ? InstanceSocket::ownSocketName() : std::string();
 }
 
 SingleInstance::Start SingleInstance::alone(const std::string& reason, const std::string& problem)
@@ -101,14 +101,14 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
     if (m_folder.empty())
         return alone("there is neither a runtime folder nor a home folder",
                      "Neither a runtime folder ($XDG_RUNTIME_DIR) nor a home folder is set.");
-    if (const std::string error = instancesocket::preparePrivateFolder(m_folder, ::geteuid()); !error.empty())
+    if (const std::string error = InstanceSocket::preparePrivateFolder(m_folder, ::geteuid()); !error.empty())
         return alone(error, sentence(error));
     m_folderUsable = true;
-    const instancesocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
+    const InstanceSocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
     if (!lock.locked())
         log(lock.error() + "; this start goes on without it.");
 
-    const handover::Encoded messages = handover::encodeFiles(files, workingFolder);
+    const HandOver::Encoded messages = HandOver::encodeFiles(files, workingFolder);
     for (const std::string& name : messages.tooLong) {
         std::string text = name.substr(0, 40);
         text.insert(0, 1, '"');
@@ -119,11 +119,11 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
 
     std::size_t taken = 0;
     for (; taken < messages.messages.size(); ++taken) {
-        const instancesocket::Offer result =
-            instancesocket::offer(m_folder, m_name, messages.messages[taken], AnswerTimeoutMs);
-        if (result == instancesocket::Offer::Taken)
+        const InstanceSocket::Offer result =
+            InstanceSocket::offer(m_folder, m_name, messages.messages[taken], AnswerTimeoutMs);
+        if (result == InstanceSocket::Offer::Taken)
             continue;
-        if (result == instancesocket::Offer::NoAnswer)
+        if (result == InstanceSocket::Offer::NoAnswer)
             log("the running " PROGRAM_NAME " did not take the files within " +
                 std::to_string(AnswerTimeoutMs / 1000) + " s; this start runs in its place.");
         break;
@@ -135,15 +135,15 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
         // start opens the rest.
         files.clear();
         for (std::size_t i = taken; i < messages.messages.size(); ++i)
-            for (std::string& file : handover::readMessage(messages.messages[i]).files)
+            for (std::string& file : HandOver::readMessage(messages.messages[i]).files)
                 files.push_back(std::move(file));
     }
 
     // Whatever is at the socket's path now was left by a program that was killed, or is one
     // that does not run; the lock keeps other starts away while it is replaced.
-    instancesocket::removeLeftOwnNames(m_folder);
-    auto listening = std::make_unique<instancesocket::ListeningSocket>(
-        instancesocket::listenAt(m_folder, m_name, instancesocket::ownSocketName()));
+    InstanceSocket::removeLeftOwnNames(m_folder);
+    auto listening = std::make_unique<InstanceSocket::ListeningSocket>(
+        InstanceSocket::listenAt(m_folder, m_name, InstanceSocket::ownSocketName()));
     if (listening->fd < 0)
         return alone(listening->error, sentence(listening->error));
     m_listening = std::move(listening);
@@ -209,4 +209,4 @@ void SingleInstance::deliver()
         open(files);
 }
 
-} // namespace gui
+} // namespace Gui

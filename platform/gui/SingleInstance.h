@@ -12,11 +12,11 @@
 
 class InstanceServer;
 
-namespace instancesocket {
+namespace InstanceSocket {
 struct ListeningSocket;
 }
 
-namespace gui {
+namespace Gui {
 
 // One running program per user and display, as desktop platforms keep it for their
 // applications. A start first offers its files to the program that runs already, over a
@@ -102,7 +102,7 @@ private:
     bool m_started = false;
     Start m_result = Start::Alone;
     QString m_problem;
-    std::unique_ptr<instancesocket::ListeningSocket> m_listening;
+    std::unique_ptr<InstanceSocket::ListeningSocket> m_listening;
     std::unique_ptr<InstanceServer> m_server;
 
     // Shared with the answering thread.
@@ -113,4 +113,4 @@ private:
     QList<QStringList> m_arrived;
 };
 
-} // namespace gui
+} // namespace Gui

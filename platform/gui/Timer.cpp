@@ -2,7 +2,7 @@
 
 #include "platform/gui/ExceptionGuard.h"
 
-namespace gui {
+namespace Gui {
 
 Timer::Timer(QObject* parent) : QObject(parent)
 {
@@ -44,4 +44,4 @@ void Timer::fire()
     }
 }
 
-} // namespace gui
+} // namespace Gui

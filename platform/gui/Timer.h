@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace gui {
+namespace Gui {
 
 // A timer by period and mode, like the framework's Timer: mode Off does not fire, Single fires
 // once and then turns itself Off, Multiple fires every period until switched Off. Setting a
@@ -41,4 +41,4 @@ private:
     Action m_action;
 };
 
-} // namespace gui
+} // namespace Gui

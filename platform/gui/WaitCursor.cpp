@@ -3,7 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace gui {
+namespace Gui {
 namespace {
 bool waitCursorSet = false;
 }
@@ -29,4 +29,4 @@ bool WaitCursor::isSet()
     return waitCursorSet;
 }
 
-} // namespace gui
+} // namespace Gui

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace gui {
+namespace Gui {
 
 // The application's cursor around long work (the framework's MouseCursor set to the wait
 // cursor, then back to nil). It is set and reset, not stacked: setting it twice and resetting
@@ -23,4 +23,4 @@ public:
     };
 };
 
-} // namespace gui
+} // namespace Gui

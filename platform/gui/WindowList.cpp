@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace gui {
+namespace Gui {
 
 WindowList& WindowList::instance()
 {
@@ -139,4 +139,4 @@ bool WindowList::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace gui
+} // namespace Gui

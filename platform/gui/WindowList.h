@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace gui {
+namespace Gui {
 
 // The framework's window list: every top-level window that exists and has not been closed,
 // visible or hidden, of any class, in front-to-back order (index 0 is the frontmost).
@@ -13,11 +13,11 @@ namespace gui {
 // A window joins the list when it is registered with add() (a window made hidden does this in
 // its constructor, so that it counts before it is shown) or, at the latest, when it is first
 // shown. Showing or activating a window brings it to index 0. A window leaves the list when
-// its close event is accepted (gui::Application reports this) or when it is destroyed; hiding
+// its close event is accepted (Gui::Application reports this) or when it is destroyed; hiding
 // a window keeps it in the list at its place. Pop-up menus, tool tips and other windows that
 // are not ordinary windows or dialogs are never listed.
 //
-// There is one list per QApplication, made by gui::Application (or by the first instance()).
+// There is one list per QApplication, made by Gui::Application (or by the first instance()).
 class WindowList : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ public:
         return nullptr;
     }
 
-    // Called by gui::Application when a window's close event was accepted.
+    // Called by Gui::Application when a window's close event was accepted.
     void windowClosed(QWidget* window);
 
     // True for the kinds of top-level widgets that the list holds.
@@ -86,4 +86,4 @@ T* WindowList::visibleAs(const QPointer<QWidget>& w)
     return dynamic_cast<T*>(w.data());
 }
 
-} // namespace gui
+} // namespace Gui

@@ -53,7 +53,7 @@ std::string readAll(int fd)
 
 std::string DocumentLock::fileName(const std::string& documentPath)
 {
-    return "document-" + instancesocket::hashName(documentPath) + ".lock";
+    return "document-" + InstanceSocket::hashName(documentPath) + ".lock";
 }
 
 DocumentLock::DocumentLock(const std::string& folder, const std::string& documentPath,

@@ -1,6 +1,6 @@
 #include "platform/instance/HandOverMessage.h"
 
-namespace handover {
+namespace HandOver {
 
 namespace {
 
@@ -111,4 +111,4 @@ ReadResult readMessage(std::string_view received)
     return result;
 }
 
-} // namespace handover
+} // namespace HandOver

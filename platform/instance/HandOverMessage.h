@@ -16,7 +16,7 @@
 // program open the files. A start that gave up waiting runs in the running program's place
 // and opens its files itself, so a program that answers late (it was busy or stopped) opens
 // nothing of them.
-namespace handover {
+namespace HandOver {
 
 inline constexpr std::size_t MaxMessageBytes = 64 * 1024;
 
@@ -55,4 +55,4 @@ struct ReadResult {
 // an escape other than "\\" and "\n") or when anything follows its end.
 ReadResult readMessage(std::string_view received);
 
-} // namespace handover
+} // namespace HandOver

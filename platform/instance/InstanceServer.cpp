@@ -65,8 +65,8 @@ void InstanceServer::run()
     const auto serve = [&](Connection& connection) {
         for (;;) {
             char buffer[16384];
-            std::size_t room = connection.confirming ? handover::Confirmed.size() - connection.received.size()
-                                                     : handover::MaxMessageBytes + 1 - connection.received.size();
+            std::size_t room = connection.confirming ? HandOver::Confirmed.size() - connection.received.size()
+                                                     : HandOver::MaxMessageBytes + 1 - connection.received.size();
             const ssize_t n = ::recv(connection.fd, buffer, std::min(room, sizeof buffer), 0);
             if (n < 0)
                 return errno == EAGAIN || errno == EINTR ? Next::Keep : Next::Close;
@@ -77,9 +77,9 @@ void InstanceServer::run()
             }
             connection.received.append(buffer, std::size_t(n));
             if (connection.confirming) {
-                if (connection.received.size() < handover::Confirmed.size())
+                if (connection.received.size() < HandOver::Confirmed.size())
                     continue;
-                if (connection.received != handover::Confirmed) {
+                if (connection.received != HandOver::Confirmed) {
                     log("refused a message from a later start: it did not confirm with \"go\".");
                     return Next::Close;
                 }
@@ -87,10 +87,10 @@ void InstanceServer::run()
                     m_callbacks.take(std::move(connection.files));
                 return Next::Close;
             }
-            handover::ReadResult message = handover::readMessage(connection.received);
-            if (message.state == handover::ReadState::Incomplete)
+            HandOver::ReadResult message = HandOver::readMessage(connection.received);
+            if (message.state == HandOver::ReadState::Incomplete)
                 continue;
-            if (message.state == handover::ReadState::Refused) {
+            if (message.state == HandOver::ReadState::Refused) {
                 log("refused a message from a later start: " + message.error + ".");
                 return Next::Close;
             }
@@ -99,8 +99,8 @@ void InstanceServer::run()
             connection.files = std::move(message.files);
             connection.received.clear();
             connection.confirming = true;
-            if (::send(connection.fd, handover::Accepted.data(), handover::Accepted.size(),
-                       MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(handover::Accepted.size())) {
+            if (::send(connection.fd, HandOver::Accepted.data(), HandOver::Accepted.size(),
+                       MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(HandOver::Accepted.size())) {
                 log("a later start stopped waiting before it confirmed; it opens its files itself.");
                 return Next::Close;
             }
@@ -159,7 +159,7 @@ void InstanceServer::run()
             const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 break;
-            const std::optional<uid_t> peer = instancesocket::peerUserId(fd);
+            const std::optional<uid_t> peer = InstanceSocket::peerUserId(fd);
             if (peer != ::geteuid()) {
                 log("refused a connection from " +
                     (peer ? "user id " + std::to_string(*peer) : std::string("an unknown user")) + ".");

@@ -20,7 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace instancesocket {
+namespace InstanceSocket {
 
 namespace {
 
@@ -444,11 +444,11 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
         return Clock::now() >= deadline ? Offer::NoAnswer : Offer::Closed;
 
     std::string answer;
-    while (answer.size() < handover::Accepted.size()) {
+    while (answer.size() < HandOver::Accepted.size()) {
         if (!waitFor(fd, POLLIN, deadline))
             return Offer::NoAnswer;
         char bytes[8];
-        const ssize_t n = ::recv(fd, bytes, handover::Accepted.size() - answer.size(), 0);
+        const ssize_t n = ::recv(fd, bytes, HandOver::Accepted.size() - answer.size(), 0);
         if (n == 0)
             return answer.empty() ? Offer::Closed : Offer::NoAnswer;
         if (n < 0) {
@@ -458,12 +458,12 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
         }
         answer.append(bytes, std::size_t(n));
     }
-    if (answer != handover::Accepted)
+    if (answer != HandOver::Accepted)
         return Offer::NoAnswer;
     // The answer came in time: the files are the running program's from here on. The word is
     // three bytes on a connection with nothing queued, taken at once.
-    const ssize_t n = ::send(fd, handover::Confirmed.data(), handover::Confirmed.size(), MSG_NOSIGNAL);
-    return n == ssize_t(handover::Confirmed.size()) ? Offer::Taken : Offer::NoAnswer;
+    const ssize_t n = ::send(fd, HandOver::Confirmed.data(), HandOver::Confirmed.size(), MSG_NOSIGNAL);
+    return n == ssize_t(HandOver::Confirmed.size()) ? Offer::Taken : Offer::NoAnswer;
 }
 
 } // namespace
@@ -509,4 +509,4 @@ StartLock::~StartLock()
         ::close(m_fd); // lets the lock go
 }
 
-} // namespace instancesocket
+} // namespace InstanceSocket

@@ -10,7 +10,7 @@
 // and what keeps other users out: the socket lives in a folder that only its user may enter,
 // and the program asks each connection whose process is at the other end. None of this needs
 // Qt: a later start offers its files before it makes the widget application.
-namespace instancesocket {
+namespace InstanceSocket {
 
 // ---- The display ---------------------------------------------------------------------------
 
@@ -165,4 +165,4 @@ private:
     std::string m_error;
 };
 
-} // namespace instancesocket
+} // namespace InstanceSocket

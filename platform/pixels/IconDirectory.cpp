@@ -3,13 +3,13 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/pixels/PngCodec.h"
 
-namespace icondirectory {
+namespace IconDirectory {
 
 std::vector<Entry> entries(std::span<const std::uint8_t> file, bool* whole)
 {
     std::vector<Entry> out;
     bool all = file.size() >= 6;
-    const std::uint32_t count = all ? byteorder::getLE16(file, 4) : 0;
+    const std::uint32_t count = all ? ByteOrder::getLE16(file, 4) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t entry = 6 + 16 * std::uint64_t{i};
         if (entry + 16 > file.size()) {
@@ -17,8 +17,8 @@ std::vector<Entry> entries(std::span<const std::uint8_t> file, bool* whole)
             break;
         }
         const auto e = static_cast<std::size_t>(entry);
-        const std::uint64_t bytes = byteorder::getLE32(file, e + 8);
-        const std::uint64_t offset = byteorder::getLE32(file, e + 12);
+        const std::uint64_t bytes = ByteOrder::getLE32(file, e + 8);
+        const std::uint64_t offset = ByteOrder::getLE32(file, e + 12);
         if (offset > file.size() || bytes > file.size() - offset) {
             all = false;
             break;
@@ -33,27 +33,27 @@ std::vector<Entry> entries(std::span<const std::uint8_t> file, bool* whole)
 std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept
 {
     Shape shape;
-    if (png::hasSignature(image)) {
+    if (Png::hasSignature(image)) {
         // Bits a pixel by colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
         static constexpr std::uint32_t channels[7] = {1, 0, 3, 1, 2, 0, 4};
-        if (!png::declaredSize(image, &shape.width, &shape.height) || image.size() < 26 || image[25] > 6)
+        if (!Png::declaredSize(image, &shape.width, &shape.height) || image.size() < 26 || image[25] > 6)
             return std::nullopt;
         shape.depth = image[24] * channels[image[25]];
         shape.png = true;
-    } else if (image.size() >= 12 && byteorder::getLE32(image, 0) == 12) {
+    } else if (image.size() >= 12 && ByteOrder::getLE32(image, 0) == 12) {
         // The old core header: 16-bit sides.
-        shape.width = byteorder::getLE16(image, 4);
-        shape.height = byteorder::getLE16(image, 6) / 2;
-        shape.depth = byteorder::getLE16(image, 10);
-    } else if (image.size() >= 40 && byteorder::getLE32(image, 0) >= 40 && byteorder::getLE32(image, 0) <= image.size()) {
+        shape.width = ByteOrder::getLE16(image, 4);
+        shape.height = ByteOrder::getLE16(image, 6) / 2;
+        shape.depth = ByteOrder::getLE16(image, 10);
+    } else if (image.size() >= 40 && ByteOrder::getLE32(image, 0) >= 40 && ByteOrder::getLE32(image, 0) <= image.size()) {
         // The colour and AND bitmaps are counted together in the height.
-        const auto width = static_cast<std::int32_t>(byteorder::getLE32(image, 4));
-        const auto height = static_cast<std::int32_t>(byteorder::getLE32(image, 8));
+        const auto width = static_cast<std::int32_t>(ByteOrder::getLE32(image, 4));
+        const auto height = static_cast<std::int32_t>(ByteOrder::getLE32(image, 8));
         if (width <= 0 || height <= 0)
             return std::nullopt;
         shape.width = static_cast<std::uint32_t>(width);
         shape.height = static_cast<std::uint32_t>(height) / 2;
-        shape.depth = byteorder::getLE16(image, 14);
+        shape.depth = ByteOrder::getLE16(image, 14);
     } else {
         return std::nullopt;
     }
@@ -85,4 +85,4 @@ std::optional<Entry> bestImage(std::span<const std::uint8_t> file)
     return best;
 }
 
-} // namespace icondirectory
+} // namespace IconDirectory

@@ -9,7 +9,7 @@
 // 16-byte entry an image, little-endian, each placing its image by the image's byte size and
 // offset. An image is a PNG, or a bitmap's information header followed by its colour table,
 // its colour bitmap and its AND bitmap.
-namespace icondirectory {
+namespace IconDirectory {
 
 struct Entry {
     std::size_t index = 0;                // its place in the directory
@@ -38,4 +38,4 @@ std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept;
 // (its directory or an image does not lie whole within it) or holds no image of a known shape.
 std::optional<Entry> bestImage(std::span<const std::uint8_t> file);
 
-} // namespace icondirectory
+} // namespace IconDirectory

@@ -33,14 +33,14 @@ int slotOf(std::int32_t size) noexcept
 Bytes elementHeader(const char* code)
 {
     Bytes out;
-    byteorder::putCode(out, code);
-    byteorder::putBE32(out, 0);
+    ByteOrder::putCode(out, code);
+    ByteOrder::putBE32(out, 0);
     return out;
 }
 
 void finishElement(Bytes& element)
 {
-    byteorder::setBE32(element, 4, static_cast<std::uint32_t>(element.size()));
+    ByteOrder::setBE32(element, 4, static_cast<std::uint32_t>(element.size()));
 }
 
 // Three run-length planes red, green, blue, each over the whole picture row by row.
@@ -48,14 +48,14 @@ Bytes runLengthImage(const Picture& picture, const char* code, bool leadingZeros
 {
     Bytes out = elementHeader(code);
     if (leadingZeros)
-        byteorder::putBE32(out, 0);
+        ByteOrder::putBE32(out, 0);
     const std::size_t count = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.height());
     std::vector<std::uint8_t> plane(count);
     for (int shift : {16, 8, 0}) {
         const Color* p = picture.data();
         for (std::size_t i = 0; i < count; ++i)
             plane[i] = static_cast<std::uint8_t>(p[i] >> shift);
-        icns::appendRunLength(plane.data(), count, out);
+        Icns::appendRunLength(plane.data(), count, out);
     }
     finishElement(out);
     return out;
@@ -76,10 +76,10 @@ Bytes maskElement(const Picture* mask, std::int32_t size, const char* code)
     return out;
 }
 
-Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, const png::EncodeSettings& encoding)
+Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, const Png::EncodeSettings& encoding)
 {
     Bytes out = elementHeader(code);
-    const Bytes png = png::encodeWithMask(picture, mask, -1.0, encoding);
+    const Bytes png = Png::encodeWithMask(picture, mask, -1.0, encoding);
     out.insert(out.end(), png.begin(), png.end());
     finishElement(out);
     return out;
@@ -87,7 +87,7 @@ Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, 
 
 } // namespace
 
-IconFamily::IconFamily(const png::EncodeSettings& pngEncoding) : m_pngEncoding(pngEncoding) {}
+IconFamily::IconFamily(const Png::EncodeSettings& pngEncoding) : m_pngEncoding(pngEncoding) {}
 
 bool IconFamily::isSupportedSize(std::int32_t size) noexcept
 {
@@ -139,7 +139,7 @@ void IconFamily::setIconImages(std::span<const PicturePtr> pictures)
 {
     std::vector<Slot> slots(pictures.size());
     std::vector<int> indexes(pictures.size(), -1);
-    parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) {
+    Parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) {
         if (pictures[i])
             indexes[i] = makeSlot(*pictures[i], pictures[i]->mask().get(), &slots[i]);
     });
@@ -155,8 +155,8 @@ Bytes IconFamily::Data() const
         total += slot.image.size() + slot.mask.size();
     Bytes out;
     out.reserve(total);
-    byteorder::putCode(out, "icns");
-    byteorder::putBE32(out, static_cast<std::uint32_t>(total));
+    ByteOrder::putCode(out, "icns");
+    ByteOrder::putBE32(out, static_cast<std::uint32_t>(total));
     for (const Slot& slot : m_slots) {
         out.insert(out.end(), slot.image.begin(), slot.image.end());
         out.insert(out.end(), slot.mask.begin(), slot.mask.end());
@@ -164,7 +164,7 @@ Bytes IconFamily::Data() const
     return out;
 }
 
-namespace icns {
+namespace Icns {
 
 void appendRunLength(const std::uint8_t* data, std::size_t count, Bytes& out)
 {
@@ -197,4 +197,4 @@ void appendRunLength(const std::uint8_t* data, std::size_t count, Bytes& out)
     }
 }
 
-} // namespace icns
+} // namespace Icns

@@ -16,9 +16,9 @@ class IconFamily {
 public:
     // The PNG elements are written with the settings of every picture written on a save or an
     // export.
-    static constexpr png::EncodeSettings DefaultPngEncoding = png::QuickEncoding;
+    static constexpr Png::EncodeSettings DefaultPngEncoding = Png::QuickEncoding;
 
-    explicit IconFamily(const png::EncodeSettings& pngEncoding = DefaultPngEncoding);
+    explicit IconFamily(const Png::EncodeSettings& pngEncoding = DefaultPngEncoding);
 
     // Puts the picture into the slot of its size, replacing what the slot held, with mask as its
     // transparency (mask convention: grey g = opacity 255 - g; null means opaque).
@@ -46,11 +46,11 @@ private:
     };
     int makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const;
 
-    png::EncodeSettings m_pngEncoding;
+    Png::EncodeSettings m_pngEncoding;
     std::array<Slot, 6> m_slots;
 };
 
-namespace icns {
+namespace Icns {
 
 // Appends the ICNS run-length encoding of count bytes: a control byte n below 128 announces
 // n + 1 literal bytes (1 to 128), a control byte n of 128 or more one byte repeated n - 125
@@ -58,4 +58,4 @@ namespace icns {
 // a zero byte for something else), so a single leading literal byte is joined with the next.
 void appendRunLength(const std::uint8_t* data, std::size_t count, Bytes& out);
 
-} // namespace icns
+} // namespace Icns

@@ -11,7 +11,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-namespace jpeg {
+namespace Jpeg {
 namespace {
 
 // What libjpeg may hold beyond the picture it decodes into: one picture of the image's size and
@@ -202,7 +202,7 @@ std::uint64_t blockCount(const jpeg_decompress_struct& info) noexcept
 // output; Failure::None when decoding may go on.
 Failure prepare(jpeg_decompress_struct& info, std::span<const std::uint8_t> bytes, std::int32_t maxSide) noexcept
 {
-    const auto side = static_cast<JDIMENSION>(std::clamp(maxSide, 0, png::MaxDecodeSide));
+    const auto side = static_cast<JDIMENSION>(std::clamp(maxSide, 0, Png::MaxDecodeSide));
     if (info.image_width == 0 || info.image_height == 0)
         return Failure::Damaged;
     if (info.image_width > side || info.image_height > side)
@@ -268,4 +268,4 @@ Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int
     return picture;
 }
 
-} // namespace jpeg
+} // namespace Jpeg

@@ -7,7 +7,7 @@
 #include <span>
 
 // JPEG pictures, through libjpeg.
-namespace jpeg {
+namespace Jpeg {
 
 // Why decode gave no picture (None: nothing went wrong so far).
 enum class Failure {
@@ -33,7 +33,7 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
 // Decodes JPEG bytes into an opaque picture (greyscale, RGB, YCbCr, CMYK and YCCK images;
 // baseline, extended, progressive and arithmetic-coded). Fails, saying why, for anything that
-// is not a whole image of at most maxSide (and png::MaxDecodeSide) pixels a side. Hostile
+// is not a whole image of at most maxSide (and Png::MaxDecodeSide) pixels a side. Hostile
 // input stays cheap: the size, the number of scans, an end-of-image marker after the image data
 // and, for Huffman-coded images, data enough for one bit a block are checked before anything
 // is allocated for the pixels; decoding stops at the first sign of damage; a progressive image
@@ -41,6 +41,6 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 // picture. The rows are decoded straight into the picture's
 // own, so that a baseline image costs its picture and libjpeg's few rows of working memory.
 // Never reads outside the given bytes.
-Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide = png::MaxDecodeSide);
+Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide = Png::MaxDecodeSide);
 
-} // namespace jpeg
+} // namespace Jpeg

@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace paralleldeflate {
+namespace ParallelDeflate {
 namespace {
 
 // The deflate window: the most data before a piece that a match can reach back into.
@@ -174,13 +174,13 @@ std::vector<Part> compress(std::span<const std::uint8_t> data, std::span<const s
         start = ends[piece];
     }
 
-    const unsigned slots = parallel::threadCount();
+    const unsigned slots = Parallel::threadCount();
     const auto states = std::make_unique_for_overwrite<std::uint8_t[]>(StateBytes * slots);
     auto deflaters = std::make_unique<Deflater[]>(slots);
     for (unsigned slot = 0; slot < slots; ++slot)
         deflaters[slot].space = Workspace{states.get() + StateBytes * slot, 0, StateBytes};
     std::atomic<bool> failed{false};
-    parallel::forEach(count, [&](std::size_t piece, unsigned slot) {
+    Parallel::forEach(count, [&](std::size_t piece, unsigned slot) {
         if (!deflatePiece(deflaters[slot], data, ends, piece, parts[piece], capacities[piece], level, strategy,
                           &checksums[piece]))
             failed = true;
@@ -200,4 +200,4 @@ std::vector<Part> compress(std::span<const std::uint8_t> data, std::span<const s
     return parts;
 }
 
-} // namespace paralleldeflate
+} // namespace ParallelDeflate

@@ -13,7 +13,7 @@
 // join into one ordinary stream that any inflater reads, nearly as small as one made in a
 // single pass. The bytes depend only on the data, the piece ends, the level and the strategy,
 // never on the number of threads (platform/process/Parallel.h).
-namespace paralleldeflate {
+namespace ParallelDeflate {
 
 // The least data worth a piece of its own: a picture of 512 x 512 pixels with alpha makes
 // sixteen pieces, one of 256 x 256 four, one of 128 x 128 stays whole.
@@ -37,4 +37,4 @@ std::vector<std::size_t> pieceEnds(std::size_t size, std::size_t unit);
 std::vector<Part> compress(std::span<const std::uint8_t> data, std::span<const std::size_t> pieceEnds, int level,
                            int strategy);
 
-} // namespace paralleldeflate
+} // namespace ParallelDeflate

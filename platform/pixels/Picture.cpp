@@ -107,7 +107,7 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
 
     const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) + outWidth * static_cast<std::size_t>(height);
     const std::size_t bands =
-        pixels < BandedPixels ? 1 : std::min<std::size_t>(parallel::threadCount(), static_cast<std::size_t>(height));
+        pixels < BandedPixels ? 1 : std::min<std::size_t>(Parallel::threadCount(), static_cast<std::size_t>(height));
     // The source rows [from, to) that the result rows of a band take from.
     struct Band {
         std::int32_t first = 0, end = 0; // result rows
@@ -132,7 +132,7 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
     const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
     const auto scratch = std::make_unique_for_overwrite<float[]>(bands * (srcWidth + outWidth) * 3);
 
-    parallel::forEach(bands, [&](std::size_t b, unsigned) {
+    Parallel::forEach(bands, [&](std::size_t b, unsigned) {
         const Band& band = parts[b];
         float* const bandMid = mid.get() + band.mid;
         float* __restrict red = scratch.get() + b * (srcWidth + outWidth) * 3;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-namespace picturecheck {
+namespace PictureCheck {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -86,23 +86,23 @@ Verdict checkBmp(Bytes b, std::uint32_t maxSide)
 {
     if (b.size() < 18)
         return Verdict::Damaged;
-    const std::uint32_t offset = byteorder::getLE32(b, 10);
-    const std::uint32_t header = byteorder::getLE32(b, 14);
+    const std::uint32_t offset = ByteOrder::getLE32(b, 10);
+    const std::uint32_t header = ByteOrder::getLE32(b, 14);
     std::int64_t width = 0, height = 0;
     std::uint32_t bits = 0, compression = 0;
     if (header == 12) {
         if (b.size() < 14 + 12)
             return Verdict::Damaged;
-        width = byteorder::getLE16(b, 18);
-        height = byteorder::getLE16(b, 20);
-        bits = byteorder::getLE16(b, 24);
+        width = ByteOrder::getLE16(b, 18);
+        height = ByteOrder::getLE16(b, 20);
+        bits = ByteOrder::getLE16(b, 24);
     } else if (header >= 40) {
         if (b.size() < 14 + 40)
             return Verdict::Damaged;
-        width = static_cast<std::int32_t>(byteorder::getLE32(b, 18));
-        height = static_cast<std::int32_t>(byteorder::getLE32(b, 22));
-        bits = byteorder::getLE16(b, 28);
-        compression = byteorder::getLE32(b, 30);
+        width = static_cast<std::int32_t>(ByteOrder::getLE32(b, 18));
+        height = static_cast<std::int32_t>(ByteOrder::getLE32(b, 22));
+        bits = ByteOrder::getLE16(b, 28);
+        compression = ByteOrder::getLE32(b, 30);
     } else {
         return Verdict::Unknown;
     }
@@ -208,7 +208,7 @@ Verdict checkGif(Bytes b, std::uint32_t maxSide)
 {
     if (b.size() < 13)
         return Verdict::Damaged;
-    if (byteorder::getLE16(b, 6) > maxSide || byteorder::getLE16(b, 8) > maxSide)
+    if (ByteOrder::getLE16(b, 6) > maxSide || ByteOrder::getLE16(b, 8) > maxSide)
         return Verdict::TooLarge;
     const auto colourTable = [](std::uint8_t flags) -> std::size_t {
         return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0;
@@ -227,7 +227,7 @@ Verdict checkGif(Bytes b, std::uint32_t maxSide)
             return Verdict::Damaged;
         if (b.size() - p < 9)
             return Verdict::Damaged;
-        const std::uint32_t width = byteorder::getLE16(b, p + 4), height = byteorder::getLE16(b, p + 6);
+        const std::uint32_t width = ByteOrder::getLE16(b, p + 4), height = ByteOrder::getLE16(b, p + 6);
         if (width > maxSide || height > maxSide)
             return Verdict::TooLarge;
         if (width == 0 || height == 0)
@@ -423,14 +423,14 @@ Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSi
 {
     if (image.size() < 40)
         return Verdict::Unknown;
-    const std::uint32_t header = byteorder::getLE32(image, 0);
+    const std::uint32_t header = ByteOrder::getLE32(image, 0);
     if (header < 40 || header > image.size())
         return Verdict::Unknown;
-    const auto width = static_cast<std::int32_t>(byteorder::getLE32(image, 4));
-    const auto doubled = static_cast<std::int32_t>(byteorder::getLE32(image, 8));
-    const std::uint32_t bits = byteorder::getLE16(image, 14);
-    const std::uint32_t compression = byteorder::getLE32(image, 16);
-    const std::uint32_t used = byteorder::getLE32(image, 32);
+    const auto width = static_cast<std::int32_t>(ByteOrder::getLE32(image, 4));
+    const auto doubled = static_cast<std::int32_t>(ByteOrder::getLE32(image, 8));
+    const std::uint32_t bits = ByteOrder::getLE16(image, 14);
+    const std::uint32_t compression = ByteOrder::getLE32(image, 16);
+    const std::uint32_t used = ByteOrder::getLE32(image, 32);
     if (width <= 0 || doubled <= 1)
         return Verdict::Damaged;
     const auto rows = static_cast<std::uint64_t>(doubled / 2);
@@ -447,4 +447,4 @@ Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSi
     return verdict(image.size() >= mask + paddedRowBytes(static_cast<std::uint64_t>(width), 1) * rows);
 }
 
-} // namespace picturecheck
+} // namespace PictureCheck

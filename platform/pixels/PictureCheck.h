@@ -9,7 +9,7 @@
 // picture its header declares and fills what the data lacks with nothing or the background,
 // so a file cut short, or one whose data could never fill its size, is refused here before
 // the picture is made. Every length is checked before it is used; nothing is allocated.
-namespace picturecheck {
+namespace PictureCheck {
 
 enum class Verdict {
     Unknown,  // a format not checked here, or a header too odd to tell: the reader decides
@@ -27,4 +27,4 @@ Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std:
 // (a 32-bit bitmap may leave out its AND bitmap).
 Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide);
 
-} // namespace picturecheck
+} // namespace PictureCheck

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace picturekinds {
+namespace PictureKinds {
 namespace {
 
 bool at(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) noexcept
@@ -38,7 +38,7 @@ bool isBmp(std::span<const std::uint8_t> b) noexcept
 {
     if (!at(b, 0, "BM") || b.size() < 18)
         return false;
-    const std::uint32_t header = byteorder::getLE32(b, 14);
+    const std::uint32_t header = ByteOrder::getLE32(b, 14);
     return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 || header == 108 ||
            header == 124;
 }
@@ -140,4 +140,4 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
     return nullptr;
 }
 
-} // namespace picturekinds
+} // namespace PictureKinds

@@ -6,7 +6,7 @@
 // The kinds of picture and icon file known by their first bytes, so that a file is read as the
 // kind it is whatever its name says, and a file the program cannot read is named by its kind
 // rather than called no picture.
-namespace picturekinds {
+namespace PictureKinds {
 
 struct Kind {
     std::string_view name;   // as a sentence names it: "an ICNS icon file"
@@ -17,4 +17,4 @@ struct Kind {
 // null when it is none of the kinds known here.
 const Kind* kindOf(std::span<const std::uint8_t> start) noexcept;
 
-} // namespace picturekinds
+} // namespace PictureKinds

@@ -14,7 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace png {
+namespace Png {
 namespace {
 
 // Ancillary chunks are skipped unread, so no chunk but the image data ever needs more.
@@ -45,7 +45,7 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
     for (bool first = true;; first = false) {
         if (bytes.size() - pos < 12)
             return "cut short";
-        const std::uint32_t length = byteorder::getBE32(bytes, pos);
+        const std::uint32_t length = ByteOrder::getBE32(bytes, pos);
         const std::uint8_t* type = bytes.data() + pos + 4;
         if (length > PNG_UINT_31_MAX)
             return "bad chunk length";
@@ -55,8 +55,8 @@ std::string walkChunks(std::span<const std::uint8_t> bytes, Layout* layout)
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
                 return "no image header";
             const std::uint8_t* header = type + 4;
-            layout->width = byteorder::getBE32(bytes, pos + 8);
-            layout->height = byteorder::getBE32(bytes, pos + 12);
+            layout->width = ByteOrder::getBE32(bytes, pos + 8);
+            layout->height = ByteOrder::getBE32(bytes, pos + 12);
             layout->bitDepth = header[8];
             layout->colorType = header[9];
             layout->compression = header[10];
@@ -372,10 +372,10 @@ Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma
     const Picture& picture = *source.picture;
     const std::size_t stride = rowBytes + 1;
     const std::size_t size = stride * static_cast<std::size_t>(picture.height());
-    const std::vector<std::size_t> ends = paralleldeflate::pieceEnds(size, stride);
+    const std::vector<std::size_t> ends = ParallelDeflate::pieceEnds(size, stride);
     const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::vector<std::size_t> repeats(ends.size());
-    parallel::forEach(ends.size(), [&](std::size_t piece, unsigned) {
+    Parallel::forEach(ends.size(), [&](std::size_t piece, unsigned) {
         const std::size_t start = piece == 0 ? 0 : ends[piece - 1];
         filterRows(source, rowBytes, settings.upFilter, static_cast<std::int32_t>(start / stride),
                    static_cast<std::int32_t>(ends[piece] / stride), filtered.get() + start, &repeats[piece]);
@@ -383,26 +383,26 @@ Bytes encodeInPieces(const RowSource& source, std::size_t rowBytes, double gamma
     std::size_t same = 0;
     for (const std::size_t count : repeats)
         same += count;
-    const std::vector<paralleldeflate::Part> parts = paralleldeflate::compress(
+    const std::vector<ParallelDeflate::Part> parts = ParallelDeflate::compress(
         {filtered.get(), size}, ends, std::clamp(settings.compression, 0, 9), zlibStrategy(settings, source, same));
 
     std::size_t total = 8 + 25 + 16 + 12;
-    for (const paralleldeflate::Part& part : parts)
+    for (const ParallelDeflate::Part& part : parts)
         total += 12 + part.size;
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out.reserve(total);
     Bytes header;
-    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.width()));
-    byteorder::putBE32(header, static_cast<std::uint32_t>(picture.height()));
+    ByteOrder::putBE32(header, static_cast<std::uint32_t>(picture.width()));
+    ByteOrder::putBE32(header, static_cast<std::uint32_t>(picture.height()));
     // 8 bits a channel, RGBA or RGB, deflate, adaptive filter method, not interlaced.
     header.insert(header.end(), {8, static_cast<std::uint8_t>(source.mask ? 6 : 2), 0, 0, 0});
     appendChunk(out, "IHDR", header);
     if (gamma > 0) {
         Bytes value;
-        byteorder::putBE32(value, static_cast<std::uint32_t>(png_fixed_point(gamma * 100000 + 0.5)));
+        ByteOrder::putBE32(value, static_cast<std::uint32_t>(png_fixed_point(gamma * 100000 + 0.5)));
         appendChunk(out, "gAMA", value);
     }
-    for (const paralleldeflate::Part& part : parts)
+    for (const ParallelDeflate::Part& part : parts)
         appendChunk(out, "IDAT", part.view());
     appendChunk(out, "IEND", {});
     return out;
@@ -414,7 +414,7 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
         throw std::invalid_argument("a PNG needs at least one pixel");
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * (mask ? 4 : 3);
     const std::size_t filteredSize = (rowBytes + 1) * static_cast<std::size_t>(picture.height());
-    if (!settings.adaptiveFilters && filteredSize >= 2 * paralleldeflate::PieceBytes) {
+    if (!settings.adaptiveFilters && filteredSize >= 2 * ParallelDeflate::PieceBytes) {
         return encodeInPieces(RowSource{&picture, mask, nullptr}, rowBytes, gamma, settings);
     }
     std::vector<std::uint8_t> row(rowBytes);
@@ -437,11 +437,11 @@ Bytes encodePixels(const Picture& picture, const Picture* mask, double gamma, co
 void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> data)
 {
     const std::size_t start = out.size();
-    byteorder::putBE32(out, static_cast<std::uint32_t>(data.size()));
+    ByteOrder::putBE32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start + 4, static_cast<uInt>(4 + data.size()));
-    byteorder::putBE32(out, static_cast<std::uint32_t>(crc));
+    ByteOrder::putBE32(out, static_cast<std::uint32_t>(crc));
 }
 
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
@@ -454,8 +454,8 @@ bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std
     // The signature, then the header chunk's length and type, then its width and height.
     if (!hasSignature(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
-    *width = byteorder::getBE32(bytes, 16);
-    *height = byteorder::getBE32(bytes, 20);
+    *width = ByteOrder::getBE32(bytes, 16);
+    *height = ByteOrder::getBE32(bytes, 20);
     return true;
 }
 
@@ -536,4 +536,4 @@ Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, 
     return encodePixels(picture, mask, gamma, settings);
 }
 
-} // namespace png
+} // namespace Png

@@ -10,7 +10,7 @@
 using Bytes = std::vector<std::uint8_t>;
 
 // PNG files of pictures, through libpng.
-namespace png {
+namespace Png {
 
 // Largest side a decoded picture may have; larger images are refused before anything is
 // allocated for their pixels.
@@ -85,4 +85,4 @@ Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma =
                      int compression = DefaultCompression);
 Bytes encodeWithMask(const Picture& picture, const Picture* mask, double gamma, const EncodeSettings& settings);
 
-} // namespace png
+} // namespace Png

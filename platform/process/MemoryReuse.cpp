@@ -18,7 +18,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace memoryreuse {
+namespace MemoryReuse {
 
 static_assert(HugePageHeap < MaxReusedBlock && HugePageHeap < KeptFreeMemory,
               "the huge page part of the heap is made and kept through the heap itself");
@@ -62,4 +62,4 @@ void keepFreedMemoryForReuse()
 #endif
 }
 
-} // namespace memoryreuse
+} // namespace MemoryReuse

@@ -4,7 +4,7 @@
 // How the program keeps its memory between jobs. Pictures come and go in blocks of a megabyte
 // and more: by default the C library hands such a block back to the system when it is freed,
 // and the next picture then faults in fresh pages, each cleared by the kernel, all over again.
-namespace memoryreuse {
+namespace MemoryReuse {
 
 // Blocks up to this size come from the heap and stay there for reuse when freed (a picture of
 // 4096 x 4096 pixels is larger: such blocks still go back to the system at once).
@@ -21,4 +21,4 @@ inline constexpr std::size_t HugePageHeap = 32u << 20;
 // time. Does nothing with another C library or under a sanitizer's allocator.
 void keepFreedMemoryForReuse();
 
-} // namespace memoryreuse
+} // namespace MemoryReuse

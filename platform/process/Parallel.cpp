@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace parallel {
+namespace Parallel {
 namespace {
 
 // One call of forEach: its indexes, taken one at a time, and the kept threads working on it.
@@ -348,4 +348,4 @@ void forEach(std::size_t count, const std::function<void(std::size_t index, unsi
         std::rethrow_exception(batch.error);
 }
 
-} // namespace parallel
+} // namespace Parallel

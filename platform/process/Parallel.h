@@ -8,7 +8,7 @@
 // kept for the life of the program, waiting while there is nothing to do, so that a job does
 // not pay for making them again. With one processor to use no thread is made: the calling
 // thread does all the work.
-namespace parallel {
+namespace Parallel {
 
 // Threads at most, the calling one included. A fifth thread gains a large picture little, and
 // each thread costs its making once, which is dear on virtual machines.
@@ -40,4 +40,4 @@ double cgroupCpuQuota(const std::filesystem::path& root = "/");
 // ended.
 void forEach(std::size_t count, const std::function<void(std::size_t index, unsigned slot)>& work);
 
-} // namespace parallel
+} // namespace Parallel

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace thumbnail {
+namespace Thumbnail {
 namespace {
 
 // Where the first chunk after the signature and the 13-byte header chunk ends.
@@ -23,7 +23,7 @@ Bytes textChunk(std::string_view keyword, std::string_view text)
     data.push_back(0);
     data.insert(data.end(), text.begin(), text.end());
     Bytes chunk;
-    png::appendChunk(chunk, "tEXt", data);
+    Png::appendChunk(chunk, "tEXt", data);
     return chunk;
 }
 
@@ -91,7 +91,7 @@ bool modificationTime(const std::string& path, std::int64_t* seconds)
 
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
-    Bytes png = png::encodeWithMask(picture, picture.mask().get(), -1.0, png::QuickEncoding);
+    Bytes png = Png::encodeWithMask(picture, picture.mask().get(), -1.0, Png::QuickEncoding);
     if (png.size() < AfterHeader)
         return png;
     Bytes text = textChunk("Thumb::URI", uri);
@@ -123,4 +123,4 @@ Result<void> write(const std::string& path, const Picture& picture, std::string_
     return {};
 }
 
-} // namespace thumbnail
+} // namespace Thumbnail

@@ -12,7 +12,7 @@
 // the user's thumbnails folder, one folder per size, named after the MD5 of the file's URI
 // (the caller names them), each carrying the file's URI and modification time so that a
 // file manager can tell whether the thumbnail is still valid.
-namespace thumbnail {
+namespace Thumbnail {
 
 struct Size {
     std::string_view folder; // below the thumbnails folder
@@ -38,7 +38,7 @@ bool modificationTime(const std::string& path, std::int64_t* seconds);
 
 // PNG bytes of the picture with its mask (straight RGBA, alpha = 255 - mask grey) carrying the
 // text chunks "Thumb::URI" (uri, which must be plain ASCII) and "Thumb::MTime" (mtime in
-// decimal), compressed with png::QuickEncoding: a thumbnail is written on every save.
+// decimal), compressed with Png::QuickEncoding: a thumbnail is written on every save.
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
 
 // Writes a thumbnail to path: its folder and the folders above it up to the thumbnails folder
@@ -47,4 +47,4 @@ Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
 // anything fails; an existing thumbnail is then untouched.
 Result<void> write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime);
 
-} // namespace thumbnail
+} // namespace Thumbnail

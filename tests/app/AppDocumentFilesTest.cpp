@@ -53,7 +53,7 @@ TEST_F(ShellTest, AfterSaveAsTheOldPathOpensANewWindowAndAFailedSaveAsKeepsTheLi
     EXPECT_EQ(documentWindowCount(), 1);
     ASSERT_NE(app->documentWindow(a), nullptr);
     EXPECT_EQ(app->documentWindow(a)->getPath(), a);
-    EXPECT_TRUE(doctest::document(*app->documentWindow(a)).icons()[3]->hasData());
+    EXPECT_TRUE(DocumentTests::document(*app->documentWindow(a)).icons()[3]->hasData());
 }
 
 // The documents' marks of the program in a folder of the test's own.
@@ -80,10 +80,10 @@ QString writeDocument(const QString& path)
     return path;
 }
 
-std::vector<std::string> messages(const gui::AnsweringDialogs& answers)
+std::vector<std::string> messages(const Gui::AnsweringDialogs& answers)
 {
     std::vector<std::string> out;
-    for (const auto& question : answers.questions(gui::DialogKind::Message))
+    for (const auto& question : answers.questions(Gui::DialogKind::Message))
         out.push_back((question.message.message + " " + question.message.explanation).toStdString());
     return out;
 }
@@ -106,9 +106,9 @@ TEST_F(ShellTest, ADocumentAnotherQuillaryHoldsIsShownThereAndNotOpenedHere)
                                                             "another Quillary window that does not answer."});
 
     // A program that answers shows it: it is told the document's path.
-    gui::SingleInstance other(QString::fromStdString(marks.folder), "quillary-other");
+    Gui::SingleInstance other(QString::fromStdString(marks.folder), "quillary-other");
     QStringList none;
-    ASSERT_EQ(other.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    ASSERT_EQ(other.start(none, dir.path()), Gui::SingleInstance::Start::Listening);
     std::vector<QStringList> shown;
     other.setReceiver({[] { return true; }, [&](const QStringList& files) { shown.push_back(files); }});
     const DocumentLock running(marks.folder, key, other.ownSocketName());
@@ -158,7 +158,7 @@ TEST_F(ShellTest, TheMarkFollowsTheDocumentThroughSaveAsAndCloseAndAHeldDocument
     {
         const DocumentLock elsewhere(marks.folder, QFile::encodeName(QFileInfo(c).canonicalFilePath()).toStdString(), "");
         answers->clear();
-        answers->answerSaveFile(c).answerMessage(gui::MessageButton::Action); // replace it
+        answers->answerSaveFile(c).answerMessage(Gui::MessageButton::Action); // replace it
         app->menuBar()->dispatch(QStringLiteral("FileSaveAs"));
     }
     // The question whether to replace c.qlr, then why it is not written.

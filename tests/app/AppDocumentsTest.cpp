@@ -69,7 +69,7 @@ TEST_F(ShellTest, TheWindowMenuListsVisibleDocumentWindowsByTitleWithTheFrontOne
     openWindow("/tmp/Alpha.qlr"); // front
     QWidget dialog; // a visible window of another kind in front is not listed
     dialog.setWindowTitle("Aaa");
-    gui::WindowList::instance().bringToFront(&dialog);
+    Gui::WindowList::instance().bringToFront(&dialog);
 
     app->Event_EnableMenuItems();
     app->Event_EnableMenuItems(); // a second rebuild leaves one set of entries
@@ -85,7 +85,7 @@ TEST_F(ShellTest, TheWindowMenuListsVisibleDocumentWindowsByTitleWithTheFrontOne
 
     // Choosing an entry brings its window to the front; the next rebuild checks it.
     WindowMenu()->menu()->actions()[2]->trigger();
-    auto* front = dynamic_cast<MaskWindow*>(gui::WindowList::instance().window(0));
+    auto* front = dynamic_cast<MaskWindow*>(Gui::WindowList::instance().window(0));
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(front->windowTitle(), "zeta");
     app->Event_EnableMenuItems();
@@ -99,7 +99,7 @@ TEST_F(ShellTest, OpeningAnOpenDocumentAgainBringsItsWindowToTheFront)
     const QString path = writeDocument(dir, "icon.qlr");
     app->openQLRFile(path);
     ASSERT_EQ(documentWindowCount(), 1);
-    auto* first = dynamic_cast<MaskWindow*>(gui::WindowList::instance().window(0));
+    auto* first = dynamic_cast<MaskWindow*>(Gui::WindowList::instance().window(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "icon");
     EXPECT_EQ(first->getPath(), QFileInfo(path).canonicalFilePath());
@@ -111,7 +111,7 @@ TEST_F(ShellTest, OpeningAnOpenDocumentAgainBringsItsWindowToTheFront)
         ++windows;
         app->openQLRFile(again);
         EXPECT_EQ(documentWindowCount(), windows) << again.toStdString();
-        EXPECT_EQ(gui::WindowList::instance().window(0), first);
+        EXPECT_EQ(Gui::WindowList::instance().window(0), first);
         EXPECT_FALSE(app->isLoading);
     }
 
@@ -158,7 +158,7 @@ TEST_F(ShellTest, ADamagedOrForeignDocumentIsAnErrorAndNothingElseChanges)
         EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the file.");
         EXPECT_EQ(answers->questions()[0].message.explanation, explanation);
         EXPECT_EQ(documentWindowCount(), 1);
-        EXPECT_EQ(gui::WindowList::instance().window(0), other);
+        EXPECT_EQ(Gui::WindowList::instance().window(0), other);
         EXPECT_FALSE(app->isLoading);
         EXPECT_FALSE(app->isQuitting());
     }
@@ -168,13 +168,13 @@ namespace {
 
 // Answers as AnsweringDialogs does, noting whether a document was still being loaded and how
 // many document windows there were when each message came.
-struct WatchingDialogs : gui::AnsweringDialogs {
+struct WatchingDialogs : Gui::AnsweringDialogs {
     std::function<QString()> state;
     QStringList states;
-    gui::MessageButton message(const gui::MessageRequest& request) override
+    Gui::MessageButton message(const Gui::MessageRequest& request) override
     {
         states << state();
-        return gui::AnsweringDialogs::message(request);
+        return Gui::AnsweringDialogs::message(request);
     }
 };
 
@@ -200,14 +200,14 @@ TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSays
     watching->state = [this] {
         return QStringLiteral("loading %1, windows %2").arg(app->isLoading).arg(documentWindowCount());
     };
-    const gui::ScopedDialogs scoped(watching);
+    const Gui::ScopedDialogs scoped(watching);
     app->Event_OpenDocument(path);
     MaskWindow* window = app->documentWindow(path);
     ASSERT_NE(window, nullptr);
     for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(doctest::document(*window).icons()[i]->hasData(), i == 1 || i == 6) << i;
+        EXPECT_EQ(DocumentTests::document(*window).icons()[i]->hasData(), i == 1 || i == 6) << i;
     EXPECT_FALSE(window->ContentsChanged());
-    const auto messages = watching->questions(gui::DialogKind::Message);
+    const auto messages = watching->questions(Gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message.message, "Some pictures of the document could not be read.");
     EXPECT_EQ(messages[0].message.explanation, "The 512 and 48 pixel icons are left empty.");
@@ -215,9 +215,9 @@ TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSays
 
     // Opened again, the window only comes to the front; a document read whole says nothing.
     app->openQLRFile(path);
-    EXPECT_EQ(watching->questions(gui::DialogKind::Message).size(), 1u);
+    EXPECT_EQ(watching->questions(Gui::DialogKind::Message).size(), 1u);
     app->openQLRFile(writeDocument(dir, "whole.qlr"));
-    EXPECT_EQ(watching->questions(gui::DialogKind::Message).size(), 1u);
+    EXPECT_EQ(watching->questions(Gui::DialogKind::Message).size(), 1u);
 }
 
 TEST_F(ShellTest, SaveAsRekeysTheWindowAndAPathOfAnotherWindowKeepsThatWindow)
@@ -265,7 +265,7 @@ TEST_F(ShellTest, CloseAllClosesEveryWindowButTheOneWhoseQuestionWasCancelled)
     TestWindow* last = openWindow();
     middle->markChanged();
     QPointer<QWidget> a = first, b = middle, c = last;
-    answers->answerMessage(gui::MessageButton::Cancel);
+    answers->answerMessage(Gui::MessageButton::Cancel);
     app->_FileCloseAll_Action();
     settle();
     EXPECT_TRUE(a.isNull());
@@ -285,21 +285,21 @@ TEST_F(ShellTest, CloseAllAsksEachWindowOnceEvenWhenTheOrderChangesWhileAsking)
     second->markChanged();
     third->markChanged();
     // While the first question is open another window comes to the front.
-    auto mover = std::make_shared<gui::AnsweringDialogs>();
-    struct Moving : gui::AnsweringDialogs {
+    auto mover = std::make_shared<Gui::AnsweringDialogs>();
+    struct Moving : Gui::AnsweringDialogs {
         QWidget* toFront = nullptr;
         int asked = 0;
-        gui::MessageButton message(const gui::MessageRequest& request) override
+        Gui::MessageButton message(const Gui::MessageRequest& request) override
         {
             if (asked++ == 0 && toFront)
-                gui::WindowList::instance().bringToFront(toFront);
-            gui::AnsweringDialogs::message(request);
-            return gui::MessageButton::Cancel;
+                Gui::WindowList::instance().bringToFront(toFront);
+            Gui::AnsweringDialogs::message(request);
+            return Gui::MessageButton::Cancel;
         }
     };
     auto moving = std::make_shared<Moving>();
     moving->toFront = first;
-    gui::ScopedDialogs scoped(moving);
+    Gui::ScopedDialogs scoped(moving);
     app->_FileCloseAll_Action();
     settle();
     EXPECT_EQ(moving->asked, 3);
@@ -316,7 +316,7 @@ TEST_F(ShellTest, QuitAsksOnlyForVisibleUnsavedWindows)
     EXPECT_TRUE(answers->questions().empty());
 
     openWindow()->markChanged();
-    answers->answerMessage(gui::MessageButton::Cancel);
+    answers->answerMessage(Gui::MessageButton::Cancel);
     EXPECT_TRUE(app->_FileQuit_Action()); // cancelled
     ASSERT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(answers->questions()[0].message.message, "There are unsaved mask windows.");
@@ -330,7 +330,7 @@ TEST_F(ShellTest, ConfirmedQuitClosesUnsavedWindowsWithoutFurtherQuestions)
 {
     openWindow()->markChanged();
     openWindow()->markChanged();
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     QTimer::singleShot(0, app.get(), [this] { app->menuBar()->dispatch("FileQuit"); });
     QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->exec(), 0);

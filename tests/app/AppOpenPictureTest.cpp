@@ -19,7 +19,7 @@ namespace {
 
 MaskWindow* frontDocument()
 {
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         if (auto* document = dynamic_cast<MaskWindow*>(window))
             return document;
     return nullptr;
@@ -41,14 +41,14 @@ TEST_F(ShellTest, APictureHandedOverShowsAtOnceUnchangedAlsoWhenLarge)
         app->Event_OpenDocument(path);
         MaskWindow* window = frontDocument();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(doctest::document(*window).icons()[0]->hasData());
+        EXPECT_TRUE(DocumentTests::document(*window).icons()[0]->hasData());
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_FALSE(doctest::document(*window).undoStack().isUndoAvailable());
+        EXPECT_FALSE(DocumentTests::document(*window).undoStack().isUndoAvailable());
         // The canvas shows the picture, not its empty placeholder.
-        const QImage& shown = doctest::canvas(*window)->display();
+        const QImage& shown = DocumentTests::canvas(*window)->display();
         EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu, 0xFF0000u);
-        EXPECT_EQ(answers->questions(gui::DialogKind::Modal).size(), side == 512 ? 0u : 1u);
-        EXPECT_TRUE(answers->questions(gui::DialogKind::Message).empty());
+        EXPECT_EQ(answers->questions(Gui::DialogKind::Modal).size(), side == 512 ? 0u : 1u);
+        EXPECT_TRUE(answers->questions(Gui::DialogKind::Message).empty());
         delete window;
         answers->clear();
     }
@@ -64,7 +64,7 @@ TEST_F(ShellTest, APictureThatCannotBeReadIsAnError)
     file.close();
     app->Event_OpenDocument(path);
     EXPECT_EQ(documentWindowCount(), 0);
-    const auto messages = answers->questions(gui::DialogKind::Message);
+    const auto messages = answers->questions(Gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
     EXPECT_EQ(messages[0].message.explanation, "\u201Cdamaged.png\u201D is damaged or incomplete.");
@@ -116,7 +116,7 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
         answers->clear();
         app->Event_OpenDocument(dir.filePath(name));
         EXPECT_EQ(documentWindowCount(), 0);
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
         EXPECT_EQ(messages[0].message.explanation, explanation);
@@ -147,7 +147,7 @@ TEST_F(ShellTest, AFileWhoseNameIsNotUtf8TextIsSaidToBeSo)
         const QString asText = QFile::decodeName(folder + "/" + name);
         app->Event_OpenDocument(asText);
         EXPECT_EQ(documentWindowCount(), 0);
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message.explanation, "\u201C" + QFileInfo(asText).fileName() + "\u201D" + because);
     }

@@ -20,18 +20,18 @@ TEST_F(PreferencesCommand, ShowsThePreferencesModallyAndANewWindowTakesWhatWasSa
         w.SaveButton()->click();
     });
     app->menuBar()->dispatch(QStringLiteral("FilePreferences"));
-    const auto asked = answers->questions(gui::DialogKind::Modal);
+    const auto asked = answers->questions(Gui::DialogKind::Modal);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].dialogTitle, "Preferences");
     EXPECT_EQ(app->getConverterPref(), 1);
     EXPECT_EQ(defaults->stored.value("Quillary").value("Tranparency"), "20");
 
     // An open window keeps its settings; a new one starts from the saved ones.
-    EXPECT_EQ(doctest::control<QComboBox>(*before, "ConverterPopup")->currentIndex(), 2);
+    EXPECT_EQ(DocumentTests::control<QComboBox>(*before, "ConverterPopup")->currentIndex(), 2);
     TestWindow* after = openWindow();
-    EXPECT_EQ(doctest::control<QComboBox>(*after, "ConverterPopup")->currentIndex(), 0);
-    EXPECT_EQ(doctest::control<QSlider>(*after, "TransparencySlider")->value(), 20);
-    EXPECT_TRUE(answers->questions(gui::DialogKind::Message).empty());
+    EXPECT_EQ(DocumentTests::control<QComboBox>(*after, "ConverterPopup")->currentIndex(), 0);
+    EXPECT_EQ(DocumentTests::control<QSlider>(*after, "TransparencySlider")->value(), 20);
+    EXPECT_TRUE(answers->questions(Gui::DialogKind::Message).empty());
 }
 
 TEST_F(PreferencesCommand, AFailedSaveIsReportedAndTheProgramCarriesOn)
@@ -42,10 +42,10 @@ TEST_F(PreferencesCommand, AFailedSaveIsReportedAndTheProgramCarriesOn)
     answers->answerModal([](QDialog& dialog) {
         static_cast<PreferencesWindow&>(dialog).SaveButton()->click();
     });
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     app->menuBar()->dispatch(QStringLiteral("FilePreferences"));
 
-    const auto messages = answers->questions(gui::DialogKind::Message);
+    const auto messages = answers->questions(Gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message.message, "Unable to save the preferences.");
     EXPECT_EQ(messages[0].message.explanation, "The disk is full.");

@@ -27,7 +27,7 @@
 class TestWindow : public MaskWindow {
 public:
     explicit TestWindow(const QString& path = QString()) : MaskWindow(*App::instance(), path) {}
-    void markChanged() { doctest::document(*this).markChanged(); }
+    void markChanged() { DocumentTests::document(*this).markChanged(); }
     void setPathForTest(const QString& path) { fi = path; }
 };
 
@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         QList<QPointer<QWidget>> windows;
-        for (QWidget* window : gui::WindowList::instance().windows())
+        for (QWidget* window : Gui::WindowList::instance().windows())
             windows.append(window);
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
@@ -79,7 +79,7 @@ protected:
     static int documentWindowCount()
     {
         int n = 0;
-        for (QWidget* window : gui::WindowList::instance().windows())
+        for (QWidget* window : Gui::WindowList::instance().windows())
             n += dynamic_cast<MaskWindow*>(window) != nullptr;
         return n;
     }
@@ -88,8 +88,8 @@ protected:
     char name[9] = "quillary";
     char* argv[2] = {name, nullptr};
     std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scopedDialogs{answers};
+    std::shared_ptr<Gui::AnsweringDialogs> answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scopedDialogs{answers};
     std::unique_ptr<App> app;
 };
 
@@ -100,7 +100,7 @@ struct StartupRun : ::testing::Test {
     int argc = 1;
     char name[9] = "quillary";
     char* argv[2] = {name, nullptr};
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
+    std::shared_ptr<Gui::AnsweringDialogs> answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped{answers};
     App app{argc, argv};
 };

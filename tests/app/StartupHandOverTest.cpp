@@ -186,7 +186,7 @@ struct HandOverRun : StartupRun {
     static std::vector<MaskWindow*> documentWindows()
     {
         std::vector<MaskWindow*> windows;
-        for (QWidget* window : gui::WindowList::instance().windows())
+        for (QWidget* window : Gui::WindowList::instance().windows())
             if (auto* document = dynamic_cast<MaskWindow*>(window))
                 windows.push_back(document);
         return windows;
@@ -283,13 +283,13 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
     const QString path = socketPath();
     const std::unique_ptr<QProcess> stopped = startProgram({});
     ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
-    ASSERT_TRUE(stoppedprocess::stop(pid_t(stopped->processId())));
+    ASSERT_TRUE(StoppedProcess::stop(pid_t(stopped->processId())));
 
     QElapsedTimer clock;
     clock.start();
     const std::unique_ptr<QProcess> later = startProgram({"pic.png"});
     EXPECT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; }, 20000)); // the later start answers now
-    EXPECT_GE(clock.elapsed(), gui::SingleInstance::AnswerTimeoutMs - 100);
+    EXPECT_GE(clock.elapsed(), Gui::SingleInstance::AnswerTimeoutMs - 100);
     EXPECT_EQ(later->state(), QProcess::Running);
 
     ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGCONT), 0);
@@ -310,10 +310,10 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
 // leaves them to it; the files of a start that came before the receiver was set wait for it.
 TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
 {
-    gui::SingleInstance instance(runtimeFolder("confirm"), "quillary-offscreen");
+    Gui::SingleInstance instance(runtimeFolder("confirm"), "quillary-offscreen");
     std::vector<QStringList> opened;
     QStringList none;
-    ASSERT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    ASSERT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Listening);
     for (const bool confirm : {false, true})
         EXPECT_EQ(ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm), "ok\n");
     waitUntil([] { return false; }, 200);
@@ -332,7 +332,7 @@ TEST_F(HandOverRun, TheRunningProgramRefusesAndLogsABadMessage)
     const std::unique_ptr<QProcess> program = startProgram({});
     const QString path = socketPath();
     ASSERT_TRUE(waitUntil([&] { return exists(path); }));
-    const std::string tooLong(handover::MaxMessageBytes + 100, '/');
+    const std::string tooLong(HandOver::MaxMessageBytes + 100, '/');
     for (const std::string& message : {std::string("pic.png\n\n"), tooLong, std::string("/pic.png\n\n/b.png\n")})
         EXPECT_EQ(ask(path, message), "") << message.substr(0, 20);
     EXPECT_EQ(ask(path, "\n"), "ok\n");
@@ -378,10 +378,10 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
     ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0711), 0);
     const QString folder = shared.filePath("runtime");
     ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
-    gui::SingleInstance instance(folder, "quillary-offscreen");
+    Gui::SingleInstance instance(folder, "quillary-offscreen");
     int received = 0;
     QStringList none;
-    ASSERT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Listening);
+    ASSERT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Listening);
     instance.setReceiver({[] { return true; }, [&](const QStringList&) { ++received; }});
     const QByteArray path = QFile::encodeName(instance.socketPath());
     struct stat info {};
@@ -433,7 +433,7 @@ namespace {
 QStringList documentTitles()
 {
     QStringList titles;
-    for (QWidget* window : gui::WindowList::instance().windows())
+    for (QWidget* window : Gui::WindowList::instance().windows())
         if (auto* document = dynamic_cast<MaskWindow*>(window))
             titles.append(document->windowTitle());
     return titles;
@@ -499,7 +499,7 @@ TEST_F(HandOverRun, HandedOverFilesWaitWhileAModalDialogIsUp)
         auto* changed = new TestWindow();
         changed->Show();
         changed->markChanged();
-        const gui::ScopedDialogs boxes(std::make_shared<gui::QtDialogs>());
+        const Gui::ScopedDialogs boxes(std::make_shared<Gui::QtDialogs>());
         QTimer::singleShot(0, &app, [&] {
             handOverWhileUp();
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -543,7 +543,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         mark.close();
         return named;
     }));
-    ASSERT_TRUE(stoppedprocess::stop(pid_t(stopped->processId())));
+    ASSERT_TRUE(StoppedProcess::stop(pid_t(stopped->processId())));
 
     std::pair<int, QByteArray> whileStopped{-2, {}}, afterwards{-2, {}}, untitled{-2, {}};
     std::vector<std::string> messages;
@@ -590,7 +590,7 @@ TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
     const QString cache = dir.filePath("cache");
     // The user's own folders are closed to others: another user cannot make the socket's folder.
     const std::string cacheFolder = QFile::encodeName(cache + "/quillary").toStdString();
-    EXPECT_EQ(unprivileged::inChildProcess([&] {
+    EXPECT_EQ(Unprivileged::inChildProcess([&] {
                   return ::mkdir(cacheFolder.c_str(), 0777) == 0 ? std::string("made") : std::strerror(errno);
               }),
               std::strerror(EACCES));
@@ -643,7 +643,7 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.made);
-        ASSERT_EQ(unprivileged::inChildProcess([&] {
+        ASSERT_EQ(Unprivileged::inChildProcess([&] {
                       const std::string made = c.made;
                       const int done = made == "folder" ? ::mkdir(taken.c_str(), 0700)
                                        : made == "link" ? ::symlink("/tmp", taken.c_str())
@@ -651,9 +651,9 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
                       return done == 0 ? std::string("made") : std::strerror(errno);
                   }),
                   "made");
-        gui::SingleInstance instance(QFile::decodeName(QByteArray::fromStdString(taken)), "quillary-offscreen");
+        Gui::SingleInstance instance(QFile::decodeName(QByteArray::fromStdString(taken)), "quillary-offscreen");
         QStringList none;
-        EXPECT_EQ(instance.start(none, dir.path()), gui::SingleInstance::Start::Alone);
+        EXPECT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Alone);
         EXPECT_EQ(instance.problem().toStdString(), c.problem);
         EXPECT_EQ(instance.usableFolder(), "");
         if (std::string(c.made) == "folder")
@@ -662,7 +662,7 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
             ::unlink(taken.c_str());
     }
 
-    ASSERT_EQ(unprivileged::inChildProcess([&] { return ::mkdir(taken.c_str(), 0700) == 0 ? "made" : "not made"; }),
+    ASSERT_EQ(Unprivileged::inChildProcess([&] { return ::mkdir(taken.c_str(), 0700) == 0 ? "made" : "not made"; }),
               "made");
     qputenv("XDG_RUNTIME_DIR", sharedPath);
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });

@@ -47,7 +47,7 @@ TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBefore
         EXPECT_TRUE(app->hasMenuHandler(name)) << name;
     EXPECT_EQ(WindowMenu(), app->menuBar()->item("WindowMenu"));
     EXPECT_EQ(FileCloseAll(), app->menuBar()->item("FileCloseAll"));
-    EXPECT_EQ(gui::WindowList::instance().count(), 0);
+    EXPECT_EQ(Gui::WindowList::instance().count(), 0);
 }
 
 TEST_F(StartupRun, AMissingPluginIsAnErrorAndANonZeroStatus)
@@ -73,7 +73,7 @@ TEST_F(StartupRun, RunsOpensOneUntitledWindowAndQuitsWithStatusZero)
     started.start(10);
     QObject::connect(&started, &QTimer::timeout, &app, [&] {
         windows = 0;
-        for (QWidget* w : gui::WindowList::instance().windows())
+        for (QWidget* w : Gui::WindowList::instance().windows())
             if (auto* doc = dynamic_cast<MaskWindow*>(w)) {
                 ++windows;
                 title = doc->windowTitle();
@@ -132,7 +132,7 @@ TEST_F(StartupRun, APreferencesFileThatCannotBeReadIsNamedWithItsPathAndTheReaso
 TEST_F(ShellTest, AnEscapedExceptionShowsTheFatalErrorAndQuitsWithANonZeroStatus)
 {
     QTimer::singleShot(0, app.get(), [] {
-        gui::guard([] { throw std::runtime_error("broken"); });
+        Gui::guard([] { throw std::runtime_error("broken"); });
     });
     QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->exec(), 1);
@@ -140,7 +140,7 @@ TEST_F(ShellTest, AnEscapedExceptionShowsTheFatalErrorAndQuitsWithANonZeroStatus
     ASSERT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(answers->questions()[0].message.message, "Unexpected fatal error.");
     EXPECT_EQ(answers->questions()[0].message.explanation, "Quillary will be shutdown.");
-    EXPECT_EQ(answers->questions()[0].message.icon, gui::MessageIcon::Caution);
+    EXPECT_EQ(answers->questions()[0].message.icon, Gui::MessageIcon::Caution);
     EXPECT_TRUE(answers->questions()[0].message.beep);
 }
 

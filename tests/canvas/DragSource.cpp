@@ -24,7 +24,7 @@
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--unprivileged") == 0) {
-        const unprivileged::User who = unprivileged::user();
+        const Unprivileged::User who = Unprivileged::user();
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)) {
             std::fprintf(stderr, "could not become the unprivileged user\n");
             return 1;

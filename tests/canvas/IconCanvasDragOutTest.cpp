@@ -234,7 +234,7 @@ protected:
         for (const fs::path& folder : {home.path / "tmp", home.path / "runtime", home.path / "Icons"})
             fs::create_directory(folder);
         for (const fs::path& path : {home.path, home.path / "tmp", home.path / "runtime", home.path / "Icons"})
-            ASSERT_TRUE(unprivileged::giveToUser(path.string()));
+            ASSERT_TRUE(Unprivileged::giveToUser(path.string()));
         fs::permissions(home.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::permissions(home.path / "runtime", fs::perms::owner_all);
     }

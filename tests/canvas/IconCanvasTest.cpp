@@ -210,7 +210,7 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const auto decoded = png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+    const auto decoded = Png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                static_cast<std::size_t>(bytes.size()))).valueOr(nullptr);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->pixel(8, 8), 0x00FF00u);

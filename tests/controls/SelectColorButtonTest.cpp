@@ -14,8 +14,8 @@
 namespace {
 
 struct SwatchFixture : ::testing::Test {
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
+    std::shared_ptr<Gui::AnsweringDialogs> answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped{answers};
     SelectColorButton swatch;
     std::vector<Color> changed;
     int mouseUps = 0;
@@ -68,9 +68,9 @@ TEST_F(SwatchFixture, ReleaseInsideOpensThePickerAndAConfirmedColourIsReported)
     EXPECT_EQ(look()[2], 0x787878u);
     QTest::mouseRelease(&swatch, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(look()[1], 0xB4B4B4u);
-    ASSERT_EQ(answers->questions(gui::DialogKind::Color).size(), 1u);
-    EXPECT_EQ(answers->questions(gui::DialogKind::Color)[0].color.initial, 0x112233u);
-    EXPECT_EQ(answers->questions(gui::DialogKind::Color)[0].color.title, "Select a color...");
+    ASSERT_EQ(answers->questions(Gui::DialogKind::Color).size(), 1u);
+    EXPECT_EQ(answers->questions(Gui::DialogKind::Color)[0].color.initial, 0x112233u);
+    EXPECT_EQ(answers->questions(Gui::DialogKind::Color)[0].color.title, "Select a color...");
     EXPECT_EQ(changed, std::vector<Color>{0xAABBCC});
     EXPECT_EQ(swatch.getColor(), 0xAABBCCu);
 

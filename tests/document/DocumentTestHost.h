@@ -2,7 +2,7 @@
 // A stand-in for the application object in tests of the document window. It numbers untitled
 // windows from 1, keeps the preferences in memory (at their defaults until a test sets them),
 // offers the preview backgrounds a test lists and records which windows reached it. Including
-// this header also makes the program's gui::Application (support/GuiTestApp.h), which runs
+// this header also makes the program's Gui::Application (support/GuiTestApp.h), which runs
 // headless, and deletes the application's menu bar, which every document window shows, before
 // that application goes.
 #include "document/DocumentHost.h"
@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace doctest {
+namespace DocumentTests {
 
 class TestDocumentHost : public DocumentHost {
 public:
@@ -71,4 +71,4 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace doctest
+} // namespace DocumentTests

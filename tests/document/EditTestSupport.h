@@ -14,13 +14,13 @@
 #include <memory>
 #include <vector>
 
-namespace doctest {
+namespace DocumentTests {
 
 // Dialogs answered from a script for the lifetime of the object.
 struct Answers {
-    std::shared_ptr<gui::AnsweringDialogs> dialogs = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{dialogs};
-    gui::AnsweringDialogs* operator->() const { return dialogs.get(); }
+    std::shared_ptr<Gui::AnsweringDialogs> dialogs = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped{dialogs};
+    Gui::AnsweringDialogs* operator->() const { return dialogs.get(); }
 };
 
 // Drops data on the window's canvas as a drag from elsewhere would.
@@ -84,4 +84,4 @@ inline std::vector<bool> recomputedSince(MaskWindow& window, const std::vector<P
 inline const std::vector<bool> AllSeven(7, true);
 inline const std::vector<bool> NoneOfSeven(7, false);
 
-} // namespace doctest
+} // namespace DocumentTests

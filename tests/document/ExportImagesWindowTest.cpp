@@ -77,8 +77,8 @@ TEST(ExportImagesWindow, TheResultIsTheButtonPressedAndTheTrimmedPrefix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto answers = std::make_shared<gui::AnsweringDialogs>();
-        gui::ScopedDialogs scoped(answers);
+        auto answers = std::make_shared<Gui::AnsweringDialogs>();
+        Gui::ScopedDialogs scoped(answers);
         answers->answerModal([&](QDialog& dialog) {
             auto& exportDialog = dynamic_cast<ExportImagesWindow&>(dialog);
             QTest::keyClicks(exportDialog.PrefixField(), QString::fromLatin1(c.typed));
@@ -86,7 +86,7 @@ TEST(ExportImagesWindow, TheResultIsTheButtonPressedAndTheTrimmedPrefix)
             EXPECT_FALSE(dialog.isVisible());
         });
         ExportImagesWindow dialog;
-        gui::dialogs().runModal(dialog);
+        Gui::dialogs().runModal(dialog);
         QString prefix;
         EXPECT_EQ(dialog.getResult(prefix), c.result);
         EXPECT_EQ(prefix, QString::fromLatin1(c.typed).trimmed());

@@ -82,18 +82,18 @@ TEST(ImportWindow, ImportCancelAndAnyOtherEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto answers = std::make_shared<gui::AnsweringDialogs>();
-        gui::ScopedDialogs scoped(answers);
+        auto answers = std::make_shared<Gui::AnsweringDialogs>();
+        Gui::ScopedDialogs scoped(answers);
         ImportWindow dialog(false);
         answers->answerModal([&](QDialog& shown) {
             ASSERT_EQ(&shown, &dialog);
             c.end(dialog);
         });
-        gui::dialogs().runModal(dialog);
+        Gui::dialogs().runModal(dialog);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.getResult(), c.result);
-        ASSERT_EQ(answers->questions(gui::DialogKind::Modal).size(), 1u);
-        EXPECT_EQ(answers->questions(gui::DialogKind::Modal)[0].dialogTitle, "Import");
+        ASSERT_EQ(answers->questions(Gui::DialogKind::Modal).size(), 1u);
+        EXPECT_EQ(answers->questions(Gui::DialogKind::Modal)[0].dialogTitle, "Import");
         EXPECT_EQ(answers->pendingAnswers(), 0);
     }
     // Auto scale as ticked.
@@ -105,7 +105,7 @@ TEST(ImportWindow, ImportCancelAndAnyOtherEnd)
 
 TEST(ImportWindow, ItsButtonEndsTheRealModalRun)
 {
-    gui::QtDialogs real;
+    Gui::QtDialogs real;
     for (const bool import : {true, false}) {
         ImportWindow dialog(true);
         QTimer::singleShot(0, &dialog, [&] { (import ? dialog.ImportButton() : dialog.CancelButton())->click(); });

@@ -21,12 +21,12 @@
 
 namespace {
 
-using doctest::drop;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::settings;
-using doctest::Window;
+using DocumentTests::drop;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::settings;
+using DocumentTests::Window;
 
 // The clipboard's picture as straight RGBA bytes, row after row.
 std::vector<std::uint8_t> clipboardRgba()
@@ -42,11 +42,11 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
 {
     Window window;
     bool autoScale = false;
-    window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
     ImageItem& icon = *canvas(*window)->currentIcon;
     const Bytes png = icon.getPNGData(settings(*window));
     std::uint32_t w = 0, h = 0;
-    const std::vector<std::uint8_t> exported = pngreadback::readRgba(png, &w, &h);
+    const std::vector<std::uint8_t> exported = PngReadback::readRgba(png, &w, &h);
     ASSERT_EQ(w, 512u);
 
     const std::pair<const char*, std::function<bool()>> copies[] = {
@@ -123,7 +123,7 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
     };
     for (const auto& [what, road] : roads) {
         SCOPED_TRACE(what);
-        doctest::Answers answers;
+        DocumentTests::Answers answers;
         Window window;
         bool autoScale = false;
         window->setIconImage(blendedDisc(512), autoScale, true);
@@ -149,11 +149,11 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
 // another program, which carries only its transparency, is flattened over white.
 TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOverWhite)
 {
-    doctest::PreferenceReset reset;
-    doctest::prefs().setOversizeAlwaysAskPref(false);
+    DocumentTests::PreferenceReset reset;
+    DocumentTests::prefs().setOversizeAlwaysAskPref(false);
     Window window;
     bool autoScale = false;
-    window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
     window->_CopyImage_Action();
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(2);
     window->_EditPaste_Action();
@@ -210,7 +210,7 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
     for (const auto& [message, road] : roads) {
         for (const auto& [what, type, bytes, explanation] : cases) {
             SCOPED_TRACE(std::string(message) + " " + what);
-            doctest::Answers answers;
+            DocumentTests::Answers answers;
             Window window;
             auto* data = new QMimeData;
             if (type.isEmpty())
@@ -218,7 +218,7 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
             else
                 data->setData(type, bytes);
             road(*window.w, data);
-            const auto messages = answers->questions(gui::DialogKind::Message);
+            const auto messages = answers->questions(Gui::DialogKind::Message);
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].message.message, message);
             EXPECT_EQ(messages[0].message.explanation, explanation);
@@ -234,7 +234,7 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
 {
     Window window;
     bool autoScale = false;
-    window->setIconImage(doctest::shapePicture(512, 512, 0x0000FF), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF), autoScale, true);
     ImageItem& icon = *canvas(*window)->currentIcon;
     // The settings change, but nothing has recomputed the icon yet: its preview is stale.
     SettingsState flat = document(*window).settings();
@@ -244,7 +244,7 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
     window->_CopyImage_Action();
     // The exported PNG is made from the icon recomputed with the new settings.
     std::uint32_t w = 0, h = 0;
-    EXPECT_EQ(clipboardRgba(), pngreadback::readRgba(icon.getPNGData(settings(*window)), &w, &h));
+    EXPECT_EQ(clipboardRgba(), PngReadback::readRgba(icon.getPNGData(settings(*window)), &w, &h));
 }
 
 } // namespace

@@ -15,10 +15,10 @@
 
 namespace {
 
-using doctest::control;
-using doctest::document;
-using doctest::settings;
-using doctest::Window;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::settings;
+using DocumentTests::Window;
 
 TEST(MaskWindowUndo, NothingToUndoInANewWindow)
 {
@@ -32,7 +32,7 @@ TEST(MaskWindowUndo, NothingToUndoInANewWindow)
 TEST(MaskWindowUndo, UndoTogglesBetweenBeforeAndAfterTheLastChange)
 {
     Window window;
-    doctest::fillAndSettle(*window.w);
+    DocumentTests::fillAndSettle(*window.w);
     const SettingsState start = settings(*window);
     control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0); // A
     control<QCheckBox>(*window, "FillCheckBox")->click();              // B
@@ -48,16 +48,16 @@ TEST(MaskWindowUndo, UndoTogglesBetweenBeforeAndAfterTheLastChange)
         EXPECT_EQ(control<QCheckBox>(*window, "FillCheckBox")->isChecked(), expected.fill);
         EXPECT_EQ(document(*window).undoStack().count(), 1);
         EXPECT_TRUE(window->ContentsChanged());
-        EXPECT_FALSE(gui::WaitCursor::isSet());
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
     }
 }
 
 TEST(MaskWindowUndo, UndoingAPasteIntoAnEmptyIconEmptiesItAndRedoingBringsItBack)
 {
-    doctest::PreferenceReset reset;
+    DocumentTests::PreferenceReset reset;
     Window window;
-    const PicturePtr pasted = doctest::shapePicture(512, 512, 0x0000FF);
-    QGuiApplication::clipboard()->setImage(gui::toQImage(*pasted));
+    const PicturePtr pasted = DocumentTests::shapePicture(512, 512, 0x0000FF);
+    QGuiApplication::clipboard()->setImage(Gui::toQImage(*pasted));
     window->_EditPaste_Action();
     ImageItem& icon = *document(*window).icons()[0];
     ASSERT_TRUE(icon.hasData());
@@ -79,7 +79,7 @@ TEST(MaskWindowUndo, UndoingAPasteIntoAnEmptyIconEmptiesItAndRedoingBringsItBack
 TEST(MaskWindowUndo, SnapshotsKeepTheirOwnPictureCopies)
 {
     Window window;
-    doctest::fillAndSettle(*window.w);
+    DocumentTests::fillAndSettle(*window.w);
     std::vector<PicturePtr> before;
     for (const auto& item : document(*window).icons())
         before.push_back(item->image());
@@ -96,7 +96,7 @@ TEST(MaskWindowUndo, SnapshotsKeepTheirOwnPictureCopies)
 TEST(MaskWindowUndo, ADragIsUndoneToTheValueBeforeItWithThePicturesOfItsRelease)
 {
     Window window;
-    doctest::fillAndSettle(*window.w);
+    DocumentTests::fillAndSettle(*window.w);
     QSlider* slider = control<QSlider>(*window, "TransparencySlider");
     const int y = slider->height() / 2;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(120, y));

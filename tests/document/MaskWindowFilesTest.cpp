@@ -42,12 +42,12 @@
 
 namespace {
 
-using doctest::TestDocumentHost;
-using doctest::control;
-using doctest::document;
-using doctest::settings;
-using doctest::Window;
-using gui::DialogKind;
+using DocumentTests::TestDocumentHost;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::settings;
+using DocumentTests::Window;
+using Gui::DialogKind;
 
 const QString WriteFailed = QStringLiteral("Unable to write out the file.");
 const QString RevertFailed = QStringLiteral("Unable to revert to the saved file.");
@@ -125,7 +125,7 @@ protected:
 
     // Pictures in the 256, 48 and 24 pixel icons, and settings that are none of the defaults:
     // edge blend, the edge depth row "3", transparency 70, fill on; as a user's edits leave it.
-    static void edit(doctest::TestMaskWindow& window, int seed = 0)
+    static void edit(DocumentTests::TestMaskWindow& window, int seed = 0)
     {
         document(window).icons()[1]->setImage(pattern(256, 1 + seed));
         document(window).icons()[3]->setImage(pattern(48, 2 + seed));
@@ -143,7 +143,7 @@ protected:
     {
         answers->answerSaveFile(path(name));
         if (QFileInfo(path(name)).isFile() && !isReadOnlyFile(QFile::encodeName(path(name)).toStdString()))
-            answers->answerMessage(gui::MessageButton::Action);
+            answers->answerMessage(Gui::MessageButton::Action);
         EXPECT_TRUE(window.handleMenuCommand(QStringLiteral("FileSaveAs")));
     }
 
@@ -161,8 +161,8 @@ protected:
     QTemporaryDir cache;
     QByteArray savedCache;
     TestDocumentHost host;
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
+    std::shared_ptr<Gui::AnsweringDialogs> answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped{answers};
 };
 
 TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
@@ -391,13 +391,13 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
     edit(*window.w);
     saveAs(*window.w, "doc.qlr");
     const QByteArray old = bytesOf(path("doc.qlr"));
-    ASSERT_TRUE(unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
-                unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
+    ASSERT_TRUE(Unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
+                Unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     document(*window).markChanged(true);
     answers->clear();
     {
-        const unprivileged::ThreadAsUser asUser;
+        const Unprivileged::ThreadAsUser asUser;
         ASSERT_TRUE(asUser.active());
         window->handleMenuCommand(QStringLiteral("FileSave"));
     }
@@ -445,7 +445,7 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
     const WindowState changed = stateOf(*window.w);
 
     answers->clear();
-    answers->answerMessage(gui::MessageButton::Cancel);
+    answers->answerMessage(Gui::MessageButton::Cancel);
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
     ASSERT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(answers->questions()[0].message.message, "Are you sure you want to revert to the saved file?");
@@ -453,7 +453,7 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
     EXPECT_EQ(answers->questions()[0].message.actionCaption, "Revert");
     EXPECT_EQ(stateOf(*window.w), changed);
 
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
     WindowState reverted = stateOf(*window.w);
     expectSamePictures(reverted.pictures, saved.pictures);
@@ -471,7 +471,7 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
 TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
 {
     const QByteArray png = [] {
-        const Bytes b = png::encode(*pattern(16, 1));
+        const Bytes b = Png::encode(*pattern(16, 1));
         return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     }();
     const QString noDocument = QStringLiteral("\u201Cdoc.qlr\u201D is damaged or is not a Quillary document.");
@@ -493,7 +493,7 @@ TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
             writeBytes(path("doc.qlr"), bytes);
         const WindowState before = stateOf(*window.w);
         answers->clear();
-        answers->answerMessage(gui::MessageButton::Action);
+        answers->answerMessage(Gui::MessageButton::Action);
         EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
         EXPECT_EQ(errors(), QStringList{RevertFailed + "|" + explanation});
         EXPECT_EQ(stateOf(*window.w), before);
@@ -511,7 +511,7 @@ TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
     document(*window).icons()[6]->setImage(pattern(16, 3));
     document(*window).markChanged(true);
     answers->clear();
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
     EXPECT_EQ(errors(), QStringList{"Some pictures of the document could not be read.|"
                                     "The 16 pixel icon is left empty."});
@@ -647,7 +647,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     }
     expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
     const QByteArray pngBytes = bytesOf(path("icon48.png"));
-    const PicturePtr png48 = png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
+    const PicturePtr png48 = Png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
                                           static_cast<std::size_t>(pngBytes.size())}).valueOr(nullptr);
     ASSERT_TRUE(png48);
     expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
@@ -695,7 +695,7 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
         answers->clear();
         for (const QString& step : c.script) {
             if (step == "Replace" || step == "Cancel")
-                answers->answerMessage(step == "Replace" ? gui::MessageButton::Action : gui::MessageButton::Cancel);
+                answers->answerMessage(step == "Replace" ? Gui::MessageButton::Action : Gui::MessageButton::Cancel);
             else
                 answers->answerSaveFile(step.isEmpty() ? QString() : path(step));
         }
@@ -753,7 +753,7 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
         const QString quoted = QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
         writeBytes(path(name), old);
         answers->clear();
-        answers->answerSaveFile(path(name)).answerMessage(gui::MessageButton::Action);
+        answers->answerSaveFile(path(name)).answerMessage(Gui::MessageButton::Action);
         {
             const FileSizeLimit limit(64);
             EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
@@ -844,7 +844,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
             continue;
         const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
         const QByteArray bytes = bytesOf(path(name));
-        const PicturePtr read = png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        const PicturePtr read = Png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size())}).valueOr(nullptr);
         ASSERT_TRUE(read) << name.toStdString();
         expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
@@ -858,7 +858,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()}) {
         answers->answerSaveFile(answer);
         if (!answer.isEmpty())
-            answers->answerMessage(gui::MessageButton::Action); // replace it
+            answers->answerMessage(Gui::MessageButton::Action); // replace it
     }
     window->handleMenuCommand(QStringLiteral("ExportAllImages"));
     EXPECT_EQ(answers->questions(DialogKind::SaveFile).size(), 6u);

@@ -32,14 +32,14 @@
 
 namespace {
 
-using doctest::Answers;
-using doctest::drop;
-using doctest::PreferenceReset;
-using doctest::prefs;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::Window;
+using DocumentTests::Answers;
+using DocumentTests::drop;
+using DocumentTests::PreferenceReset;
+using DocumentTests::prefs;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::Window;
 
 // A picture file of w x h in one colour.
 QString writePicture(const QTemporaryDir& dir, const QString& name, int w, int h, QRgb color = 0xFF000000)
@@ -68,7 +68,7 @@ QByteArray asQBytes(const Bytes& bytes)
 std::unique_ptr<QMimeData> imageData(const Picture& picture)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setImageData(gui::toQImage(picture));
+    data->setImageData(Gui::toQImage(picture));
     return data;
 }
 
@@ -125,7 +125,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
     };
     const Case cases[] = {
         {"right size: taken as it is", {true, false, false, true}, 2, [] { return Picture::create(128, 128, Black); },
-         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
+         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
         {"right size, its transparency flattened over white", {}, 2,
          [] {
              auto p = Picture::create(128, 128, Black);
@@ -154,9 +154,9 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
          }},
         {"asked, Cancel", {true, true, true, true}, 2, wide, cancelImport, false, false, nullptr},
         {"not asked, stretched, 128 icon takes Auto scale", {false, true, false, true}, 2, wide, nullptr, true, true,
-         [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
+         [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
         {"not asked, centred, 48 icon never auto scales", {false, false, true, true}, 3, wide, nullptr, true, false,
-         [](const Picture& p) { EXPECT_EQ(pixelart::count(p, White), 0); }},
+         [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +171,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         bool autoScale = false;
         EXPECT_EQ(window->setIconImage(source, autoScale, true), c.stored);
         EXPECT_EQ(autoScale, c.autoScale);
-        EXPECT_EQ(answers->questions(gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(answers->questions(Gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
         EXPECT_EQ(answers->beeps(), c.answer ? 1 : 0);
         EXPECT_EQ(answers->pendingAnswers(), 0);
         const ImageItem& icon = *canvas(*window)->currentIcon;
@@ -225,14 +225,14 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
          1, true, {0, 1, 2, 3, 4, 5, 6}, 0x00FF00, {true, true, true, false}},
         {"paste",
          [](MaskWindow& w, Answers&) {
-             QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
+             QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
              w._EditPaste_Action();
          },
          1, true, {0}, 0x00FF00},
         {"paste cancelled in the Import dialog",
          [](MaskWindow& w, Answers& a) {
              a->answerModal(cancelImport);
-             QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
+             QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
              w._EditPaste_Action();
          },
          0, false, {}, 0x808080, {true, true, true, false}},
@@ -252,32 +252,32 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         {"clear", [](MaskWindow& w, Answers&) { w._EditClear_Action(); }, 1, true, {0}, std::nullopt},
         {"auto scale",
          [](MaskWindow& w, Answers& a) {
-             a->answerMessage(gui::MessageButton::Action);
+             a->answerMessage(Gui::MessageButton::Action);
              w._ImageAutoScale_Action();
          },
          1, true, smaller, 0x808080},
         {"auto scale cancelled",
          [](MaskWindow& w, Answers& a) {
-             a->answerMessage(gui::MessageButton::Cancel);
+             a->answerMessage(Gui::MessageButton::Cancel);
              w._ImageAutoScale_Action();
          },
          0, false, {}, 0x808080},
         {"auto scale from the 48 icon",
          [](MaskWindow& w, Answers& a) {
              control<QComboBox>(w, "SizePopup")->setCurrentIndex(3);
-             a->answerMessage(gui::MessageButton::Action);
+             a->answerMessage(Gui::MessageButton::Action);
              w._ImageAutoScale_Action();
          },
          1, true, {4, 5, 6}, 0x808080},
         {"reset image",
          [](MaskWindow& w, Answers& a) {
-             a->answerMessage(gui::MessageButton::Action);
+             a->answerMessage(Gui::MessageButton::Action);
              w._ImageResetImage_Action();
          },
          0, true, {0}, 0xFF0000},
         {"reset all images",
          [](MaskWindow& w, Answers& a) {
-             a->answerMessage(gui::MessageButton::Action);
+             a->answerMessage(Gui::MessageButton::Action);
              w._ImageResetAllImages_Action();
          },
          0, true, {0}, 0xFF0000},
@@ -296,9 +296,9 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         c.fitting.apply();
         Window window;
         bool autoScale = false;
-        window->setIconImage(doctest::shapePicture(512, 512, 0xFF0000), autoScale, true);
+        window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
         document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x808080));
-        document(*window).icons()[3]->setImage(doctest::shapePicture(48, 48));
+        document(*window).icons()[3]->setImage(DocumentTests::shapePicture(48, 48));
         window->update();
         std::vector<PicturePtr> before;
         for (const auto& item : document(*window).icons())
@@ -311,7 +311,7 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         EXPECT_EQ(window->ContentsChanged(), c.changed);
         EXPECT_EQ(answers->pendingAnswers(), 0);
         EXPECT_EQ(answers->unansweredQuestions(), 0);
-        EXPECT_FALSE(gui::WaitCursor::isSet());
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
         std::vector<int> changedIcons;
         for (int i = 0; i < 7; ++i) {
             const PicturePtr& now = document(*window).icons()[static_cast<std::size_t>(i)]->image();
@@ -372,7 +372,7 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
         Window window;
         drop(*window.w, *c.data());
         EXPECT_EQ(answers->beeps(), c.beeps);
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), c.error.isEmpty() ? 0u : 1u);
         if (!c.error.isEmpty()) {
             EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
@@ -381,7 +381,7 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
         EXPECT_FALSE(document(*window).hasIcons());
         EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_FALSE(gui::WaitCursor::isSet());
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
     }
     EXPECT_FALSE(pipe.blockedAReader());
 
@@ -437,7 +437,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
         {"damaged PNG data and a picture file", offering({{"image/png", damagedPng}, {uriList, pictureUri}}), 0,
          "Unable to open the picture.", damaged},
         {"PNG data, and a GIF under the program's own type",
-         offering({{"image/png", asQBytes(png::encode(*Picture::create(4, 4, 0xFF0000)))},
+         offering({{"image/png", asQBytes(Png::encode(*Picture::create(4, 4, 0xFF0000)))},
                    {QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"}}),
          0, "Unable to open the picture.", damaged},
         {"every picture type at once, all empty", [] {
@@ -466,7 +466,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
         Window window;
         drop(*window.w, *c.data());
         EXPECT_EQ(answers->beeps(), c.beeps);
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), c.message.isEmpty() ? 0u : 1u);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(messages[0].message.message, c.message);
@@ -474,7 +474,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
         }
         EXPECT_EQ(document(*window).icons()[0]->hasData(), c.taken);
         EXPECT_EQ(window->ContentsChanged(), c.taken);
-        EXPECT_FALSE(gui::WaitCursor::isSet());
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
     }
 }
 
@@ -494,7 +494,7 @@ TEST(MaskWindowInput, NoPasteEndsTheProgramWhateverTheClipboardHolds)
     std::vector<Case> cases{
         {"a GIF under the program's own type, PNG data beside it",
          {{QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"},
-          {"image/png", asQBytes(png::encode(*Picture::create(4, 4, 0xFF0000)))}},
+          {"image/png", asQBytes(Png::encode(*Picture::create(4, 4, 0xFF0000)))}},
          "The picture is damaged or incomplete."},
     };
     for (const QString& type : types) {
@@ -510,7 +510,7 @@ TEST(MaskWindowInput, NoPasteEndsTheProgramWhateverTheClipboardHolds)
             data->setData(type, bytes);
         QGuiApplication::clipboard()->setMimeData(data);
         EXPECT_TRUE(window->_EditPaste_Action());
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message.message, "Unable to paste the picture.");
         EXPECT_EQ(messages[0].message.explanation, c.explanation);
@@ -537,7 +537,7 @@ TEST(MaskWindowInput, ImportOfAFileThatIsNoPictureSaysSo)
         Window window;
         answers->answerOpenFile(file);
         EXPECT_TRUE(window->_FileImport_Action());
-        const auto messages = answers->questions(gui::DialogKind::Message);
+        const auto messages = answers->questions(Gui::DialogKind::Message);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message.title, "Error");
         EXPECT_EQ(messages[0].message.message, "Unable to open the file.");
@@ -562,9 +562,9 @@ TEST(MaskWindowInput, CommandsOnTheCurrentIconDoNothingWithoutAPicture)
     for (const auto& [what, command] : commands) {
         SCOPED_TRACE(what);
         Answers answers;
-        answers->answerMessage(gui::MessageButton::Action);
+        answers->answerMessage(Gui::MessageButton::Action);
         Window window;
-        document(*window).icons()[1]->setImage(doctest::shapePicture(256, 256)); // another icon holds one
+        document(*window).icons()[1]->setImage(DocumentTests::shapePicture(256, 256)); // another icon holds one
         QGuiApplication::clipboard()->setText("kept");
         EXPECT_TRUE(command(*window.w));
         EXPECT_TRUE(answers->questions().empty());
@@ -611,7 +611,7 @@ TEST(MaskWindowInput, AutoScaleOnTheSmallestIconSnapshotsButChangesNothing)
     Answers answers;
     Window window;
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
-    document(*window).icons()[6]->setImage(doctest::shapePicture(16, 16));
+    document(*window).icons()[6]->setImage(DocumentTests::shapePicture(16, 16));
     EXPECT_TRUE(window->_ImageAutoScale_Action());
     EXPECT_TRUE(answers->questions().empty());
     EXPECT_EQ(document(*window).undoStack().count(), 1);
@@ -630,10 +630,10 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     window->_EditCut_Action();
     drop(*window.w, *imageData(*Picture::create(512, 512, 0x00FF00)));
     document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x0000FF));
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     window->_ImageResetImage_Action();
     EXPECT_EQ(document(*window).icons()[0]->image()->pixel(0, 0), 0x00FF00u);
-    const auto asked = answers->questions(gui::DialogKind::Message);
+    const auto asked = answers->questions(Gui::DialogKind::Message);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message.message, "Are you sure want to reset the image?");
     EXPECT_EQ(asked[0].message.actionCaption, "Reset");

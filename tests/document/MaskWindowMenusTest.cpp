@@ -25,11 +25,11 @@
 
 namespace {
 
-using doctest::Answers;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::Window;
+using DocumentTests::Answers;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::Window;
 
 // The nineteen commands of the document window, in the order it binds them.
 const QStringList Commands = {
@@ -76,7 +76,7 @@ void clipboardWithoutPicture()
 
 void clipboardWithPicture()
 {
-    QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(8, 8, 0x00FF00)));
+    QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(8, 8, 0x00FF00)));
 }
 
 // Each test saves into a folder of its own and keeps the thumbnails of its saves in a cache
@@ -101,7 +101,7 @@ public:
     {
         answers->answerSaveFile(dir.filePath("doc.qlr"));
         if (QFileInfo::exists(dir.filePath("doc.qlr")))
-            answers->answerMessage(gui::MessageButton::Action); // replace it
+            answers->answerMessage(Gui::MessageButton::Action); // replace it
         ASSERT_TRUE(bar().choose("FileSaveAs"));
         ASSERT_EQ(window.getPath(), dir.filePath("doc.qlr"));
     }
@@ -116,11 +116,11 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
 {
     struct Row {
         const char* state;
-        std::function<void(MaskMenuBar&, doctest::TestMaskWindow&, MaskWindowMenus&)> make;
+        std::function<void(MaskMenuBar&, DocumentTests::TestMaskWindow&, MaskWindowMenus&)> make;
         QStringList enabled;
     };
-    const auto pictureIn512Only = [](doctest::TestMaskWindow& w) {
-        document(w).icons()[0]->setImage(doctest::shapePicture(512, 512));
+    const auto pictureIn512Only = [](DocumentTests::TestMaskWindow& w) {
+        document(w).icons()[0]->setImage(DocumentTests::shapePicture(512, 512));
         w.update();
     };
     const Row rows[] = {
@@ -128,13 +128,13 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
         {"a new window, a picture on the clipboard", [](auto&, auto&, auto&) { clipboardWithPicture(); },
          Always + QStringList{"EditPaste"}},
         {"a picture only in 512, 16 current",
-         [&](auto&, doctest::TestMaskWindow& w, auto&) {
+         [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              control<QComboBox>(w, "SizePopup")->setCurrentIndex(6);
          },
          Always + WithAnyPicture},
         {"the same with 512 current",
-         [&](auto&, doctest::TestMaskWindow& w, auto&) {
+         [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              control<QComboBox>(w, "SizePopup")->setCurrentIndex(6);
              enabledCommands();
@@ -142,35 +142,35 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
          },
          Always + WithAnyPicture + WithCurrentPicture},
         {"a picture current, shown as its preview, a picture on the clipboard",
-         [&](auto&, doctest::TestMaskWindow& w, auto&) {
+         [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              w.ModeSegment_Action(2);
              clipboardWithPicture();
          },
          Always + WithAnyPicture + WithCurrentPicture + QStringList{"EditPaste"}},
         {"the only picture cleared: Undo",
-         [&](MaskMenuBar& b, doctest::TestMaskWindow& w, auto&) {
+         [&](MaskMenuBar& b, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              b.choose("EditClear");
          },
          Always + QStringList{"EditUndo"}},
-        {"untitled and changed", [](auto&, doctest::TestMaskWindow& w, auto&) { document(w).markChanged(true); }, Always},
-        {"saved, unchanged", [](auto&, doctest::TestMaskWindow& w, MaskWindowMenus& t) { t.saveAs(w); }, Always},
+        {"untitled and changed", [](auto&, DocumentTests::TestMaskWindow& w, auto&) { document(w).markChanged(true); }, Always},
+        {"saved, unchanged", [](auto&, DocumentTests::TestMaskWindow& w, MaskWindowMenus& t) { t.saveAs(w); }, Always},
         {"saved, then changed",
-         [](auto&, doctest::TestMaskWindow& w, MaskWindowMenus& t) {
+         [](auto&, DocumentTests::TestMaskWindow& w, MaskWindowMenus& t) {
              t.saveAs(w);
              document(w).markChanged(true);
          },
          Always + QStringList{"FileRevertToSaved"}},
         {"saved with a change, then saved again",
-         [&](MaskMenuBar& b, doctest::TestMaskWindow& w, MaskWindowMenus& t) {
+         [&](MaskMenuBar& b, DocumentTests::TestMaskWindow& w, MaskWindowMenus& t) {
              t.saveAs(w);
              pictureIn512Only(w);
              document(w).markChanged(true);
              b.choose("FileSave");
          },
          Always + WithAnyPicture + WithCurrentPicture},
-        {"a picture, but no icon on show", [&](auto&, doctest::TestMaskWindow& w, auto&) {
+        {"a picture, but no icon on show", [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              canvas(w)->currentIcon = nullptr;
          },
@@ -202,7 +202,7 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     window->Show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.w));
-    document(*window).icons()[0]->setImage(doctest::shapePicture(512, 512));
+    document(*window).icons()[0]->setImage(DocumentTests::shapePicture(512, 512));
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     window->update();
 
@@ -232,7 +232,7 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     canvas(*window)->currentIcon = document(*window).icons()[0].get();
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     QTest::keyClick(window.w, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(answers->questions().size(), 1u);
     EXPECT_TRUE(document(*window).icons()[6]->hasData());

@@ -25,19 +25,19 @@
 
 namespace {
 
-using doctest::prefs;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::Window;
-using pixelart::Art;
+using DocumentTests::prefs;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::Window;
+using PixelArt::Art;
 
 constexpr Color Purple = ApplicationPreferences::DefaultNearWhiteColor;
 
 // A legend with the near-white colour as 'p'.
-pixelart::Legend legend()
+PixelArt::Legend legend()
 {
-    pixelart::Legend l = pixelart::defaultLegend();
+    PixelArt::Legend l = PixelArt::defaultLegend();
     l['p'] = Purple;
     l['y'] = 0xFFFF00;
     return l;
@@ -67,14 +67,14 @@ const Art Source = {
 struct NearWhite : ::testing::Test {
     void SetUp() override
     {
-        document(*window).icons()[6]->setImage(pixelart::picture(Source));
+        document(*window).icons()[6]->setImage(PixelArt::picture(Source));
         control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
         document(*window).markChanged(false);
         ASSERT_TRUE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
         control<QCheckBox>(*window, "ShowCheckbox")->setChecked(true);
     }
     ImageItem& icon() const { return *document(*window).icons()[6]; }
-    Art flashArt() const { return pixelart::art(*icon().flash(), legend()); }
+    Art flashArt() const { return PixelArt::art(*icon().flash(), legend()); }
     ImageItem::ImageType shownType() const { return canvas(*window)->currentImageType; }
 
     Window window;
@@ -136,9 +136,9 @@ TEST_F(NearWhite, TheThresholdChoosesThePixelsAndEnablesConvertBelowItsMaximum)
 
 TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 {
-    gui::Timer& timer = *control<gui::Timer>(*window, "FlashTimer");
+    Gui::Timer& timer = *control<Gui::Timer>(*window, "FlashTimer");
     control<QCheckBox>(*window, "FlashCheckbox")->setChecked(true);
-    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(timer.mode(), Gui::Timer::Mode::Multiple);
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 
     std::vector<ImageItem::ImageType> ticks;
@@ -171,7 +171,7 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
     control<QCheckBox>(*window, "ShowCheckbox")->setChecked(false);
     EXPECT_TRUE(control<QCheckBox>(*window, "FlashCheckbox")->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*window, "FlashCheckbox")->isEnabled());
-    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(timer.mode(), Gui::Timer::Mode::Multiple);
     for (int i = 0; i < 2; ++i) {
         timer.fire();
         EXPECT_EQ(shownType(), T::image);
@@ -179,13 +179,13 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 
     control<QCheckBox>(*window, "ShowCheckbox")->setChecked(true);
     control<QCheckBox>(*window, "FlashCheckbox")->setChecked(false);
-    EXPECT_EQ(timer.mode(), gui::Timer::Mode::Off);
+    EXPECT_EQ(timer.mode(), Gui::Timer::Mode::Off);
 }
 
 TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
 {
     // The same picture in the 24-pixel icon keeps its near-white pixels.
-    document(*window).icons()[5]->setImage(pixelart::picture(Source));
+    document(*window).icons()[5]->setImage(PixelArt::picture(Source));
     const PicturePtr before = icon().image();
     control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0); // flat: every pixel but white is opaque
     document(*window).markChanged(false);
@@ -204,7 +204,7 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
         "..........rrrr..",
         "..........rrrr..",
     };
-    const Art working = pixelart::art(*icon().image(), legend());
+    const Art working = PixelArt::art(*icon().image(), legend());
     EXPECT_EQ(Art(working.begin(), working.begin() + 7), converted);
     EXPECT_EQ(control<QSlider>(*window, "ThresholdSlider")->value(), 255);
     EXPECT_EQ(control<QLabel>(*window, "ThresholdValue")->text(), "255");
@@ -218,15 +218,15 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
 
     // The picture given before is left as it was, and so is the kept original: Reset Image
     // brings the near-white pixels back. The other icon is untouched.
-    EXPECT_EQ(pixelart::art(*before), Source);
-    EXPECT_EQ(pixelart::art(*icon().original()), Source);
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
-    answers->answerMessage(gui::MessageButton::Action);
+    EXPECT_EQ(PixelArt::art(*before), Source);
+    EXPECT_EQ(PixelArt::art(*icon().original()), Source);
+    auto answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped(answers);
+    answers->answerMessage(Gui::MessageButton::Action);
     EXPECT_TRUE(window->_ImageResetImage_Action());
     EXPECT_EQ(answers->questions().size(), 1u);
-    EXPECT_EQ(pixelart::art(*icon().image()), Source);
-    EXPECT_EQ(pixelart::art(*document(*window).icons()[5]->image()), Source);
+    EXPECT_EQ(PixelArt::art(*icon().image()), Source);
+    EXPECT_EQ(PixelArt::art(*document(*window).icons()[5]->image()), Source);
 }
 
 TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
@@ -243,7 +243,7 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
     };
     const Art whitened = {".....", ".....", "....."};
     const auto corner = [&] {
-        const Art all = pixelart::art(*icon().image());
+        const Art all = PixelArt::art(*icon().image());
         Art out;
         for (int y = 0; y < 3; ++y)
             out.push_back(all[static_cast<std::size_t>(y)].substr(0, 5));
@@ -258,14 +258,14 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
 
     // A snapshot taken by a settings change: Undo restores it, and the conversion made after
     // it goes with it; a second Undo brings the change and the conversion back.
-    icon().setImage(pixelart::picture(Source));
+    icon().setImage(PixelArt::picture(Source));
     control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
     ASSERT_TRUE(undoOffered());
     convert();
     EXPECT_EQ(document(*window).undoStack().count(), 1);
     ASSERT_TRUE(bar.choose("EditUndo"));
     EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 0);
-    EXPECT_EQ(pixelart::art(*icon().image()), Source);
+    EXPECT_EQ(PixelArt::art(*icon().image()), Source);
     ASSERT_TRUE(bar.choose("EditUndo"));
     EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 2);
     EXPECT_EQ(corner(), whitened);
@@ -273,14 +273,14 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
 
 TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
 {
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
+    auto answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped(answers);
     control<QSlider>(*window, "ThresholdSlider")->setValue(250);
     answers->answerColor(0xFFFF00);
     window->Show();
     SelectColorButton* swatch = control<SelectColorButton>(*window, "NearWhiteColorButton");
     QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
-    ASSERT_EQ(answers->questions(gui::DialogKind::Color).size(), 1u);
+    ASSERT_EQ(answers->questions(Gui::DialogKind::Color).size(), 1u);
 
     EXPECT_EQ(window->getFlashColor(), 0xFFFF00u);
     EXPECT_EQ(flashArt()[1], ".yyyy...........");
@@ -296,10 +296,10 @@ TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
 TEST_F(NearWhite, ChoosingAnotherIconBuildsItsNearWhitePicture)
 {
     control<QSlider>(*window, "ThresholdSlider")->setValue(250);
-    document(*window).icons()[5]->setImage(pixelart::picture(Source));
+    document(*window).icons()[5]->setImage(PixelArt::picture(Source));
     control<SegmentedControl>(*window, "IconSelect")->segmentButton(0)->click(); // "<": 24 pixels
     ASSERT_EQ(canvas(*window)->currentIcon->index(), 5);
-    EXPECT_EQ(pixelart::art(*document(*window).icons()[5]->flash(), legend())[1], ".pppp...........");
+    EXPECT_EQ(PixelArt::art(*document(*window).icons()[5]->flash(), legend())[1], ".pppp...........");
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 }
 

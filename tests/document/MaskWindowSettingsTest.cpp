@@ -17,12 +17,12 @@
 
 namespace {
 
-using doctest::AllSeven;
-using doctest::NoneOfSeven;
-using doctest::control;
-using doctest::document;
-using doctest::settings;
-using doctest::Window;
+using DocumentTests::AllSeven;
+using DocumentTests::NoneOfSeven;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::settings;
+using DocumentTests::Window;
 
 TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMarksTheDocument)
 {
@@ -52,17 +52,17 @@ TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMa
         Window window;
         if (c.before)
             c.before(*window.w);
-        doctest::fillAndSettle(*window.w);
+        DocumentTests::fillAndSettle(*window.w);
         const SettingsState old = settings(*window);
-        const auto masks = doctest::masks(*window.w);
+        const auto masks = DocumentTests::masks(*window.w);
 
         c.act(*window.w);
         EXPECT_TRUE(c.changedTo(settings(*window)));
         EXPECT_EQ(document(*window).undoStack().count(), 1);
         EXPECT_TRUE(window->ContentsChanged());
-        EXPECT_FALSE(gui::WaitCursor::isSet());
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
         EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(settings(*window).transparency) + "%");
-        EXPECT_EQ(doctest::recomputedSince(*window.w, masks), AllSeven);
+        EXPECT_EQ(DocumentTests::recomputedSince(*window.w, masks), AllSeven);
 
         // The snapshot holds the value from before the command.
         window->_EditUndo_Action();
@@ -96,8 +96,8 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window window;
-        doctest::fillAndSettle(*window.w);
-        const auto masks = doctest::masks(*window.w);
+        DocumentTests::fillAndSettle(*window.w);
+        const auto masks = DocumentTests::masks(*window.w);
         QSlider* slider = control<QSlider>(*window, "TransparencySlider");
         const int y = slider->height() / 2;
 
@@ -112,7 +112,7 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
             EXPECT_EQ(document(*window).undoStack().count(), 0);
         }
         if (!c.moves.empty()) {
-            EXPECT_EQ(doctest::masks(*window.w), masks);
+            EXPECT_EQ(DocumentTests::masks(*window.w), masks);
         }
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(c.moves.empty() ? 10 : c.moves.back(), y));
 
@@ -120,8 +120,8 @@ TEST(MaskWindowSettings, SlowDragsRecomputeOnceAtTheReleaseOfAChange)
         EXPECT_EQ(settings(*window).transparency, c.value);
         EXPECT_EQ(document(*window).undoStack().count(), c.snapshot ? 1 : 0);
         EXPECT_EQ(window->ContentsChanged(), c.changed);
-        EXPECT_FALSE(gui::WaitCursor::isSet());
-        EXPECT_EQ(doctest::recomputedSince(*window.w, masks), c.snapshot ? AllSeven : NoneOfSeven);
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
+        EXPECT_EQ(DocumentTests::recomputedSince(*window.w, masks), c.snapshot ? AllSeven : NoneOfSeven);
         if (c.snapshot) {
             window->_EditUndo_Action();
             EXPECT_EQ(slider->value(), 50);
@@ -151,15 +151,15 @@ TEST(MaskWindowSettings, KeyboardAndWheelStepsRecomputeAndCanBeUndone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window window;
-        doctest::fillAndSettle(*window.w);
-        const auto masks = doctest::masks(*window.w);
+        DocumentTests::fillAndSettle(*window.w);
+        const auto masks = DocumentTests::masks(*window.w);
         c.step(control<QSlider>(*window, "TransparencySlider"));
         EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), c.value);
         EXPECT_EQ(settings(*window).transparency, c.value);
         EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(c.value) + "%");
         EXPECT_TRUE(window->ContentsChanged());
-        EXPECT_FALSE(gui::WaitCursor::isSet());
-        EXPECT_EQ(doctest::recomputedSince(*window.w, masks), AllSeven);
+        EXPECT_FALSE(Gui::WaitCursor::isSet());
+        EXPECT_EQ(DocumentTests::recomputedSince(*window.w, masks), AllSeven);
         ASSERT_EQ(document(*window).undoStack().count(), 1);
         window->_EditUndo_Action();
         EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 50);
@@ -167,7 +167,7 @@ TEST(MaskWindowSettings, KeyboardAndWheelStepsRecomputeAndCanBeUndone)
 
     // A step at the end of the range moves nothing and takes no snapshot.
     Window window;
-    doctest::fillAndSettle(*window.w);
+    DocumentTests::fillAndSettle(*window.w);
     control<QSlider>(*window, "TransparencySlider")->setValue(100);
     QTest::keyClick(control<QSlider>(*window, "TransparencySlider"), Qt::Key_Right);
     EXPECT_EQ(document(*window).undoStack().count(), 0);

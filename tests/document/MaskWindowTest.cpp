@@ -29,15 +29,15 @@
 
 namespace {
 
-using doctest::prefs;
-using doctest::PreferenceReset;
-using doctest::sharedHost;
-using doctest::TestDocumentHost;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::settings;
-using doctest::Window;
+using DocumentTests::prefs;
+using DocumentTests::PreferenceReset;
+using DocumentTests::sharedHost;
+using DocumentTests::TestDocumentHost;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::settings;
+using DocumentTests::Window;
 
 QString textOf(QWidget* control)
 {
@@ -177,10 +177,10 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
     EXPECT_EQ(control<SegmentedControl>(*window, "IconSelect")->selectedSegment(), -1);
     EXPECT_EQ(control<SelectColorButton>(*window, "NearWhiteColorButton")->getColor(), prefs().getNearWhiteColorPref());
 
-    EXPECT_EQ(control<gui::Timer>(*window, "FlashTimer")->period(), 500);
-    EXPECT_EQ(control<gui::Timer>(*window, "FlashTimer")->mode(), gui::Timer::Mode::Off);
-    EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->period(), 333);
-    EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(control<Gui::Timer>(*window, "FlashTimer")->period(), 500);
+    EXPECT_EQ(control<Gui::Timer>(*window, "FlashTimer")->mode(), Gui::Timer::Mode::Off);
+    EXPECT_EQ(control<Gui::Timer>(*window, "UpdateTimer")->period(), 333);
+    EXPECT_EQ(control<Gui::Timer>(*window, "UpdateTimer")->mode(), Gui::Timer::Mode::Multiple);
 
     // The window: hidden until shown, a content area of 974 x 584 that cannot be resized,
     // and the application's one menu bar.
@@ -275,15 +275,15 @@ TEST(MaskWindowSettings, ControlChangesReachTheDocumentAndMarkIt)
 
 TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
 {
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
+    auto answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped(answers);
     TestDocumentHost host;
 
     Window unchanged({}, host);
     unchanged->Show();
     MaskWindow* const unchangedWindow = unchanged.w;
     EXPECT_TRUE(unchanged->close());
-    doctest::flushDeletes();
+    DocumentTests::flushDeletes();
     EXPECT_TRUE(answers->questions().empty());
     EXPECT_EQ(unchanged.w, nullptr);
     EXPECT_EQ(host.closed, std::vector<MaskWindow*>{unchangedWindow}); // the application forgets it
@@ -299,27 +299,27 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
     Window changed({}, host);
     changed->Show();
     document(*changed).markChanged(true);
-    answers->answerMessage(gui::MessageButton::Cancel);
+    answers->answerMessage(Gui::MessageButton::Cancel);
     EXPECT_FALSE(changed->close());
     ASSERT_EQ(answers->questions().size(), 1u);
-    const gui::MessageRequest& asked = answers->questions()[0].message;
+    const Gui::MessageRequest& asked = answers->questions()[0].message;
     EXPECT_EQ(asked.message, "There are unsaved changes to this window.");
     EXPECT_EQ(asked.explanation, "Are you sure you want to close this window?");
     EXPECT_EQ(asked.actionCaption, "Close");
     EXPECT_TRUE(changed->isVisible());
     EXPECT_TRUE(changed->ContentsChanged());
-    EXPECT_EQ(control<gui::Timer>(*changed, "UpdateTimer")->mode(), gui::Timer::Mode::Multiple);
+    EXPECT_EQ(control<Gui::Timer>(*changed, "UpdateTimer")->mode(), Gui::Timer::Mode::Multiple);
 
-    answers->answerMessage(gui::MessageButton::Action);
+    answers->answerMessage(Gui::MessageButton::Action);
     QPointer<MaskWindow> closing = changed.w.data();
-    gui::Timer* updateTimer = control<gui::Timer>(*changed, "UpdateTimer");
-    gui::Timer* flashTimer = control<gui::Timer>(*changed, "FlashTimer");
+    Gui::Timer* updateTimer = control<Gui::Timer>(*changed, "UpdateTimer");
+    Gui::Timer* flashTimer = control<Gui::Timer>(*changed, "FlashTimer");
     EXPECT_TRUE(changed->handleMenuCommand(QStringLiteral("FileClose")));
     EXPECT_EQ(answers->questions().size(), 2u);
     ASSERT_NE(closing, nullptr); // deleted on the event loop
-    EXPECT_EQ(updateTimer->mode(), gui::Timer::Mode::Off);
-    EXPECT_EQ(flashTimer->mode(), gui::Timer::Mode::Off);
-    doctest::flushDeletes();
+    EXPECT_EQ(updateTimer->mode(), Gui::Timer::Mode::Off);
+    EXPECT_EQ(flashTimer->mode(), Gui::Timer::Mode::Off);
+    DocumentTests::flushDeletes();
     EXPECT_EQ(closing, nullptr);
 }
 
@@ -350,7 +350,7 @@ TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
             const PicturePtr& mask = document(*window).icons()[static_cast<std::size_t>(i)]->mask();
             EXPECT_EQ(mask != nullptr, i < tick) << "tick " << tick << ", icon " << i;
         }
-        EXPECT_EQ(control<gui::Timer>(*window, "UpdateTimer")->isRunning(), tick < 7) << "tick " << tick;
+        EXPECT_EQ(control<Gui::Timer>(*window, "UpdateTimer")->isRunning(), tick < 7) << "tick " << tick;
     }
     EXPECT_EQ(document(*window).updateIndex(), 0);
     // Computed with the window's settings: the flat mask of a white-bordered dot.
@@ -366,14 +366,14 @@ TEST(MaskWindowBackgroundPass, TheRunningTimerWalksTheIconsAndStopsByItself)
     // The window's timer (333 ms, as the layout gives it) with a short period, so the pass
     // takes a few milliseconds.
     constexpr int period = 5;
-    control<gui::Timer>(*window, "UpdateTimer")->setPeriod(period);
+    control<Gui::Timer>(*window, "UpdateTimer")->setPeriod(period);
     QElapsedTimer clock;
     clock.start();
-    while (control<gui::Timer>(*window, "UpdateTimer")->isRunning() && clock.elapsed() < 5000) {
+    while (control<Gui::Timer>(*window, "UpdateTimer")->isRunning() && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
-    EXPECT_FALSE(control<gui::Timer>(*window, "UpdateTimer")->isRunning());
+    EXPECT_FALSE(control<Gui::Timer>(*window, "UpdateTimer")->isRunning());
     EXPECT_GE(clock.elapsed(), 6 * period);
     for (const auto& item : document(*window).icons())
         EXPECT_NE(item->mask(), nullptr);

@@ -23,11 +23,11 @@
 
 namespace {
 
-using doctest::TestDocumentHost;
-using doctest::canvas;
-using doctest::control;
-using doctest::document;
-using doctest::Window;
+using DocumentTests::TestDocumentHost;
+using DocumentTests::canvas;
+using DocumentTests::control;
+using DocumentTests::document;
+using DocumentTests::Window;
 
 constexpr Color Red = 0xFF0000;
 constexpr Color Green = 0x00FF00;
@@ -106,15 +106,15 @@ TEST(MaskWindowView, EachSegmentShowsItsPictureOfTheCurrentIcon)
 
     struct Row {
         int segment;
-        doctest::TestMaskWindow::DisplayMode mode;
+        DocumentTests::TestMaskWindow::DisplayMode mode;
         ImageItem::ImageType type;
         Color corner; // a white, so transparent, pixel
         Color centre; // a red, so opaque, pixel
     };
     const Row rows[] = {
-        {1, doctest::TestMaskWindow::DisplayMode::Mask, ImageItem::ImageType::mask, White, Black},
-        {2, doctest::TestMaskWindow::DisplayMode::Preview, ImageItem::ImageType::preview, Green, Red},
-        {0, doctest::TestMaskWindow::DisplayMode::Image, ImageItem::ImageType::image, White, Red},
+        {1, DocumentTests::TestMaskWindow::DisplayMode::Mask, ImageItem::ImageType::mask, White, Black},
+        {2, DocumentTests::TestMaskWindow::DisplayMode::Preview, ImageItem::ImageType::preview, Green, Red},
+        {0, DocumentTests::TestMaskWindow::DisplayMode::Image, ImageItem::ImageType::image, White, Red},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.segment);
@@ -129,7 +129,7 @@ TEST(MaskWindowView, EachSegmentShowsItsPictureOfTheCurrentIcon)
     // A segment number the control does not have changes neither the view nor the picture.
     clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 1);
     window->ModeSegment_Action(3);
-    EXPECT_EQ(window->getDisplayMode(), doctest::TestMaskWindow::DisplayMode::Mask);
+    EXPECT_EQ(window->getDisplayMode(), DocumentTests::TestMaskWindow::DisplayMode::Mask);
     EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::mask);
     EXPECT_FALSE(window->ContentsChanged());
 }
@@ -218,7 +218,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     const auto expectKept = [&] {
         EXPECT_EQ(canvas(*window)->currentIcon->index(), 3);
         EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentIndex(), 3);
-        EXPECT_EQ(window->getDisplayMode(), doctest::TestMaskWindow::DisplayMode::Preview);
+        EXPECT_EQ(window->getDisplayMode(), DocumentTests::TestMaskWindow::DisplayMode::Preview);
         EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::preview);
         EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), 2);
         EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), 1);
@@ -247,9 +247,9 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
         expectKept();
         EXPECT_EQ(shown(*window.w, 20, 20), Blue);
     }
-    auto answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped(answers);
-    QGuiApplication::clipboard()->setImage(gui::toQImage(*Picture::create(48, 48, Yellow)));
+    auto answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped(answers);
+    QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(48, 48, Yellow)));
     window->_EditPaste_Action();
     {
         SCOPED_TRACE("a picture pasted");

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace doctest {
+namespace DocumentTests {
 
 // A document window with what tests reach beyond its controls, menu items and document: the
 // view mode, the near-white colour, storing a fitted picture, and the window's update.
@@ -33,7 +33,7 @@ struct Window {
             document(*w).markChanged(false);
             w->close();
         }
-        doctest::flushDeletes();
+        DocumentTests::flushDeletes();
     }
     TestMaskWindow* operator->() const { return w.data(); }
     TestMaskWindow& operator*() const { return *w; }
@@ -49,4 +49,4 @@ struct PreferenceReset {
     ~PreferenceReset() { prefs().initPreferences(std::make_shared<MemoryUserDefaults>()); }
 };
 
-} // namespace doctest
+} // namespace DocumentTests

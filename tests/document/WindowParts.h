@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace doctest {
+namespace DocumentTests {
 
 // The control (or timer) named name of the window; throws when the window has none of class T.
 template <class T = QWidget>
@@ -38,4 +38,4 @@ inline const SettingsState& settings(const MaskWindow& window)
     return document(window).settings();
 }
 
-} // namespace doctest
+} // namespace DocumentTests

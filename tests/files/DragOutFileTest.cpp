@@ -137,9 +137,9 @@ TEST(DragOutFile, AFolderThatCannotBeWrittenIsAnErrorAndKeepsNothing)
     TempDir dir;
     const fs::path folder = dir.path / "Locked";
     fs::create_directory(folder);
-    ASSERT_TRUE(unprivileged::giveToUser(dir.path.string()) && unprivileged::giveToUser(folder.string()));
+    ASSERT_TRUE(Unprivileged::giveToUser(dir.path.string()) && Unprivileged::giveToUser(folder.string()));
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string answer = unprivileged::inChildProcess([&] {
+    const std::string answer = Unprivileged::inChildProcess([&] {
         const auto saved = DragOutFile::directSave(uriOf(folder / "Logo-16.png"), "", "Logo-16", Png);
         return std::string(1, static_cast<char>(DragOutFile::answerOf(saved))) + " " + (saved ? "" : saved.why().error);
     });

@@ -43,28 +43,28 @@ std::string pictureSummary(const PicturePtr& picture)
     return picture ? std::to_string(picture->width()) + "x" + std::to_string(picture->height()) : "refused";
 }
 
-std::string summary(const hostile::File& file)
+std::string summary(const Hostile::File& file)
 {
     switch (file.reader) {
-    case hostile::Reader::Png: return pictureSummary(png::decode(file.bytes).valueOr(nullptr));
-    case hostile::Reader::Jpeg: return pictureSummary(jpeg::decode(file.bytes).valueOr(nullptr));
-    case hostile::Reader::IconImage: {
-        const auto best = icondirectory::bestImage(file.bytes);
+    case Hostile::Reader::Png: return pictureSummary(Png::decode(file.bytes).valueOr(nullptr));
+    case Hostile::Reader::Jpeg: return pictureSummary(Jpeg::decode(file.bytes).valueOr(nullptr));
+    case Hostile::Reader::IconImage: {
+        const auto best = IconDirectory::bestImage(file.bytes);
         if (!best)
             return "refused";
-        if (png::hasSignature(best->image))
-            return pictureSummary(png::decode(best->image).valueOr(nullptr));
-        return picturecheck::checkIconBitmap(best->image, png::MaxDecodeSide) == picturecheck::Verdict::Whole
+        if (Png::hasSignature(best->image))
+            return pictureSummary(Png::decode(best->image).valueOr(nullptr));
+        return PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide) == PictureCheck::Verdict::Whole
                    ? "a whole bitmap"
                    : "refused";
     }
-    case hostile::Reader::PictureCheck: {
-        const picturekinds::Kind* kind = picturekinds::kindOf(file.bytes);
-        const auto verdict = picturecheck::check(kind ? kind->format : "", file.bytes, png::MaxDecodeSide);
-        return verdict == picturecheck::Verdict::TooLarge || verdict == picturecheck::Verdict::Damaged ? "refused"
+    case Hostile::Reader::PictureCheck: {
+        const PictureKinds::Kind* kind = PictureKinds::kindOf(file.bytes);
+        const auto verdict = PictureCheck::check(kind ? kind->format : "", file.bytes, Png::MaxDecodeSide);
+        return verdict == PictureCheck::Verdict::TooLarge || verdict == PictureCheck::Verdict::Damaged ? "refused"
                                                                                                        : "not refused";
     }
-    case hostile::Reader::Document:
+    case Hostile::Reader::Document:
         try {
             const QuillaryFile doc(
                 std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
@@ -80,7 +80,7 @@ std::string summary(const hostile::File& file)
         } catch (const InvalidDocumentError&) {
             return "refused";
         }
-    case hostile::Reader::IconFile: {
+    case Hostile::Reader::IconFile: {
         iconObject icon;
         icon.readIconData(file.bytes);
         std::vector<std::int32_t> read;
@@ -98,8 +98,8 @@ std::string summary(const hostile::File& file)
 
 TEST(HostileFiles, EachIsRefusedOrReadQuicklyInLittleMemory)
 {
-    for (const hostile::File& file : hostile::files()) {
-        const bounded::Run run = bounded::run([&] { return summary(file); }, TimeLimit);
+    for (const Hostile::File& file : Hostile::files()) {
+        const Bounded::Run run = Bounded::run([&] { return summary(file); }, TimeLimit);
         ASSERT_TRUE(run.finished) << file.name << " took longer than " << TimeLimit.count() << " s";
         EXPECT_LT(run.cpuSeconds, CpuLimit) << file.name << " used " << run.cpuSeconds << " s of processor time";
         EXPECT_EQ(run.result, file.expected) << file.name;
@@ -113,7 +113,7 @@ TEST(HostileFiles, ANamedPipeIsNoDocumentAndNoIconFile)
     TempDir dir;
     const std::string pipe = (dir.path / "Icons.qlr").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const bounded::Run document = bounded::run(
+    const Bounded::Run document = Bounded::run(
         [&] {
             const auto read = QuillaryFile::readFile(pipe);
             return read ? std::string("read") : read.why();
@@ -121,7 +121,7 @@ TEST(HostileFiles, ANamedPipeIsNoDocumentAndNoIconFile)
         TimeLimit);
     ASSERT_TRUE(document.finished);
     EXPECT_EQ(document.result, "\u201CIcons.qlr\u201D is a named pipe, not a regular file.");
-    const bounded::Run icon = bounded::run(
+    const Bounded::Run icon = Bounded::run(
         [&] {
             iconObject object(pipe);
             return object.Error ? object.ErrorMessage : std::string("read");

@@ -8,7 +8,7 @@
 
 #include <map>
 
-using namespace icontest;
+using namespace IconTest;
 
 TEST(IconFile, AddImageIgnoresNull)
 {
@@ -78,19 +78,19 @@ TEST(ICNSFile, WritesEverySizeOfTheFamily)
     ASSERT_TRUE(file.saveIcon(dir / "icon.icns"));
     EXPECT_TRUE(unmasked->mask()); // asked for its mask, it got one
     const Bytes b = readBytes(dir / "icon.icns");
-    ASSERT_EQ(byteorder::getBE32(b, 4), b.size());
+    ASSERT_EQ(ByteOrder::getBE32(b, 4), b.size());
     std::vector<std::string> codes;
     for (std::size_t pos = 8; pos + 8 <= b.size();) {
         const std::string code(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos) + 4);
-        const std::uint32_t length = byteorder::getBE32(b, pos + 4);
+        const std::uint32_t length = ByteOrder::getBE32(b, pos + 4);
         ASSERT_GE(length, 8u);
         codes.push_back(code);
         if (code == "is32" || code == "il32" || code == "ih32") {
             EXPECT_NE(b[pos + 8], 0) << code;
         } else if (code == "it32") {
-            EXPECT_EQ(byteorder::getBE32(b, pos + 8), 0u);
+            EXPECT_EQ(ByteOrder::getBE32(b, pos + 8), 0u);
         } else if (code == "ic08" || code == "ic09") {
-            EXPECT_TRUE(png::hasSignature({b.data() + pos + 8, length - 8u})) << code;
+            EXPECT_TRUE(Png::hasSignature({b.data() + pos + 8, length - 8u})) << code;
         }
         pos += length;
     }

@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace icontest {
+namespace IconTest {
 
 namespace fs = std::filesystem;
 
@@ -105,15 +105,15 @@ inline bool readersRequired()
     return value && *value && std::string(value) != "0";
 }
 
-} // namespace icontest
+} // namespace IconTest
 
 // Skips the test, visibly, when one of the readers it needs is missing; fails it instead
 // where every reader is required (CI).
 #define REQUIRE_READERS(...)                                                                  \
     do {                                                                                      \
-        const std::string missingReaders_ = icontest::missingReaders({__VA_ARGS__});          \
+        const std::string missingReaders_ = IconTest::missingReaders({__VA_ARGS__});          \
         if (!missingReaders_.empty()) {                                                       \
-            if (icontest::readersRequired())                                                  \
+            if (IconTest::readersRequired())                                                  \
                 FAIL() << "missing: " << missingReaders_                                      \
                        << " (install the packages in scripts/packages.txt)";                  \
             else                                                                              \
@@ -122,7 +122,7 @@ inline bool readersRequired()
         }                                                                                     \
     } while (0)
 
-namespace icontest {
+namespace IconTest {
 
 // An icon picture of size x size with varied colours, flat areas (so run-length coding has
 // repeats to find) and a mask running through every grey level, the four levels around the
@@ -182,4 +182,4 @@ inline Bytes rgbaOf(const Picture& picture)
     return out;
 }
 
-} // namespace icontest
+} // namespace IconTest

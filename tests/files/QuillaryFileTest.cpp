@@ -71,7 +71,7 @@ std::string imageRecord(std::int32_t id, std::int32_t tag, const std::string& da
 
 std::string pngText(const Picture& picture)
 {
-    const Bytes png = png::encode(picture);
+    const Bytes png = Png::encode(picture);
     return {reinterpret_cast<const char*>(png.data()), png.size()};
 }
 
@@ -141,15 +141,15 @@ TEST(QuillaryFile, SevenPicturesAndFourSettingsReadBackExactly)
 
 TEST(QuillaryFile, PictureWithAMaskKeepsIt)
 {
-    auto picture = pixelart::picture({"r.#", "gb."});
-    picture->setMask(pixelart::picture({"#.5", "0#9"}));
+    auto picture = PixelArt::picture({"r.#", "gb."});
+    picture->setMask(PixelArt::picture({"#.5", "0#9"}));
     QuillaryFile doc;
     doc.setImage(picture, 16);
     const auto back = QuillaryFile(doc.encodeData()).getImage(16);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(pixelart::art(*back), pixelart::art(*picture));
+    EXPECT_EQ(PixelArt::art(*back), PixelArt::art(*picture));
     ASSERT_NE(back->mask(), nullptr);
-    EXPECT_EQ(pixelart::greys(*back->mask()), pixelart::greys(*picture->mask()));
+    EXPECT_EQ(PixelArt::greys(*back->mask()), PixelArt::greys(*picture->mask()));
 }
 
 TEST(QuillaryFile, EmptySizesStayEmpty)
@@ -157,7 +157,7 @@ TEST(QuillaryFile, EmptySizesStayEmpty)
     QuillaryFile doc;
     doc.setVersion("v");
     for (std::int32_t size : IconSizes)
-        doc.setImage(size == 48 ? pixelart::picture({"#."}) : nullptr, size);
+        doc.setImage(size == 48 ? PixelArt::picture({"#."}) : nullptr, size);
     doc.setImage(Picture::create(0, 0), 100);
     doc.setCustomImage(nullptr);
     EXPECT_EQ(doc.getDataBlockCount(), 9);
@@ -192,12 +192,12 @@ TEST(QuillaryFile, UnknownBlocksChangeNothing)
 
 TEST(QuillaryFile, ImagesAreFoundByIdWithAnyTagAndTheFirstCounts)
 {
-    const auto first = pixelart::picture({"r"});
-    const auto second = pixelart::picture({"g"});
+    const auto first = PixelArt::picture({"r"});
+    const auto second = PixelArt::picture({"g"});
     const std::string encoded = imageRecord(48, 7, pngText(*first)) + imageRecord(48, 0, pngText(*second));
     const QuillaryFile doc(encoded);
     ASSERT_NE(doc.getImage(48), nullptr);
-    EXPECT_EQ(pixelart::art(*doc.getImage(48)), pixelart::Art{"r"});
+    EXPECT_EQ(PixelArt::art(*doc.getImage(48)), PixelArt::Art{"r"});
     EXPECT_EQ(doc.getImage(64), nullptr);
     EXPECT_EQ(doc.getImage(100), nullptr);
 
@@ -252,10 +252,10 @@ TEST(QuillaryFile, SettingsAreBroughtIntoRange)
 
 TEST(QuillaryFile, UnreadableImageDataEmptiesOnlyThatSize)
 {
-    const auto small = pixelart::picture({"rgb"});
+    const auto small = PixelArt::picture({"rgb"});
     std::string truncatedPng = pngText(*small);
     truncatedPng.resize(truncatedPng.size() - 10);
-    const std::string encoded = imageRecord(512, 0, pngText(Picture(png::MaxDecodeSide + 1, 1))) +
+    const std::string encoded = imageRecord(512, 0, pngText(Picture(Png::MaxDecodeSide + 1, 1))) +
                                 imageRecord(256, 0, "not a picture") + imageRecord(128, 0, truncatedPng) +
                                 imageRecord(48, 0, pngText(*small));
     const QuillaryFile doc(encoded);
@@ -263,7 +263,7 @@ TEST(QuillaryFile, UnreadableImageDataEmptiesOnlyThatSize)
     EXPECT_EQ(doc.getImage(256), nullptr);
     EXPECT_EQ(doc.getImage(128), nullptr);
     ASSERT_NE(doc.getImage(48), nullptr);
-    EXPECT_EQ(pixelart::art(*doc.getImage(48)), pixelart::Art{"rgb"});
+    EXPECT_EQ(PixelArt::art(*doc.getImage(48)), PixelArt::Art{"rgb"});
 }
 
 // Every picture a document stores has its icon's size; one more than twice that on a side is

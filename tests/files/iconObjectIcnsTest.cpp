@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace icontest;
+using namespace IconTest;
 
 namespace {
 
@@ -19,10 +19,10 @@ std::vector<Element> elementsOf(const Bytes& b)
 {
     std::vector<Element> out;
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "icns");
-    EXPECT_EQ(byteorder::getBE32(b, 4), b.size());
+    EXPECT_EQ(ByteOrder::getBE32(b, 4), b.size());
     std::size_t pos = 8;
     while (pos + 8 <= b.size()) {
-        const std::uint32_t length = byteorder::getBE32(b, pos + 4);
+        const std::uint32_t length = ByteOrder::getBE32(b, pos + 4);
         out.push_back({std::string(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos) + 4),
                        pos + 8, length});
         if (length < 8)
@@ -62,7 +62,7 @@ TEST(IcnsElementWriter, WritesTheFivePicturesInOrder)
 
     // "it32": four zero bytes, then 384 rows of 129 bytes each beginning with 127.
     const Element& it32 = elements[1];
-    EXPECT_EQ(byteorder::getBE32(b, it32.offset), 0u);
+    EXPECT_EQ(ByteOrder::getBE32(b, it32.offset), 0u);
     for (std::size_t row = 0; row < 384; ++row)
         ASSERT_EQ(b[it32.offset + 4 + row * 129], 127) << row;
     // "is32": 48 rows of 17 bytes each beginning with 15, no zero bytes first.

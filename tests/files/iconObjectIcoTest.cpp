@@ -8,17 +8,17 @@
 
 #include <algorithm>
 
-using namespace icontest;
+using namespace IconTest;
 
 namespace {
 
-std::uint32_t le16(const Bytes& b, std::size_t at) { return byteorder::getLE16(b, at); }
-std::uint32_t le32(const Bytes& b, std::size_t at) { return byteorder::getLE32(b, at); }
+std::uint32_t le16(const Bytes& b, std::size_t at) { return ByteOrder::getLE16(b, at); }
+std::uint32_t le32(const Bytes& b, std::size_t at) { return ByteOrder::getLE32(b, at); }
 
-PicturePtr withMaskArt(const pixelart::Art& picture, const pixelart::Art& mask)
+PicturePtr withMaskArt(const PixelArt::Art& picture, const PixelArt::Art& mask)
 {
-    auto p = pixelart::picture(picture);
-    p->setMask(pixelart::picture(mask, {{'#', grey(0)}, {'a', grey(127)}, {'b', grey(128)}, {'.', grey(255)}}));
+    auto p = PixelArt::picture(picture);
+    p->setMask(PixelArt::picture(mask, {{'#', grey(0)}, {'a', grey(127)}, {'b', grey(128)}, {'.', grey(255)}}));
     return p;
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using namespace icontest;
+using namespace IconTest;
 
 namespace {
 
@@ -22,11 +22,11 @@ Bytes icns(const std::vector<std::pair<std::string, Bytes>>& elements)
 {
     Bytes out{'i', 'c', 'n', 's', 0, 0, 0, 0};
     for (const auto& [code, data] : elements) {
-        byteorder::putCode(out, code.c_str());
-        byteorder::putBE32(out, static_cast<std::uint32_t>(data.size() + 8));
+        ByteOrder::putCode(out, code.c_str());
+        ByteOrder::putBE32(out, static_cast<std::uint32_t>(data.size() + 8));
         out.insert(out.end(), data.begin(), data.end());
     }
-    byteorder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));
+    ByteOrder::setBE32(out, 4, static_cast<std::uint32_t>(out.size()));
     return out;
 }
 
@@ -38,15 +38,15 @@ Bytes ico(std::int32_t width, std::int32_t height, std::uint32_t depth, std::uin
     out.push_back(static_cast<std::uint8_t>(height));
     out.push_back(colourCount);
     out.push_back(0);
-    byteorder::putLE16(out, 1);
-    byteorder::putLE16(out, depth);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(40 + data.size()));
-    byteorder::putLE32(out, 22);
-    byteorder::putLE32(out, 40);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(width));
-    byteorder::putLE32(out, static_cast<std::uint32_t>(2 * height));
-    byteorder::putLE16(out, 1);
-    byteorder::putLE16(out, depth);
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, depth);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(40 + data.size()));
+    ByteOrder::putLE32(out, 22);
+    ByteOrder::putLE32(out, 40);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(width));
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * height));
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, depth);
     out.insert(out.end(), 24, 0);
     out.insert(out.end(), data.begin(), data.end());
     return out;
@@ -98,10 +98,10 @@ TEST(IconReader, LeadingZerosOfRunLengthPlanesAreOptional)
     const Bytes with = written.icnsData();
     Bytes without = with;
     without.erase(without.begin() + 16, without.begin() + 20); // the four zero bytes
-    byteorder::setBE32(without, 12, byteorder::getBE32(with, 12) - 4);
-    const std::size_t mask = 8 + byteorder::getBE32(without, 12);
+    ByteOrder::setBE32(without, 12, ByteOrder::getBE32(with, 12) - 4);
+    const std::size_t mask = 8 + ByteOrder::getBE32(without, 12);
     without.resize(mask); // drop "t8mk": colours only
-    byteorder::setBE32(without, 4, static_cast<std::uint32_t>(without.size()));
+    ByteOrder::setBE32(without, 4, static_cast<std::uint32_t>(without.size()));
     const iconObject a = read(with), b = read(without);
     ASSERT_TRUE(a.Thumbnail && b.Thumbnail);
     EXPECT_EQ(0, std::memcmp(a.Thumbnail->data(), b.Thumbnail->data(), 128 * 128 * 4));
@@ -140,7 +140,7 @@ TEST(IconReader, MaskElementsNeedTheirImage)
     icon.readIconData(icns({{"is32", {0xFF, 1, 0xFB, 1, 0xFF, 2, 0xFB, 2, 0xFF, 3, 0xFB, 3}}, {"s8mk", mask}}));
     ASSERT_TRUE(icon.small);
     EXPECT_EQ(icon.small->pixel(0, 0), rgb(1, 2, 3));
-    EXPECT_EQ(pixelart::greys(*icon.small->mask())[0].substr(0, 8), "00 FF 9B");
+    EXPECT_EQ(PixelArt::greys(*icon.small->mask())[0].substr(0, 8), "00 FF 9B");
 }
 
 TEST(IconReader, IcoPalettesAndDepths)
@@ -156,10 +156,10 @@ TEST(IconReader, IcoPalettesAndDepths)
         icon.readIconData(ico(16, 1, 4, count, four));
         ASSERT_FALSE(icon.Error) << icon.ErrorMessage;
         ASSERT_TRUE(icon.small);
-        EXPECT_EQ(pixelart::art(*icon.small)[0], count == 0 ? "rgb?????????????" : "rgb?############");
+        EXPECT_EQ(PixelArt::art(*icon.small)[0], count == 0 ? "rgb?????????????" : "rgb?############");
         EXPECT_EQ(icon.small->pixel(3, 0), 0x123456u);
         EXPECT_EQ(icon.small->pixel(15, 0), count == 0 ? 0xEEEEEEu : Black);
-        EXPECT_EQ(pixelart::greys(*icon.small->mask())[0], "00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00");
+        EXPECT_EQ(PixelArt::greys(*icon.small->mask())[0], "00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00");
     }
 
     // 1-bit 16x1 with two colours and its AND bitmap; colour count 1: index 1 reads as black.
@@ -173,7 +173,7 @@ TEST(IconReader, IcoPalettesAndDepths)
     EXPECT_EQ(icon.small->pixel(0, 0), Black);
     EXPECT_EQ(icon.small->pixel(1, 0), 0x00FF00u);
     EXPECT_EQ(icon.small->pixel(15, 0), Black);
-    EXPECT_EQ(pixelart::greys(*icon.small->mask())[0].substr(0, 8), "FF FF 00");
+    EXPECT_EQ(PixelArt::greys(*icon.small->mask())[0].substr(0, 8), "FF FF 00");
 
     // 8-bit 16x2 (not square: its own height), full palette of 256.
     Bytes eight;
@@ -200,10 +200,10 @@ TEST(IconReader, UndecodedDepthsAndOversizeEntriesAreSkipped)
     Bytes wide = ico(16, 16, 32, 0, Bytes(16 * 16 * 4, 0));
     wide[22 + 4] = 300 % 256; // the header's width, little-endian
     wide[22 + 5] = 300 / 256;
-    Bytes bigPng = png::encode(Picture(512, 512));
+    Bytes bigPng = Png::encode(Picture(512, 512));
     Bytes pngIco{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
-    byteorder::putLE32(pngIco, static_cast<std::uint32_t>(bigPng.size()));
-    byteorder::putLE32(pngIco, 22);
+    ByteOrder::putLE32(pngIco, static_cast<std::uint32_t>(bigPng.size()));
+    ByteOrder::putLE32(pngIco, 22);
     pngIco.insert(pngIco.end(), bigPng.begin(), bigPng.end());
     const Case cases[] = {{"24-bit", ico(16, 16, 24, 0, Bytes(16 * 16 * 3 + 64, 0))},
                           {"width 300", wide},
@@ -235,7 +235,7 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     const Bytes icnsFile = good.icnsData();
     const Bytes icoFile = good.icoData();
     // ICNS holds "il32", "l8mk", "is32", "s8mk"; ICO the 16 then the 32-pixel entry.
-    const std::size_t l8mk = 8 + byteorder::getBE32(icnsFile, 12);
+    const std::size_t l8mk = 8 + ByteOrder::getBE32(icnsFile, 12);
 
     struct Case {
         const char* what;
@@ -245,7 +245,7 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     std::vector<Case> cases;
     for (std::uint32_t length : {0u, 7u, 0x7FFFFFFFu}) {
         Bytes b = icnsFile;
-        byteorder::setBE32(b, l8mk + 4, length);
+        ByteOrder::setBE32(b, l8mk + 4, length);
         cases.push_back({"ICNS element length", b, false, true});
     }
     cases.push_back({"ICNS cut inside an element", Bytes(icnsFile.begin(), icnsFile.end() - 10), true, true});
@@ -260,7 +260,7 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     }
     {
         Bytes b = icoFile; // the second entry's offset past the end
-        byteorder::setBE32(b, 6 + 16 + 12, 0x00FFFFFF);
+        ByteOrder::setBE32(b, 6 + 16 + 12, 0x00FFFFFF);
         cases.push_back({"ICO offset", b, true, false});
     }
     {
@@ -271,7 +271,7 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
     }
     {
         Bytes b = icoFile; // the second entry's size too small for its bitmaps
-        byteorder::setBE32(b, 6 + 16 + 8, 0x00100000);
+        ByteOrder::setBE32(b, 6 + 16 + 8, 0x00100000);
         cases.push_back({"ICO size short", b, true, false});
     }
     {
@@ -303,16 +303,16 @@ TEST(IconReader, DecodesAtMostItsPixelAllowance)
     }();
     const std::uint32_t entries = iconObject::MaxPixelsRead / (256 * 256) + 1;
     Bytes shared{0, 0, 1, 0};
-    byteorder::putLE16(shared, entries);
+    ByteOrder::putLE16(shared, entries);
     for (std::uint32_t i = 0; i < entries; ++i) {
         shared.insert(shared.end(), {0, 0, 0, 0, 1, 0, 32, 0});
-        byteorder::putLE32(shared, static_cast<std::uint32_t>(image.size()));
-        byteorder::putLE32(shared, 6 + 16 * entries);
+        ByteOrder::putLE32(shared, static_cast<std::uint32_t>(image.size()));
+        ByteOrder::putLE32(shared, 6 + 16 * entries);
     }
     shared.insert(shared.end(), image.begin(), image.end());
 
     // PNG elements of 1024 pixels packed into a few kilobytes each.
-    const Bytes bigPng = png::encode(Picture(1024, 1024));
+    const Bytes bigPng = Png::encode(Picture(1024, 1024));
     std::vector<std::pair<std::string, Bytes>> elements(iconObject::MaxPixelsRead / (1024 * 1024) + 1, {"ic08", bigPng});
 
     for (const Bytes& file : {shared, icns(elements)}) {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-using namespace icontest;
+using namespace IconTest;
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
         const Bytes want = rgbaOf(*source.at(s));
         const std::string png = extracted(dir.path / "x", s);
         ASSERT_FALSE(png.empty()) << "icotool extracted no " << s;
-        const PicturePtr fromIcotool = png::decode(readBytes(png)).valueOr(nullptr);
+        const PicturePtr fromIcotool = Png::decode(readBytes(png)).valueOr(nullptr);
         ASSERT_TRUE(fromIcotool);
         expectSameRgba(rgbaOf(*fromIcotool), want, "icotool " + std::to_string(s));
         expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow " + std::to_string(s));
@@ -212,7 +212,7 @@ TEST(IconTools, Icns2pngAndPillowReadOurIcns)
         const Bytes want = rgbaOf(*source[s]);
         const std::string png = extracted(dir.path / "x", s);
         ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
-        const PicturePtr fromIcns2png = png::decode(readBytes(png)).valueOr(nullptr);
+        const PicturePtr fromIcns2png = Png::decode(readBytes(png)).valueOr(nullptr);
         ASSERT_TRUE(fromIcns2png);
         expectSameRgba(rgbaOf(*fromIcns2png), want, "icns2png " + std::to_string(s));
         expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow " + std::to_string(s));
@@ -242,7 +242,7 @@ TEST(IconTools, WeReadIcotoolFiles)
         const std::string what = std::string(c.options) + " " + std::to_string(c.picture->width());
         const std::string png = dir / ("in" + std::to_string(n) + ".png");
         const std::string ico = dir / ("out" + std::to_string(n++) + ".ico");
-        writeBytes(png, png::encode(*c.picture));
+        writeBytes(png, Png::encode(*c.picture));
         int status = 0;
         const std::string made =
             run("icotool -c -o " + quoted(ico) + " " + c.options + " " + quoted(png) + " 2>&1", &status);
@@ -274,7 +274,7 @@ TEST(IconTools, WeReadPng2icnsFiles)
     std::string files;
     for (std::int32_t s : {16, 32, 48, 128}) {
         const std::string png = dir / ("p" + std::to_string(s) + ".png");
-        writeBytes(png, png::encode(*source[s]));
+        writeBytes(png, Png::encode(*source[s]));
         files += " " + quoted(png);
     }
     int status = 0;
@@ -291,7 +291,7 @@ TEST(IconTools, WeReadPng2icnsFiles)
 
     // Its 256-pixel element is JPEG 2000, which we do not decode: skipped with the error set.
     const std::string big = dir / "p256.png";
-    writeBytes(big, png::encode(*source[256]));
+    writeBytes(big, Png::encode(*source[256]));
     made = run("png2icns " + quoted(dir / "b.icns") + " " + quoted(big) + " " + quoted(dir / "p16.png") + " 2>&1", &status);
     ASSERT_EQ(status, 0) << made;
     iconObject partial(dir / "b.icns");
@@ -324,7 +324,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icotool extracted no " << s << " from\n" << list;
-            expectSameRgba(rgbaOf(*png::decode(readBytes(png)).valueOr(nullptr)), want, "icotool " + std::to_string(s));
+            expectSameRgba(rgbaOf(*Png::decode(readBytes(png)).valueOr(nullptr)), want, "icotool " + std::to_string(s));
             expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICO " + std::to_string(s));
         }
     }
@@ -347,7 +347,7 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             const Bytes want = rgbaOf(*discs.picture(s));
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
-            expectSameRgba(rgbaOf(*png::decode(readBytes(png)).valueOr(nullptr)), want,
+            expectSameRgba(rgbaOf(*Png::decode(readBytes(png)).valueOr(nullptr)), want,
                            "icns2png " + std::to_string(s));
             expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICNS " + std::to_string(s));
         }

@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-using pixelart::Art;
-using pixelart::art;
-using pixelart::greys;
-using pixelart::picture;
+using PixelArt::Art;
+using PixelArt::art;
+using PixelArt::greys;
+using PixelArt::picture;
 using Type = Converter::ConverterType;
 
 // In the expected masks below, '.' is transparent white, '#' opaque black and '5' the edge

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using pixelart::Art;
-using pixelart::art;
-using pixelart::picture;
+using PixelArt::Art;
+using PixelArt::art;
+using PixelArt::picture;
 using Type = Converter::ConverterType;
 
 namespace {
@@ -166,7 +166,7 @@ TEST(ImageItem, ItsPicturesSharePixelsAndStayIndependentWhenOneIsWritten)
 TEST(ImageItem, FlashPaintsNearWhitePixels)
 {
     // lightness: '.' white, 'x' 255 (254.5 rounded), 'n' 250, '#' 0; 'm' the flash colour
-    const pixelart::Legend legend{{'.', White}, {'x', AlmostWhite}, {'n', grey(250)}, {'#', Black}, {'m', Marker}};
+    const PixelArt::Legend legend{{'.', White}, {'x', AlmostWhite}, {'n', grey(250)}, {'#', Black}, {'m', Marker}};
     auto pic = picture({".xn#"}, legend);
     struct Row {
         std::int32_t threshold;
@@ -224,7 +224,7 @@ TEST(ImageItem, PngDataIsThePreviewWithAlphaFromTheMask)
     SettingsState settings = EdgeBlend;
     const Bytes bytes = item.getPNGData(settings);
     std::uint32_t w = 0, h = 0;
-    const auto rgba = pngreadback::readRgba(bytes, &w, &h);
+    const auto rgba = PngReadback::readRgba(bytes, &w, &h);
     ASSERT_EQ(w, 4u);
     ASSERT_EQ(h, 4u);
     for (int y = 0; y < 4; ++y)
@@ -241,7 +241,7 @@ TEST(ImageItem, PngDataIsThePreviewWithAlphaFromTheMask)
     settings.converter = static_cast<std::int32_t>(Type::flat);
     EXPECT_EQ(item.getPNGData(settings), bytes);
     item.makeDirty();
-    const auto flat = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
+    const auto flat = PngReadback::readRgba(item.getPNGData(settings), &w, &h);
     EXPECT_EQ(flat[(1 * 4 + 1) * 4 + 3], 255);
 }
 
@@ -252,7 +252,7 @@ TEST(ImageItem, InvalidConverterTypeCountsAsOpaque)
     SettingsState settings = EdgeBlend;
     settings.converter = 7;
     std::uint32_t w = 0, h = 0;
-    const auto rgba = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
+    const auto rgba = PngReadback::readRgba(item.getPNGData(settings), &w, &h);
     EXPECT_EQ(item.mask(), nullptr);
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         EXPECT_EQ(rgba[i], 255);
@@ -274,7 +274,7 @@ TEST(ImageItem, WorkingPictureLargerThanTheItem)
     EXPECT_EQ(art(*item.preview()->mask()), (Art{"##.", "#.#"}));
     // Only the item's area is flashed; the rest of the flash picture stays a copy.
     item.createFlashImage(200, Marker);
-    const pixelart::Legend legend{{'.', White}, {'#', Black}, {'n', 0xFAFAFA}, {'m', Marker}};
+    const PixelArt::Legend legend{{'.', White}, {'#', Black}, {'n', 0xFAFAFA}, {'m', Marker}};
     EXPECT_EQ(art(*item.flash(), legend), (Art{"m#..n", "#.#nn", "...n."}));
 }
 
@@ -312,7 +312,7 @@ TEST(ImageItem, WorkingPictureSmallerThanTheItem)
     SettingsState settings = EdgeBlend;
     settings.converter = static_cast<std::int32_t>(Type::flat);
     std::uint32_t w = 0, h = 0;
-    const auto rgba = pngreadback::readRgba(item.getPNGData(settings), &w, &h);
+    const auto rgba = PngReadback::readRgba(item.getPNGData(settings), &w, &h);
     EXPECT_EQ(w, 4u);
     EXPECT_EQ(h, 3u);
     EXPECT_EQ(rgba[3], 255);

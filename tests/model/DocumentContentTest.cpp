@@ -41,7 +41,7 @@ void expectSameContent(const DocumentContent& read, const DocumentContent& writt
 }
 
 // A file of the given bytes in dir.
-std::string fileIn(const icontest::TempDir& dir, const std::string& name, const std::string& bytes)
+std::string fileIn(const IconTest::TempDir& dir, const std::string& name, const std::string& bytes)
 {
     const std::string p = dir / name;
     EXPECT_TRUE(writeFileAtomically(p, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
@@ -84,7 +84,7 @@ TEST(DocumentContent, WritesTheTwelveBlocksInDocumentOrder)
             EXPECT_EQ(block->getTag(), 0) << i;
             const std::string& data = block->getData();
             if (expected[i].data == png) {
-                EXPECT_TRUE(png::hasSignature({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()})) << i;
+                EXPECT_TRUE(Png::hasSignature({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()})) << i;
             } else {
                 EXPECT_EQ(data, expected[i].data) << i;
             }
@@ -142,9 +142,9 @@ TEST(DocumentContent, PicturesThatCannotBeReadLeaveTheirIconsEmptyAndAreNamed)
 
 TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
 {
-    const icontest::TempDir dir;
+    const IconTest::TempDir dir;
     const std::string png = [] {
-        const Bytes b = png::encode(*pattern(16, 4));
+        const Bytes b = Png::encode(*pattern(16, 4));
         return std::string(b.begin(), b.end());
     }();
     QuillaryFile settingsOnly;

@@ -15,7 +15,7 @@
 
 #include <set>
 
-using pixelart::picture;
+using PixelArt::picture;
 using Type = Converter::ConverterType;
 
 namespace {
@@ -118,7 +118,7 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
     EXPECT_TRUE(*exported->mask() == *item.preview()->mask());
     // Pixel for pixel the picture, also where it is partly transparent: never blended onto a
     // ground.
-    EXPECT_EQ(pixelart::art(*exported), (pixelart::Art{"....", ".rg.", ".b#.", "...."}));
+    EXPECT_EQ(PixelArt::art(*exported), (PixelArt::Art{"....", ".rg.", ".b#.", "...."}));
     // A copy, sharing the preview's pixels until one side writes: the icon's own preview is
     // not the export's.
     EXPECT_NE(exported, item.preview());
@@ -203,9 +203,9 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
     const Bytes icns = icon.icnsData();
     ASSERT_GE(icns.size(), 8u);
     EXPECT_EQ(std::string(icns.begin(), icns.begin() + 4), "icns");
-    EXPECT_EQ(byteorder::getBE32(icns, 4), icns.size());
+    EXPECT_EQ(ByteOrder::getBE32(icns, 4), icns.size());
     std::vector<std::string> types;
-    for (std::size_t at = 8; at + 8 <= icns.size(); at += byteorder::getBE32(icns, at + 4))
+    for (std::size_t at = 8; at + 8 <= icns.size(); at += ByteOrder::getBE32(icns, at + 4))
         types.emplace_back(icns.begin() + static_cast<std::ptrdiff_t>(at), icns.begin() + static_cast<std::ptrdiff_t>(at) + 4);
     EXPECT_EQ(types, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk",
                                                "ic08", "ic09"}));
@@ -233,7 +233,7 @@ TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
         const auto bytes = readWholeFile(folder + "/" + name + "/icon.png", 1u << 24);
         ASSERT_TRUE(bytes) << name;
         const auto thumb =
-            png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
+            Png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
         ASSERT_TRUE(thumb) << name;
         EXPECT_EQ(thumb->width(), side);
     }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using pixelart::Art;
-using pixelart::art;
-using pixelart::picture;
+using PixelArt::Art;
+using PixelArt::art;
+using PixelArt::picture;
 using namespace PictureFitting;
 
 namespace {
@@ -41,7 +41,7 @@ TEST(PictureFitting, ScaledSquarePicturesLeaveNoSeam)
         const PicturePtr fitted = resizePicture(*Picture::create(source, source, Black), true, true, size, size);
         ASSERT_EQ(fitted->width(), size);
         ASSERT_EQ(fitted->height(), size);
-        EXPECT_EQ(pixelart::count(*fitted, White), 0) << source << " into " << size;
+        EXPECT_EQ(PixelArt::count(*fitted, White), 0) << source << " into " << size;
     }
 }
 
@@ -99,7 +99,7 @@ TEST(PictureFitting, TheFourWaysOfFitting)
     EXPECT_EQ(stretched->pixel(0, 0), 0xFF0000u);
     EXPECT_EQ(stretched->pixel(15, 0), 0x00FF00u);
     EXPECT_EQ(stretched->pixel(0, 15), 0x0000FFu);
-    EXPECT_EQ(stretched->pixel(15, 15), pixelart::defaultLegend().at('5'));
+    EXPECT_EQ(stretched->pixel(15, 15), PixelArt::defaultLegend().at('5'));
     EXPECT_EQ(stretched->mask(), nullptr);
 }
 
@@ -115,7 +115,7 @@ TEST(PictureFitting, ProportionalFitHasExactlyWhiteMargins)
         EXPECT_EQ(fitted->pixel(x, 448), White);
         EXPECT_EQ(fitted->pixel(x, 511), White);
     }
-    EXPECT_EQ(pixelart::count(*fitted, White), 2 * 64 * 512);
+    EXPECT_EQ(PixelArt::count(*fitted, White), 2 * 64 * 512);
     EXPECT_EQ(fitted->mask(), nullptr);
 }
 

@@ -289,7 +289,7 @@ TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIsAndTheErrorSaysWhyAndWhe
         ConfigHome home;
         c.make(home);
         const QFileInfo before(home.file());
-        const bounded::Run run = bounded::run(
+        const Bounded::Run run = Bounded::run(
             [] {
                 ApplicationPreferences prefs;
                 try {

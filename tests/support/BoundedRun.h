@@ -18,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace bounded {
+namespace Bounded {
 
 struct Run {
     bool finished = false;     // false: killed at the time limit, or crashed
@@ -117,4 +117,4 @@ inline Run run(const std::function<std::string()>& work, std::chrono::millisecon
     return out;
 }
 
-} // namespace bounded
+} // namespace Bounded

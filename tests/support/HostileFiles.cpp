@@ -7,10 +7,10 @@
 #include "files/QuillaryFile.h"
 #include "imaging/IconSizes.h"
 
-namespace hostile {
+namespace Hostile {
 namespace {
 
-using namespace pngchunks;
+using namespace PngChunks;
 
 constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 constexpr std::uint32_t TwoGiB = 0x7FFFFFF0u; // near the largest length a chunk may declare
@@ -172,49 +172,49 @@ std::vector<File> files()
 
     // Found when pictures of other formats than PNG went to Qt's readers: each was taken as a
     // grey or blank picture of its whole declared size, at hundreds of megabytes and seconds.
-    const jpegfiles::Bytes progressive = jpegfiles::flat(16, 16, 0x808080, {.progressive = true});
+    const JpegFiles::Bytes progressive = JpegFiles::flat(16, 16, 0x808080, {.progressive = true});
     out.push_back({"jpeg-progressive-8192-square-cut-after-its-scan-header.jpg", Reader::Jpeg,
-                   jpegfiles::cutAfterScanHeader(jpegfiles::declaring(progressive, 0xC2, 8192, 8192)), "refused",
+                   JpegFiles::cutAfterScanHeader(JpegFiles::declaring(progressive, 0xC2, 8192, 8192)), "refused",
                    "image/jpeg"});
     out.push_back({"jpeg-baseline-8192-square-with-the-data-of-64-square.jpg", Reader::Jpeg,
-                   jpegfiles::declaring(jpegfiles::noise(64, 64), 0xC0, 8192, 8192), "refused", "image/jpeg"});
-    const jpegfiles::Bytes baseline = jpegfiles::noise(256, 256);
+                   JpegFiles::declaring(JpegFiles::noise(64, 64), 0xC0, 8192, 8192), "refused", "image/jpeg"});
+    const JpegFiles::Bytes baseline = JpegFiles::noise(256, 256);
     out.push_back({"jpeg-baseline-256-square-cut-in-half.jpg", Reader::Jpeg,
                    Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(baseline.size() / 2)),
                    "refused", "image/jpeg"});
-    out.push_back({"gif-8192-square-frame-with-one-pixel.gif", Reader::PictureCheck, picturefiles::gif(8192, 8192, 1),
+    out.push_back({"gif-8192-square-frame-with-one-pixel.gif", Reader::PictureCheck, PictureFiles::gif(8192, 8192, 1),
                    "refused", "image/gif"});
     out.push_back({"bmp-8192-square-run-lengths-ended-at-once.bmp", Reader::PictureCheck,
-                   picturefiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), {0, 1}), "refused",
+                   PictureFiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), {0, 1}), "refused",
                    "image/bmp"});
     out.push_back({"bmp-8192-square-with-one-row.bmp", Reader::PictureCheck,
-                   picturefiles::bmpFile(8192, 8192, 24, 0, {}, picturefiles::rows24(8192, 1, 0x808080)), "refused",
+                   PictureFiles::bmpFile(8192, 8192, 24, 0, {}, PictureFiles::rows24(8192, 1, 0x808080)), "refused",
                    "image/bmp"});
     out.push_back({"bmp-100000-square.bmp", Reader::PictureCheck,
-                   picturefiles::bmpFile(100000, 100000, 24, 0, {}, picturefiles::rows24(16, 1, 0)), "refused",
+                   PictureFiles::bmpFile(100000, 100000, 24, 0, {}, PictureFiles::rows24(16, 1, 0)), "refused",
                    "image/bmp"});
     out.push_back({"bmp-height-of-minus-2-to-the-31.bmp", Reader::PictureCheck,
-                   picturefiles::bmpFile(16, INT32_MIN, 24, 0, {}, picturefiles::rows24(16, 1, 0)), "refused",
+                   PictureFiles::bmpFile(16, INT32_MIN, 24, 0, {}, PictureFiles::rows24(16, 1, 0)), "refused",
                    "image/bmp"});
-    out.push_back({"ppm-100000-square.ppm", Reader::PictureCheck, picturefiles::text("P6\n100000 100000\n255\n"),
+    out.push_back({"ppm-100000-square.ppm", Reader::PictureCheck, PictureFiles::text("P6\n100000 100000\n255\n"),
                    "refused", "image/x-portable-pixmap"});
     out.push_back({"xpm-100000-square.xpm", Reader::PictureCheck,
-                   picturefiles::text("/* XPM */\nstatic char *p[] = {\n\"100000 100000 1 1\",\n\"a c #000000\",\n"),
+                   PictureFiles::text("/* XPM */\nstatic char *p[] = {\n\"100000 100000 1 1\",\n\"a c #000000\",\n"),
                    "refused", "image/x-xpixmap"});
     out.push_back({"xbm-8192-square-without-data.xbm", Reader::PictureCheck,
-                   picturefiles::text("#define p_width 8192\n#define p_height 8192\n"), "refused", "image/x-xbitmap"});
+                   PictureFiles::text("#define p_width 8192\n#define p_height 8192\n"), "refused", "image/x-xbitmap"});
     // An icon file shows its best image: one that declares far more than its bytes hold is
     // refused before it is made, a bitmap as a PNG.
     out.push_back({"ico-best-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
-                   picturefiles::ico({{16, picturefiles::iconBitmap(16, 32, 0)}, {0, [] {
-                                          Bytes bitmap = picturefiles::iconBitmap(1, 32, 0);
+                   PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, [] {
+                                          Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
                                           bitmap[4] = 0, bitmap[5] = 0x20;   // 8192 wide
                                           bitmap[8] = 0, bitmap[9] = 0x40;   // 8192 high, twice
                                           return bitmap;
                                       }()}}),
                    "refused", "image/vnd.microsoft.icon"});
     out.push_back({"ico-best-image-a-png-8192-square-without-image-data.ico", Reader::IconImage,
-                   picturefiles::ico({{16, picturefiles::iconBitmap(16, 32, 0)}, {0, noData}}), "refused",
+                   PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, noData}}), "refused",
                    "image/vnd.microsoft.icon"});
 
     out.push_back({"ico-png-entry-with-tEXt-declaring-2GiB.ico", Reader::IconFile,
@@ -226,4 +226,4 @@ std::vector<File> files()
     return out;
 }
 
-} // namespace hostile
+} // namespace Hostile

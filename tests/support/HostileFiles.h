@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace hostile {
+namespace Hostile {
 
-using pngchunks::Bytes;
+using PngChunks::Bytes;
 
 // The reader a file is meant for; folderName is also the name of its fuzz target's folder.
 // Png, Jpeg: the decoders. Document, IconFile: the document's and the icon file reader's own.
@@ -34,4 +34,4 @@ struct File {
 
 std::vector<File> files();
 
-} // namespace hostile
+} // namespace Hostile

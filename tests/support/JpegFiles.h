@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-namespace jpegfiles {
+namespace JpegFiles {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -173,4 +173,4 @@ inline Bytes cutAfterScanHeader(const Bytes& bytes)
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-} // namespace jpegfiles
+} // namespace JpegFiles

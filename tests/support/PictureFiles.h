@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace picturefiles {
+namespace PictureFiles {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,22 +34,22 @@ inline Bytes bmpFile(std::int32_t width, std::int32_t height, std::uint16_t bits
 {
     const auto start = static_cast<std::uint32_t>(14 + 40 + 4 * palette.size());
     Bytes out{'B', 'M'};
-    byteorder::putLE32(out, start + static_cast<std::uint32_t>(pixels.size()));
-    byteorder::putLE32(out, 0);
-    byteorder::putLE32(out, start);
-    byteorder::putLE32(out, 40);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(width));
-    byteorder::putLE32(out, static_cast<std::uint32_t>(height));
-    byteorder::putLE16(out, 1);
-    byteorder::putLE16(out, bits);
-    byteorder::putLE32(out, compression);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(pixels.size()));
-    byteorder::putLE32(out, 2835);
-    byteorder::putLE32(out, 2835);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(palette.size()));
-    byteorder::putLE32(out, 0);
+    ByteOrder::putLE32(out, start + static_cast<std::uint32_t>(pixels.size()));
+    ByteOrder::putLE32(out, 0);
+    ByteOrder::putLE32(out, start);
+    ByteOrder::putLE32(out, 40);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(width));
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(height));
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, bits);
+    ByteOrder::putLE32(out, compression);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(pixels.size()));
+    ByteOrder::putLE32(out, 2835);
+    ByteOrder::putLE32(out, 2835);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(palette.size()));
+    ByteOrder::putLE32(out, 0);
     for (const Color c : palette)
-        byteorder::putLE32(out, c);
+        ByteOrder::putLE32(out, c);
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
@@ -99,14 +99,14 @@ inline Bytes gif(std::uint16_t width, std::uint16_t height, std::uint64_t pixels
                  std::uint16_t screenHeight = 0)
 {
     Bytes out = text("GIF89a");
-    byteorder::putLE16(out, screenWidth ? screenWidth : width);
-    byteorder::putLE16(out, screenHeight ? screenHeight : height);
+    ByteOrder::putLE16(out, screenWidth ? screenWidth : width);
+    ByteOrder::putLE16(out, screenHeight ? screenHeight : height);
     out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 0, 0}); // a table of two colours
     out.push_back(0x2C);
-    byteorder::putLE16(out, 0);
-    byteorder::putLE16(out, 0);
-    byteorder::putLE16(out, width);
-    byteorder::putLE16(out, height);
+    ByteOrder::putLE16(out, 0);
+    ByteOrder::putLE16(out, 0);
+    ByteOrder::putLE16(out, width);
+    ByteOrder::putLE16(out, height);
     out.push_back(0);
     out.push_back(2); // the LZW code size: clear 4, end 5
     Bytes data;
@@ -145,11 +145,11 @@ inline Bytes gif(std::uint16_t width, std::uint16_t height, std::uint64_t pixels
 inline Bytes gifOfOneColour(std::uint16_t width, std::uint16_t height)
 {
     Bytes out = text("GIF89a");
-    byteorder::putLE16(out, width);
-    byteorder::putLE16(out, height);
+    ByteOrder::putLE16(out, width);
+    ByteOrder::putLE16(out, height);
     out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 0, 0, 0x2C, 0, 0, 0, 0});
-    byteorder::putLE16(out, width);
-    byteorder::putLE16(out, height);
+    ByteOrder::putLE16(out, width);
+    ByteOrder::putLE16(out, height);
     out.insert(out.end(), {0, 2}); // no colour table of its own; the LZW code size: clear 4, end 5
     constexpr std::uint32_t Clear = 4, End = 5, First = 6, TableSize = 4096;
     Bytes data;
@@ -238,18 +238,18 @@ inline std::string xbm(std::uint32_t width, std::uint32_t height, std::int64_t b
 inline Bytes iconBitmap(std::int32_t side, std::uint16_t bits, Color colour, bool withMask = true)
 {
     Bytes out;
-    byteorder::putLE32(out, 40);
-    byteorder::putLE32(out, static_cast<std::uint32_t>(side));
-    byteorder::putLE32(out, static_cast<std::uint32_t>(2 * side));
-    byteorder::putLE16(out, 1);
-    byteorder::putLE16(out, bits);
+    ByteOrder::putLE32(out, 40);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(side));
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * side));
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, bits);
     for (int i = 0; i < 6; ++i)
-        byteorder::putLE32(out, 0);
+        ByteOrder::putLE32(out, 0);
     if (bits <= 8) {
-        byteorder::putLE32(out, 0);
-        byteorder::putLE32(out, colour);
+        ByteOrder::putLE32(out, 0);
+        ByteOrder::putLE32(out, colour);
         for (std::uint32_t i = 2; i < (1u << bits); ++i)
-            byteorder::putLE32(out, 0);
+            ByteOrder::putLE32(out, 0);
     }
     const auto width = static_cast<std::size_t>(side);
     const std::size_t stride = (width * bits + 31) / 32 * 4;
@@ -285,18 +285,18 @@ struct IconImage {
 inline Bytes ico(const std::vector<IconImage>& images, std::uint16_t type = 1)
 {
     Bytes out;
-    byteorder::putLE16(out, 0);
-    byteorder::putLE16(out, type);
-    byteorder::putLE16(out, static_cast<std::uint32_t>(images.size()));
+    ByteOrder::putLE16(out, 0);
+    ByteOrder::putLE16(out, type);
+    ByteOrder::putLE16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (const IconImage& image : images) {
         out.push_back(static_cast<std::uint8_t>(image.side));
         out.push_back(static_cast<std::uint8_t>(image.side));
         out.insert(out.end(), {0, 0});
-        byteorder::putLE16(out, 1);
-        byteorder::putLE16(out, 32);
-        byteorder::putLE32(out, static_cast<std::uint32_t>(image.bytes.size()));
-        byteorder::putLE32(out, offset);
+        ByteOrder::putLE16(out, 1);
+        ByteOrder::putLE16(out, 32);
+        ByteOrder::putLE32(out, static_cast<std::uint32_t>(image.bytes.size()));
+        ByteOrder::putLE32(out, offset);
         offset += static_cast<std::uint32_t>(image.bytes.size());
     }
     for (const IconImage& image : images)
@@ -304,4 +304,4 @@ inline Bytes ico(const std::vector<IconImage>& images, std::uint16_t type = 1)
     return out;
 }
 
-} // namespace picturefiles
+} // namespace PictureFiles

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pixelart {
+namespace PixelArt {
 
 using Art = std::vector<std::string>;
 using Legend = std::map<char, Color>;
@@ -85,4 +85,4 @@ inline std::int64_t count(const Picture& pic, Color colour)
     return n;
 }
 
-} // namespace pixelart
+} // namespace PixelArt

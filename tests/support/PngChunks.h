@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pngchunks {
+namespace PngChunks {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -163,4 +163,4 @@ inline Bytes zlibZeros(std::uint64_t bytes)
     return out;
 }
 
-} // namespace pngchunks
+} // namespace PngChunks

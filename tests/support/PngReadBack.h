@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pngreadback {
+namespace PngReadback {
 
 // The image as straight 8-bit RGBA, row after row; *w and *h get its size.
 inline std::vector<std::uint8_t> readRgba(const std::vector<std::uint8_t>& bytes, std::uint32_t* w,
@@ -24,4 +24,4 @@ inline std::vector<std::uint8_t> readRgba(const std::vector<std::uint8_t>& bytes
     return out;
 }
 
-} // namespace pngreadback
+} // namespace PngReadback

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace testsupport {
+namespace TestSupport {
 
 class PrivateRuntimeFolder : public ::testing::Environment {
 public:
@@ -34,4 +34,4 @@ private:
 inline ::testing::Environment* const privateRuntimeFolder =
     ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
-} // namespace testsupport
+} // namespace TestSupport

@@ -17,7 +17,7 @@ inline void PrintTo(const QKeySequence& keys, std::ostream* os)
     *os << keys.toString(QKeySequence::PortableText).toStdString();
 }
 
-namespace guitest {
+namespace GuiTest {
 
 // The arguments of the test application, and the offscreen platform unless the environment
 // names another. Call before the QApplication is made.
@@ -35,4 +35,4 @@ inline TestArguments& headlessArguments()
     return arguments;
 }
 
-} // namespace guitest
+} // namespace GuiTest

@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <thread>
 
-namespace stoppedprocess {
+namespace StoppedProcess {
 
 // Whether every thread of the process is stopped.
 inline bool allThreadsStopped(pid_t pid)
@@ -58,4 +58,4 @@ inline bool stop(pid_t pid)
     return true;
 }
 
-} // namespace stoppedprocess
+} // namespace StoppedProcess

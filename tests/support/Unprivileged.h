@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace unprivileged {
+namespace Unprivileged {
 
 struct User {
     uid_t uid;
@@ -153,4 +153,4 @@ private:
     std::vector<gid_t> m_groups; // the thread's supplementary groups before
 };
 
-} // namespace unprivileged
+} // namespace Unprivileged

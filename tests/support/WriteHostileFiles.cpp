@@ -11,8 +11,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    for (const hostile::File& file : hostile::files()) {
-        const std::filesystem::path folder = std::filesystem::path(argv[1]) / hostile::folderName(file.reader);
+    for (const Hostile::File& file : Hostile::files()) {
+        const std::filesystem::path folder = std::filesystem::path(argv[1]) / Hostile::folderName(file.reader);
         std::filesystem::create_directories(folder);
         std::ofstream out(folder / file.name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));

@@ -46,7 +46,7 @@ TEST_F(WithoutSplash, TheSplashClosesByItselfAfterItsDelay)
 {
     AboutWindow standard(true);
     EXPECT_EQ(standard.CloseTimer()->period(), 4000);
-    EXPECT_EQ(standard.CloseTimer()->mode(), gui::Timer::Mode::Single);
+    EXPECT_EQ(standard.CloseTimer()->mode(), Gui::Timer::Mode::Single);
 
     AboutWindow splash(true, 60);
     watchdog(&splash);
@@ -61,7 +61,7 @@ TEST_F(WithoutSplash, TheSplashClosesByItselfAfterItsDelay)
 TEST_F(WithoutSplash, TheAboutBoxHasNoTimerAndAClickClosesIt)
 {
     AboutWindow about(false);
-    EXPECT_EQ(about.CloseTimer()->mode(), gui::Timer::Mode::Off);
+    EXPECT_EQ(about.CloseTimer()->mode(), Gui::Timer::Mode::Off);
     watchdog(&about);
     QTimer::singleShot(50, &about, [&] { QTest::mouseClick(&about, Qt::LeftButton, {}, {10, 10}); });
     QElapsedTimer clock;

@@ -57,7 +57,7 @@ struct Preferences : ::testing::Test {
     {
         PreferencesWindow window(prefs);
         answers->answerModal([&](QDialog& dialog) { action(static_cast<PreferencesWindow&>(dialog)); });
-        gui::dialogs().runModal(window);
+        Gui::dialogs().runModal(window);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(answers->pendingAnswers(), 0);
         lastFailure = window.saveFailure();
@@ -67,8 +67,8 @@ struct Preferences : ::testing::Test {
 
     std::shared_ptr<RecordingDefaults> defaults = std::make_shared<RecordingDefaults>();
     ApplicationPreferences prefs;
-    std::shared_ptr<gui::AnsweringDialogs> answers = std::make_shared<gui::AnsweringDialogs>();
-    gui::ScopedDialogs scoped{answers};
+    std::shared_ptr<Gui::AnsweringDialogs> answers = std::make_shared<Gui::AnsweringDialogs>();
+    Gui::ScopedDialogs scoped{answers};
     QString lastFailure;
 };
 

@@ -20,16 +20,16 @@
 
 namespace {
 
-using gui::DialogKind;
-using gui::MessageButton;
+using Gui::DialogKind;
+using Gui::MessageButton;
 
-gui::MessageRequest question(const QString& action)
+Gui::MessageRequest question(const QString& action)
 {
-    gui::MessageRequest r;
+    Gui::MessageRequest r;
     r.title = "Error";
     r.message = "There are unsaved mask windows.";
     r.explanation = "Are you sure you want to quit?";
-    r.icon = gui::MessageIcon::Caution;
+    r.icon = Gui::MessageIcon::Caution;
     r.beep = true;
     r.actionCaption = action;
     return r;
@@ -40,18 +40,18 @@ TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
     // A file that is not there: saveFile asks nothing about replacing it.
     QTemporaryDir folder;
     const QString saved = folder.filePath("icon.qlr");
-    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    auto standIn = std::make_shared<Gui::AnsweringDialogs>();
     standIn->answerMessage(MessageButton::Cancel)
         .answerMessage(MessageButton::Action)
         .answerSaveFile(saved)
         .answerColor(0x336699);
-    gui::ScopedDialogs scope(standIn);
+    Gui::ScopedDialogs scope(standIn);
 
-    EXPECT_FALSE(gui::dialogs().choice(question("Quit")));
-    EXPECT_TRUE(gui::dialogs().choice(question("Quit")));
-    EXPECT_EQ(gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
+    EXPECT_FALSE(Gui::dialogs().choice(question("Quit")));
+    EXPECT_TRUE(Gui::dialogs().choice(question("Quit")));
+    EXPECT_EQ(Gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
               saved);
-    EXPECT_EQ(gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
+    EXPECT_EQ(Gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
 
     ASSERT_EQ(standIn->questions().size(), 4u);
     const auto& first = standIn->questions()[0];
@@ -67,46 +67,46 @@ TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
 
 TEST(AnsweringDialogs, UnscriptedQuestionsGetTheDismissingAnswer)
 {
-    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    auto standIn = std::make_shared<Gui::AnsweringDialogs>();
     standIn->answerOpenFile("/tmp/a.qlr");
-    gui::ScopedDialogs scope(standIn);
+    Gui::ScopedDialogs scope(standIn);
 
     // The error message is not scripted: dismissed with OK; the scripted open answer waits.
-    gui::MessageRequest error = question("OK");
-    EXPECT_EQ(gui::dialogs().message(error), MessageButton::Action);
-    EXPECT_FALSE(gui::dialogs().choice(question("Close")));
-    EXPECT_EQ(gui::dialogs().folder({}), QString());
-    EXPECT_EQ(gui::dialogs().color({}), std::nullopt);
+    Gui::MessageRequest error = question("OK");
+    EXPECT_EQ(Gui::dialogs().message(error), MessageButton::Action);
+    EXPECT_FALSE(Gui::dialogs().choice(question("Close")));
+    EXPECT_EQ(Gui::dialogs().folder({}), QString());
+    EXPECT_EQ(Gui::dialogs().color({}), std::nullopt);
     EXPECT_EQ(standIn->unansweredQuestions(), 4);
     EXPECT_EQ(standIn->pendingAnswers(), 1);
-    EXPECT_EQ(gui::dialogs().openFile({}), "/tmp/a.qlr");
+    EXPECT_EQ(Gui::dialogs().openFile({}), "/tmp/a.qlr");
     EXPECT_EQ(standIn->questions(DialogKind::Message).size(), 2u);
 }
 
 TEST(AnsweringDialogs, OwnDialogsRunTheScriptOnTheShownDialogOrAreClosed)
 {
-    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    auto standIn = std::make_shared<Gui::AnsweringDialogs>();
     bool sawItShown = false;
     standIn->answerModal([&](QDialog& d) {
         sawItShown = d.isVisible() && d.isModal();
         d.accept();
     });
-    gui::ScopedDialogs scope(standIn);
+    Gui::ScopedDialogs scope(standIn);
 
     QDialog first;
     first.setWindowTitle("Import");
-    gui::dialogs().runModal(first);
+    Gui::dialogs().runModal(first);
     EXPECT_TRUE(sawItShown);
     EXPECT_EQ(first.result(), QDialog::Accepted);
     EXPECT_FALSE(first.isVisible());
 
     QDialog second; // no script left: closed as by its close button
-    gui::dialogs().runModal(second);
+    Gui::dialogs().runModal(second);
     EXPECT_EQ(second.result(), QDialog::Rejected);
     EXPECT_FALSE(second.isVisible());
 
-    gui::dialogs().beep();
-    gui::dialogs().beep();
+    Gui::dialogs().beep();
+    Gui::dialogs().beep();
     EXPECT_EQ(standIn->beeps(), 2);
     ASSERT_EQ(standIn->questions(DialogKind::Modal).size(), 2u);
     EXPECT_EQ(standIn->questions(DialogKind::Modal)[0].dialogTitle, "Import");
@@ -116,15 +116,15 @@ TEST(AnsweringDialogs, OwnDialogsRunTheScriptOnTheShownDialogOrAreClosed)
 TEST(Dialogs, ANameThatIsEmptyOrOnlyTheSuffixIsRefusedAndTheDialogShowsAgain)
 {
     QTemporaryDir folder;
-    auto standIn = std::make_shared<gui::AnsweringDialogs>();
+    auto standIn = std::make_shared<Gui::AnsweringDialogs>();
     standIn->answerSaveFile(folder.filePath(".qlr"))
         .answerMessage(MessageButton::Action)
         .answerSaveFile(folder.path() + "/")
         .answerMessage(MessageButton::Action)
         .answerSaveFile(folder.filePath("Icons"));
-    gui::ScopedDialogs scope(standIn);
+    Gui::ScopedDialogs scope(standIn);
 
-    EXPECT_EQ(gui::dialogs().saveFile({"Save As", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
+    EXPECT_EQ(Gui::dialogs().saveFile({"Save As", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
               folder.filePath("Icons.qlr"));
     const auto refused = standIn->questions(DialogKind::Message);
     ASSERT_EQ(refused.size(), 2u);
@@ -143,18 +143,18 @@ TEST(Dialogs, ANameThatIsEmptyOrOnlyTheSuffixIsRefusedAndTheDialogShowsAgain)
 
 TEST(Dialogs, ScopedSelectionRestoresTheDialogsBefore)
 {
-    const auto before = gui::currentDialogs();
-    EXPECT_NE(dynamic_cast<gui::QtDialogs*>(before.get()), nullptr); // Qt's unless replaced
+    const auto before = Gui::currentDialogs();
+    EXPECT_NE(dynamic_cast<Gui::QtDialogs*>(before.get()), nullptr); // Qt's unless replaced
     {
-        auto outer = std::make_shared<gui::AnsweringDialogs>();
-        gui::ScopedDialogs a(outer);
+        auto outer = std::make_shared<Gui::AnsweringDialogs>();
+        Gui::ScopedDialogs a(outer);
         {
-            gui::ScopedDialogs b(std::make_shared<gui::AnsweringDialogs>());
-            EXPECT_NE(gui::currentDialogs(), outer);
+            Gui::ScopedDialogs b(std::make_shared<Gui::AnsweringDialogs>());
+            EXPECT_NE(Gui::currentDialogs(), outer);
         }
-        EXPECT_EQ(gui::currentDialogs(), outer);
+        EXPECT_EQ(Gui::currentDialogs(), outer);
     }
-    EXPECT_EQ(gui::currentDialogs(), before);
+    EXPECT_EQ(Gui::currentDialogs(), before);
 }
 
 // Clicks a button of the message box as soon as it shows, and notes what it showed.
@@ -182,7 +182,7 @@ void answerBox(BoxInspection& seen, int buttonIndex)
 
 TEST(QtDialogs, AMessageBoxShowsItsTextsIconAndButtons)
 {
-    gui::QtDialogs qt;
+    Gui::QtDialogs qt;
     BoxInspection seen;
     answerBox(seen, 1); // the cancel button, added after the action button
     EXPECT_EQ(qt.message([] {
@@ -241,12 +241,12 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
                 }
             box->buttons().at(0)->click();
         });
-        gui::MessageRequest request;
+        Gui::MessageRequest request;
         request.title = "Error";
         request.message = "Unable to open the file.";
         request.explanation = explanation;
-        request.icon = gui::MessageIcon::Caution;
-        gui::QtDialogs().message(request);
+        request.icon = Gui::MessageIcon::Caution;
+        Gui::QtDialogs().message(request);
         ASSERT_GT(width, 0) << "the explanation was not shown";
         EXPECT_GE(width, 60 * characterWidth);
         if (explanation.contains(path)) {
@@ -293,8 +293,8 @@ TEST(QtDialogs, ASaveDialogGivesATypedNameTheSuffixAndAsksAboutTheFileItNames)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    gui::QtDialogs qt;
-    const gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
+    Gui::QtDialogs qt;
+    const Gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
     // Whatever other dots the name holds; a name ending in the suffix keeps its letters.
     for (const auto& [typed, named] : {std::pair{"Icons", "Icons.qlr"}, {"Icons.Final", "Icons.Final.qlr"},
                                        {"Icons.QLR", "Icons.QLR"}}) {
@@ -332,8 +332,8 @@ TEST(QtDialogs, ASaveDialogStaysOpenAndSaysWhyWhenTheNameIsOnlyTheSuffix)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    gui::QtDialogs qt;
-    const gui::FileRequest request{"Save As", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
+    Gui::QtDialogs qt;
+    const Gui::FileRequest request{"Save As", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
     QString refusal;
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {

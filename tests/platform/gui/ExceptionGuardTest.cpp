@@ -17,16 +17,16 @@ class RecordingHandler {
 public:
     explicit RecordingHandler(bool result = true)
     {
-        m_previous = gui::setUnhandledExceptionHandler([this, result](std::exception_ptr e) {
-            texts << gui::describeException(e);
+        m_previous = Gui::setUnhandledExceptionHandler([this, result](std::exception_ptr e) {
+            texts << Gui::describeException(e);
             return result;
         });
     }
-    ~RecordingHandler() { gui::setUnhandledExceptionHandler(m_previous); }
+    ~RecordingHandler() { Gui::setUnhandledExceptionHandler(m_previous); }
     QStringList texts;
 
 private:
-    gui::UnhandledExceptionHandler m_previous;
+    Gui::UnhandledExceptionHandler m_previous;
 };
 
 // An object whose event handler fails, as any of our widgets might.
@@ -43,9 +43,9 @@ public:
 TEST(ExceptionGuard, HandsAnEscapedExceptionToTheHandler)
 {
     RecordingHandler handler;
-    EXPECT_TRUE(gui::guard([] {}));
-    EXPECT_FALSE(gui::guard([] { throw std::out_of_range("index 7"); }));
-    EXPECT_FALSE(gui::guard([] { throw 42; }));
+    EXPECT_TRUE(Gui::guard([] {}));
+    EXPECT_FALSE(Gui::guard([] { throw std::out_of_range("index 7"); }));
+    EXPECT_FALSE(Gui::guard([] { throw 42; }));
     EXPECT_EQ(handler.texts, (QStringList{"index 7", "unknown exception"}));
 }
 
@@ -69,14 +69,14 @@ TEST(ExceptionGuardDeathTest, AnExceptionWhileTheHandlerRunsDoesNotReachTheHandl
     EXPECT_EXIT(
         {
             int calls = 0;
-            gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
+            Gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
                 ++calls;
                 // The handler's own dialog fails too: the last resort takes that one.
-                gui::guard([] { throw std::runtime_error("inner"); });
+                Gui::guard([] { throw std::runtime_error("inner"); });
                 return true;
             });
             QEventLoop loop;
-            QTimer::singleShot(0, [] { gui::guard([] { throw std::runtime_error("outer"); }); });
+            QTimer::singleShot(0, [] { Gui::guard([] { throw std::runtime_error("outer"); }); });
             const int status = loop.exec();
             std::_Exit(calls == 1 ? status : 2); // no static destructors under a live application
         },
@@ -92,7 +92,7 @@ TEST(ExceptionGuardDeathTest, WithoutAHandlerTheApplicationQuitsWithStatusOne)
         {
             RecordingHandler declining(false);
             QEventLoop loop;
-            QTimer::singleShot(0, [] { gui::guard([] { throw std::runtime_error("boom"); }); });
+            QTimer::singleShot(0, [] { Gui::guard([] { throw std::runtime_error("boom"); }); });
             std::_Exit(loop.exec()); // no static destructors under a live application
         },
         ::testing::ExitedWithCode(1), "unhandled exception: boom");

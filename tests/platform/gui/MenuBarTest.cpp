@@ -19,9 +19,9 @@ namespace {
 using Log = QStringList;
 
 // The menu bar in small: items with and without AutoEnable, a submenu of each kind.
-std::unique_ptr<gui::MenuBar> makeBar()
+std::unique_ptr<Gui::MenuBar> makeBar()
 {
-    auto bar = std::make_unique<gui::MenuBar>();
+    auto bar = std::make_unique<Gui::MenuBar>();
     bar->addMenu("FileMenu", "&File");
     bar->addItem("FileMenu", "FileNew", "&New", "Cmd+N");
     bar->addItem("FileMenu", "FileSave", "&Save", "Cmd+S");
@@ -39,7 +39,7 @@ std::unique_ptr<gui::MenuBar> makeBar()
 }
 
 // A document window: handlers by name and an enabler, both writing to a log.
-class DocWindow : public QMainWindow, public gui::MenuTarget {
+class DocWindow : public QMainWindow, public Gui::MenuTarget {
 public:
     DocWindow(const QString& title, Log& log) : m_log(log) { setWindowTitle(title); }
     void bind(const QString& name, bool result)
@@ -49,7 +49,7 @@ public:
             return result;
         });
     }
-    void enableMenuItems(gui::MenuBar& bar) override
+    void enableMenuItems(Gui::MenuBar& bar) override
     {
         m_log << windowTitle() + ":enable";
         for (const QString& name : enableNames)
@@ -61,7 +61,7 @@ private:
     Log& m_log;
 };
 
-class AppTarget : public gui::MenuTarget {
+class AppTarget : public Gui::MenuTarget {
 public:
     explicit AppTarget(Log& log) : m_log(log) {}
     void bind(const QString& name, bool result)
@@ -71,7 +71,7 @@ public:
             return result;
         });
     }
-    void enableMenuItems(gui::MenuBar& bar) override
+    void enableMenuItems(Gui::MenuBar& bar) override
     {
         m_log << "app:enable";
         if (bar.find("FileRevertToSaved"))
@@ -93,11 +93,11 @@ TEST(KeyboardShortcut, TranslatesTheMenuNotation)
         {"Cmd++", "Ctrl++"},           {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gui::keySequenceFromShortcut(c.text),
+        EXPECT_EQ(Gui::keySequenceFromShortcut(c.text),
                   QKeySequence::fromString(c.expected, QKeySequence::PortableText))
             << c.text;
-    EXPECT_THROW(gui::keySequenceFromShortcut("Hyper+N"), std::invalid_argument);
-    EXPECT_THROW(gui::keySequenceFromShortcut("Cmd+NoSuchKey"), std::invalid_argument);
+    EXPECT_THROW(Gui::keySequenceFromShortcut("Hyper+N"), std::invalid_argument);
+    EXPECT_THROW(Gui::keySequenceFromShortcut("Cmd+NoSuchKey"), std::invalid_argument);
 }
 
 TEST(MenuBar, FindsItemsByNameWithTheirCaptionsAndShortcuts)
@@ -151,14 +151,14 @@ protected:
         bar->setApplicationTarget(&app);
         back.show();
         front.show(); // shown last: in front
-        ASSERT_EQ(gui::WindowList::instance().frontmost<gui::MenuTarget>(),
-                  static_cast<gui::MenuTarget*>(&front));
+        ASSERT_EQ(Gui::WindowList::instance().frontmost<Gui::MenuTarget>(),
+                  static_cast<Gui::MenuTarget*>(&front));
     }
     Log log;
     AppTarget app{log};
     DocWindow back{"back", log};
     DocWindow front{"front", log};
-    std::unique_ptr<gui::MenuBar> bar;
+    std::unique_ptr<Gui::MenuBar> bar;
 };
 
 TEST_F(MenuDispatch, TheFrontWindowFirstThenTheApplicationThenTheDefault)
@@ -204,13 +204,13 @@ TEST_F(MenuDispatch, ChoosingAnItemDispatchesItAndAnEscapedExceptionIsReported)
     EXPECT_EQ(log, (Log{"app:enable", "front:enable", "front:FileNew"}));
 
     QString reported;
-    const auto previous = gui::setUnhandledExceptionHandler([&](std::exception_ptr e) {
-        reported = gui::describeException(e);
+    const auto previous = Gui::setUnhandledExceptionHandler([&](std::exception_ptr e) {
+        reported = Gui::describeException(e);
         return true;
     });
     front.addMenuHandler("FileSave", []() -> bool { throw std::runtime_error("disk on fire"); });
     bar->item("FileSave")->trigger();
-    gui::setUnhandledExceptionHandler(previous);
+    Gui::setUnhandledExceptionHandler(previous);
     EXPECT_EQ(reported, "disk on fire");
 }
 

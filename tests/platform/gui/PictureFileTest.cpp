@@ -27,7 +27,7 @@
 
 namespace {
 
-using pngchunks::Bytes;
+using PngChunks::Bytes;
 
 constexpr std::chrono::seconds TimeLimit{60};
 
@@ -69,20 +69,20 @@ Bytes sixtyFourOf(const std::string& name)
 {
     const std::string suffix = name.substr(name.rfind('.') + 1);
     if (suffix == "jpg")
-        return jpegfiles::noise(64, 64);
+        return JpegFiles::noise(64, 64);
     if (suffix == "gif")
-        return picturefiles::gif(64, 64, 64 * 64);
+        return PictureFiles::gif(64, 64, 64 * 64);
     if (suffix == "bmp")
-        return picturefiles::bmp(64, 64, 0xFF0000);
+        return PictureFiles::bmp(64, 64, 0xFF0000);
     if (suffix == "ppm")
-        return picturefiles::ppm(64, 64);
+        return PictureFiles::ppm(64, 64);
     if (suffix == "xpm")
-        return picturefiles::text(picturefiles::xpm(64, 64));
+        return PictureFiles::text(PictureFiles::xpm(64, 64));
     if (suffix == "xbm")
-        return picturefiles::text(picturefiles::xbm(64, 64));
+        return PictureFiles::text(PictureFiles::xbm(64, 64));
     if (suffix == "ico")
-        return picturefiles::ico({{64, picturefiles::iconBitmap(64, 32, 0xFF0000)}});
-    return png::encode(*Picture::create(64, 64, 0xFF0000));
+        return PictureFiles::ico({{64, PictureFiles::iconBitmap(64, 32, 0xFF0000)}});
+    return Png::encode(*Picture::create(64, 64, 0xFF0000));
 }
 
 // The hostile files of the decoders' past faults, and those that other readers once took
@@ -94,9 +94,9 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
     constexpr double CpuOver = 1.0;
     constexpr std::uint64_t MemoryOver = 60ull << 20;
     TempDir dir;
-    std::map<std::string, bounded::Run> baselines; // by format and road
-    for (const hostile::File& file : hostile::files()) {
-        if (file.reader == hostile::Reader::Document)
+    std::map<std::string, Bounded::Run> baselines; // by format and road
+    for (const Hostile::File& file : Hostile::files()) {
+        if (file.reader == Hostile::Reader::Document)
             continue;
         const QString path = writeFile(dir, file.name, file.bytes);
         const std::string suffix = file.name.substr(file.name.rfind('.'));
@@ -108,24 +108,24 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
             std::function<std::string()> read, readSixtyFour;
         };
         std::vector<Road> roads{{"file", [&] { return readFile(path); }, [&] { return readFile(sixtyFour); }}};
-        if (file.reader != hostile::Reader::IconFile)
+        if (file.reader != Hostile::Reader::IconFile)
             roads.push_back({"copied " + type.toStdString(), [&] { return readData(type, file.bytes); },
                              [&] { return readData(type, sixtyFourBytes); }});
-        if (file.reader == hostile::Reader::Png)
+        if (file.reader == Hostile::Reader::Png)
             roads.push_back({"copied icon", [&] { return readData(QLatin1String(PictureMimeType), file.bytes); },
                              [&] { return readData(QLatin1String(PictureMimeType), sixtyFourBytes); }});
         for (const Road& road : roads) {
             SCOPED_TRACE(file.name + " as " + road.name);
-            bounded::Run& baseline = baselines[suffix + " " + road.name];
+            Bounded::Run& baseline = baselines[suffix + " " + road.name];
             if (!baseline.finished) {
-                baseline = bounded::run(road.readSixtyFour, TimeLimit);
+                baseline = Bounded::run(road.readSixtyFour, TimeLimit);
                 ASSERT_TRUE(baseline.finished);
             }
-            const bounded::Run run = bounded::run(road.read, TimeLimit);
+            const Bounded::Run run = Bounded::run(road.read, TimeLimit);
             ASSERT_TRUE(run.finished) << "took longer than " << TimeLimit.count() << " s";
             EXPECT_LT(run.cpuSeconds, baseline.cpuSeconds + CpuOver) << "used " << run.cpuSeconds << " s of processor time";
             EXPECT_LT(run.peakBytes, baseline.peakBytes + MemoryOver) << "took " << (run.peakBytes >> 20) << " MiB";
-            if (file.reader != hostile::Reader::IconFile) {
+            if (file.reader != Hostile::Reader::IconFile) {
                 EXPECT_EQ(run.result, file.expected);
             }
         }
@@ -138,7 +138,7 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 // pictures, and one that would need more is refused.
 TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
 {
-    using namespace pngchunks;
+    using namespace PngChunks;
     constexpr std::uint64_t Side = 8192;
     constexpr std::uint64_t OnePicture = Side * Side * 4;
     constexpr std::uint64_t Slack = 64ull << 20;
@@ -162,20 +162,20 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
                chunk("IEND", {})}),
          "8192x8192", OnePicture + Slack},
         // One colour in 46 KB of LZW data.
-        {"frame.gif", picturefiles::gifOfOneColour(Side, Side), "8192x8192", OnePicture + Slack},
-        {"baseline.jpg", jpegfiles::flat(Side, Side, 0x808080), "8192x8192", OnePicture + Slack},
+        {"frame.gif", PictureFiles::gifOfOneColour(Side, Side), "8192x8192", OnePicture + Slack},
+        {"baseline.jpg", JpegFiles::flat(Side, Side, 0x808080), "8192x8192", OnePicture + Slack},
         // The chroma at half resolution: coefficients of three quarters of a picture.
-        {"progressive.jpg", jpegfiles::flat(Side, Side, 0x808080, {.progressive = true}), "8192x8192",
+        {"progressive.jpg", JpegFiles::flat(Side, Side, 0x808080, {.progressive = true}), "8192x8192",
          2 * OnePicture + Slack},
         // The chroma at full resolution: coefficients of one picture and a half.
-        {"progressive-full-chroma.jpg", jpegfiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}),
+        {"progressive-full-chroma.jpg", JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}),
          "refused", 2 * OnePicture + Slack},
     };
     TempDir dir;
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.name);
         const QString path = writeFile(dir, picture.name, picture.bytes);
-        const bounded::Run run = bounded::run([&] { return readFile(path); }, TimeLimit);
+        const Bounded::Run run = Bounded::run([&] { return readFile(path); }, TimeLimit);
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.result, picture.result);
         EXPECT_LT(run.cpuSeconds, CpuLimit);
@@ -197,9 +197,9 @@ QByteArray encodedWithQt(const QImage& image, const char* format)
 // declares more than the largest picture says so.
 TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
 {
-    using namespace pngchunks;
-    using picturefiles::cut;
-    using picturefiles::text;
+    using namespace PngChunks;
+    using PictureFiles::cut;
+    using PictureFiles::text;
     const QString name = QStringLiteral("\u201Cx\u201D");
     const QString damaged = name + " is damaged or incomplete.";
     const QString large = name + " is larger than 8192 x 8192 pixels.";
@@ -207,14 +207,14 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         return QImageReader::supportedImageFormats().contains(format) ? damaged
                                                                       : name + " is " + kind + ", which Quillary cannot open.";
     };
-    const Bytes good = png::encode(*pixelart::picture({"r#", ".b"}));
+    const Bytes good = Png::encode(*PixelArt::picture({"r#", ".b"}));
     Bytes broken = good;
     broken[broken.size() - 20] ^= 0xFF; // inside the image data
-    const Bytes jpeg = jpegfiles::noise(64, 64);
-    const Bytes bmp = picturefiles::bmp(30, 20, 0xFF0000);
-    const Bytes gif = picturefiles::gif(20, 10, 200);
-    const std::string xpm = picturefiles::xpm(20, 10);
-    const Bytes icon = picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0)}, {32, picturefiles::iconBitmap(32, 32, 0)}});
+    const Bytes jpeg = JpegFiles::noise(64, 64);
+    const Bytes bmp = PictureFiles::bmp(30, 20, 0xFF0000);
+    const Bytes gif = PictureFiles::gif(20, 10, 200);
+    const std::string xpm = PictureFiles::xpm(20, 10);
+    const Bytes icon = PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0)}, {32, PictureFiles::iconBitmap(32, 32, 0)}});
     const struct {
         const char* what;
         Bytes bytes;
@@ -225,33 +225,33 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"text", text("plain words, no picture"), PictureFileFailure::NotPicture, name + " is not a picture."},
         {"PNG, too large", join({signature(), header(9000, 1, 8, 0)}), PictureFileFailure::Picture, large},
         {"PNG, damaged", broken, PictureFileFailure::Picture, damaged},
-        {"JPEG, too large", jpegfiles::declaring(jpeg, 0xC0, 9000, 64), PictureFileFailure::Picture, large},
+        {"JPEG, too large", JpegFiles::declaring(jpeg, 0xC0, 9000, 64), PictureFileFailure::Picture, large},
         {"JPEG, cut short", cut(jpeg, jpeg.size() / 2), PictureFileFailure::Picture, damaged},
         {"JPEG, cut in its header", cut(jpeg, 40), PictureFileFailure::Picture, damaged},
-        {"GIF, too large", picturefiles::gif(10, 10, 100, 9000, 9000), PictureFileFailure::Picture, large},
+        {"GIF, too large", PictureFiles::gif(10, 10, 100, 9000, 9000), PictureFileFailure::Picture, large},
         {"GIF, cut short", cut(gif, gif.size() / 2), PictureFileFailure::Picture, damaged},
-        {"GIF, a frame of one pixel", picturefiles::gif(8192, 8192, 1), PictureFileFailure::Picture, damaged},
-        {"BMP, too large", picturefiles::bmpFile(100000, 100000, 24, 0, {}, picturefiles::rows24(4, 1, 0)),
+        {"GIF, a frame of one pixel", PictureFiles::gif(8192, 8192, 1), PictureFileFailure::Picture, damaged},
+        {"BMP, too large", PictureFiles::bmpFile(100000, 100000, 24, 0, {}, PictureFiles::rows24(4, 1, 0)),
          PictureFileFailure::Picture, large},
-        {"BMP, a height of -2^31", picturefiles::bmpFile(16, INT32_MIN, 24, 0, {}, picturefiles::rows24(16, 1, 0)),
+        {"BMP, a height of -2^31", PictureFiles::bmpFile(16, INT32_MIN, 24, 0, {}, PictureFiles::rows24(16, 1, 0)),
          PictureFileFailure::Picture, large},
         {"BMP, cut short", cut(bmp, bmp.size() - 10), PictureFileFailure::Picture, damaged},
         {"BMP, run lengths ended at once",
-         picturefiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
+         PictureFiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
          damaged},
         {"PPM, too large", text("P6 100000 100000 255\n"), PictureFileFailure::Picture, large},
-        {"PPM, cut short", cut(picturefiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
+        {"PPM, cut short", cut(PictureFiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
         // Data enough for its size, which Qt's reader then finds broken.
         {"PGM as text, a sample no number", text("P2 2 2 255\n0 1 2 x"), PictureFileFailure::Picture, damaged},
         {"XPM, too large", text("/* XPM */\nstatic char *p[] = {\n\"100000 100000 1 1\",\n"),
          PictureFileFailure::Picture, large},
         {"XPM, its last row cut", text(xpm.substr(0, xpm.size() - 12)), PictureFileFailure::Picture, damaged},
         {"XBM, no data", text("#define x_width 8\n#define x_height 8\n"), PictureFileFailure::Picture, damaged},
-        {"XBM, a byte short", text(picturefiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
+        {"XBM, a byte short", text(PictureFiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
         {"ICO, its best image cut", cut(icon, icon.size() - 1), PictureFileFailure::Picture, damaged},
         {"ICO, its best image too large",
-         picturefiles::ico({{0, [] {
-                                 Bytes bitmap = picturefiles::iconBitmap(1, 32, 0);
+         PictureFiles::ico({{0, [] {
+                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
                                  bitmap[5] = 0x40; // 16385 wide
                                  return bitmap;
                              }()}}),
@@ -279,14 +279,14 @@ TEST(PictureReading, EachFormatIsRead)
         int width;
         Color colour;
     } cases[] = {
-        {"JPEG", jpegfiles::flat(24, 16, 0xFF0000), 24, 0xFF0000},
-        {"GIF", picturefiles::gif(20, 10, 200), 20, 0xFF0000},
-        {"BMP", picturefiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
-        {"BMP, run lengths", picturefiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, picturefiles::runLengthRows(300, 4)), 300,
+        {"JPEG", JpegFiles::flat(24, 16, 0xFF0000), 24, 0xFF0000},
+        {"GIF", PictureFiles::gif(20, 10, 200), 20, 0xFF0000},
+        {"BMP", PictureFiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
+        {"BMP, run lengths", PictureFiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)), 300,
          0x00FF00},
-        {"PPM", picturefiles::ppm(8, 4, 0x80), 8, 0x808080},
-        {"XPM", picturefiles::text(picturefiles::xpm(20, 10)), 20, 0xFF0000},
-        {"XBM", picturefiles::text(picturefiles::xbm(9, 2)), 9, 0x000000},
+        {"PPM", PictureFiles::ppm(8, 4, 0x80), 8, 0x808080},
+        {"XPM", PictureFiles::text(PictureFiles::xpm(20, 10)), 20, 0xFF0000},
+        {"XBM", PictureFiles::text(PictureFiles::xbm(9, 2)), 9, 0x000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +316,7 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
         own.*property = Picture::create(side, side, side == 256 ? 0x0000FF : 0xFF0000);
     const Bytes ownIco = own.icoData();
 
-    const Bytes pngImage = png::encode(*pixelart::picture({"r#", ".b"}));
+    const Bytes pngImage = Png::encode(*PixelArt::picture({"r#", ".b"}));
     const struct {
         const char* what;
         Bytes file;
@@ -325,18 +325,18 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
     } cases[] = {
         {"the program's own", ownIco, 256, 0x0000FF},
         {"bitmaps, the largest second",
-         picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0xFF0000)}, {48, picturefiles::iconBitmap(48, 4, 0x00FF00)},
-                            {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}, {48, PictureFiles::iconBitmap(48, 4, 0x00FF00)},
+                            {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}}),
          48, 0x00FF00},
         {"a PNG before the largest, a bitmap",
-         picturefiles::ico({{2, pngImage}, {48, picturefiles::iconBitmap(48, 8, 0x00FF00)}}), 48, 0x00FF00},
+         PictureFiles::ico({{2, pngImage}, {48, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}), 48, 0x00FF00},
         {"bitmaps of one size, the deepest last",
-         picturefiles::ico({{32, picturefiles::iconBitmap(32, 4, 0xFF0000)}, {32, picturefiles::iconBitmap(32, 32, 0x0000FF)}}),
+         PictureFiles::ico({{32, PictureFiles::iconBitmap(32, 4, 0xFF0000)}, {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}}),
          32, 0x0000FF},
-        {"a 32-bit bitmap without its AND bitmap", picturefiles::ico({{16, picturefiles::iconBitmap(16, 32, 0x0000FF, false)}}),
+        {"a 32-bit bitmap without its AND bitmap", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0x0000FF, false)}}),
          16, 0x0000FF},
-        {"a cursor", picturefiles::ico({{16, picturefiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
-        {"a PNG", picturefiles::ico({{2, pngImage}}), 2, 0x0000FF},
+        {"a cursor", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
+        {"a PNG", PictureFiles::ico({{2, pngImage}}), 2, 0x0000FF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +353,7 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
 // any other image; an image held as it is comes last, and one too large says so as a file does.
 TEST(PictureReading, CopiedDataIsTakenInTheProgramsOwnFormatFirst)
 {
-    const auto png = [](const char* art) { return asQBytes(png::encode(*pixelart::picture({art}))); };
+    const auto png = [](const char* art) { return asQBytes(Png::encode(*PixelArt::picture({art}))); };
     const QImage held = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         image.fill(Qt::green);
@@ -389,7 +389,7 @@ TEST(PictureReading, CopiedDataIsTakenInTheProgramsOwnFormatFirst)
     // Under the program's own type only its own PNG: a GIF there is damaged, and is not passed
     // over for the PNG data beside it.
     QMimeData gif;
-    gif.setData(QLatin1String(PictureMimeType), asQBytes(picturefiles::gif(2, 2, 4)));
+    gif.setData(QLatin1String(PictureMimeType), asQBytes(PictureFiles::gif(2, 2, 4)));
     gif.setData(QStringLiteral("image/png"), png("b"));
     const auto fromGif = pictureFromData(&gif);
     ASSERT_FALSE(fromGif);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using pixelart::picture;
+using PixelArt::picture;
 
 TEST(PictureImage, APictureWithMaskRoundTripsThroughStraightAlpha)
 {
@@ -13,7 +13,7 @@ TEST(PictureImage, APictureWithMaskRoundTripsThroughStraightAlpha)
                         "g45n"});
     pic->setMask(picture({"#..9",
                           "0#5."}));
-    const QImage image = gui::toQImage(*pic);
+    const QImage image = Gui::toQImage(*pic);
     ASSERT_EQ(image.format(), QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(4, 2));
     EXPECT_EQ(image.pixel(0, 0), qRgba(255, 0, 0, 255)); // black mask: opaque
@@ -21,10 +21,10 @@ TEST(PictureImage, APictureWithMaskRoundTripsThroughStraightAlpha)
     EXPECT_EQ(image.pixel(3, 0), qRgba(0, 0, 255, 255 - 230)); // straight, not premultiplied
     EXPECT_EQ(image.pixel(2, 1), qRgba(128, 128, 128, 255 - 128));
 
-    const PicturePtr back = gui::toPicture(image);
-    EXPECT_EQ(pixelart::art(*back), pixelart::art(*pic));
+    const PicturePtr back = Gui::toPicture(image);
+    EXPECT_EQ(PixelArt::art(*back), PixelArt::art(*pic));
     ASSERT_NE(back->mask(), nullptr);
-    EXPECT_EQ(pixelart::art(*back->mask()), pixelart::art(*pic->mask()));
+    EXPECT_EQ(PixelArt::art(*back->mask()), PixelArt::art(*pic->mask()));
     EXPECT_TRUE(*back == *pic);
 }
 
@@ -32,17 +32,17 @@ TEST(PictureImage, APictureWithoutMaskIsOpaqueAndComesBackWithoutOne)
 {
     auto pic = picture({"r.", "#b", "gn"});
     pic->ensureMask();
-    const QImage ignoring = gui::toQImage(*pic, gui::MaskUse::Ignore);
+    const QImage ignoring = Gui::toQImage(*pic, Gui::MaskUse::Ignore);
     EXPECT_EQ(ignoring.format(), QImage::Format_RGB32);
     pic->removeMask();
-    const QImage image = gui::toQImage(*pic);
+    const QImage image = Gui::toQImage(*pic);
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.pixel(1, 1), qRgb(0, 0, 255));
-    const PicturePtr back = gui::toPicture(image);
+    const PicturePtr back = Gui::toPicture(image);
     EXPECT_EQ(back->mask(), nullptr);
     EXPECT_TRUE(*back == *pic);
-    EXPECT_TRUE(gui::toQImage(*Picture::create(0, 0)).isNull());
-    EXPECT_TRUE(gui::toPicture(QImage())->isEmpty());
+    EXPECT_TRUE(Gui::toQImage(*Picture::create(0, 0)).isNull());
+    EXPECT_TRUE(Gui::toPicture(QImage())->isEmpty());
 }
 
 TEST(PictureImage, OtherFormatsAreReadRowByRow)
@@ -54,7 +54,7 @@ TEST(PictureImage, OtherFormatsAreReadRowByRow)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             rgb.setPixel(x, y, colours[y][x]);
-    const PicturePtr fromRgb = gui::toPicture(rgb);
+    const PicturePtr fromRgb = Gui::toPicture(rgb);
     EXPECT_EQ(fromRgb->mask(), nullptr);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
@@ -63,7 +63,7 @@ TEST(PictureImage, OtherFormatsAreReadRowByRow)
     // Premultiplied pixels come back straight.
     QImage pre(1, 1, QImage::Format_ARGB32_Premultiplied);
     pre.setPixel(0, 0, qPremultiply(qRgba(200, 100, 50, 128)));
-    const PicturePtr fromPre = gui::toPicture(pre);
+    const PicturePtr fromPre = Gui::toPicture(pre);
     ASSERT_NE(fromPre->mask(), nullptr);
     EXPECT_EQ(fromPre->mask()->pixel(0, 0), grey(127));
     EXPECT_NEAR(colorRed(fromPre->pixel(0, 0)), 200, 2);
@@ -93,11 +93,11 @@ TEST(PictureImage, AnImageOfItsOwnIsTakenOverAndASharedOneLeftAlone)
             const bool alpha = format != QImage::Format_RGB32;
             QImage own = image(format);
             const auto* bits = reinterpret_cast<const Color*>(own.constBits());
-            const PicturePtr taken = gui::toPicture(std::move(own), transparency);
+            const PicturePtr taken = Gui::toPicture(std::move(own), transparency);
 
             const QImage held = image(format);
             const QImage before = held.copy();
-            const PicturePtr copied = gui::toPicture(held, transparency);
+            const PicturePtr copied = Gui::toPicture(held, transparency);
             EXPECT_EQ(held, before);
             EXPECT_NE(copied->data(), reinterpret_cast<const Color*>(held.constBits()));
 

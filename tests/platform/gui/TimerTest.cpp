@@ -10,12 +10,12 @@
 
 namespace {
 
-using Mode = gui::Timer::Mode;
+using Mode = Gui::Timer::Mode;
 
 TEST(Timer, SingleModeFiresOnceAndTurnsItselfOff)
 {
     int fired = 0;
-    gui::Timer timer(5, Mode::Single, [&](gui::Timer& t) {
+    Gui::Timer timer(5, Mode::Single, [&](Gui::Timer& t) {
         ++fired;
         EXPECT_EQ(t.mode(), Mode::Off); // already off while its action runs
     });
@@ -29,9 +29,9 @@ TEST(Timer, SingleModeFiresOnceAndTurnsItselfOff)
 TEST(Timer, MultipleModeFiresUntilSwitchedOff)
 {
     int fired = 0;
-    gui::Timer timer;
+    Gui::Timer timer;
     timer.setPeriod(5);
-    timer.setAction([&](gui::Timer& t) {
+    timer.setAction([&](Gui::Timer& t) {
         if (++fired == 3)
             t.setMode(Mode::Off); // as the background recompute stops itself
     });
@@ -47,7 +47,7 @@ TEST(Timer, MultipleModeFiresUntilSwitchedOff)
 TEST(Timer, SettingTheRunningModeAgainDoesNotRestartTheCount)
 {
     int fired = 0;
-    gui::Timer timer(150, Mode::Multiple, [&](gui::Timer&) { ++fired; });
+    Gui::Timer timer(150, Mode::Multiple, [&](Gui::Timer&) { ++fired; });
     // Set every 20 ms, as every change of a document window does; a restart each time would
     // keep the timer from ever firing.
     QElapsedTimer clock;
@@ -63,18 +63,18 @@ TEST(Timer, SettingTheRunningModeAgainDoesNotRestartTheCount)
 TEST(Timer, AnActionThatFailsIsReportedAndTheTimerGoesOn)
 {
     int reported = 0;
-    const auto previous = gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
+    const auto previous = Gui::setUnhandledExceptionHandler([&](std::exception_ptr) {
         ++reported;
         return true;
     });
     int fired = 0;
-    gui::Timer timer(5, Mode::Multiple, [&](gui::Timer&) {
+    Gui::Timer timer(5, Mode::Multiple, [&](Gui::Timer&) {
         ++fired;
         throw std::runtime_error("tick failed");
     });
     const bool twice = QTest::qWaitFor([&] { return fired >= 2; }, 2000);
     timer.setMode(Mode::Off);
-    gui::setUnhandledExceptionHandler(previous);
+    Gui::setUnhandledExceptionHandler(previous);
     EXPECT_TRUE(twice);
     EXPECT_EQ(reported, fired);
 }

@@ -17,25 +17,25 @@ Qt::CursorShape shownShape()
 
 TEST(WaitCursor, IsSetAndResetNotStacked)
 {
-    gui::WaitCursor::set();
-    gui::WaitCursor::set();
-    EXPECT_TRUE(gui::WaitCursor::isSet());
+    Gui::WaitCursor::set();
+    Gui::WaitCursor::set();
+    EXPECT_TRUE(Gui::WaitCursor::isSet());
     EXPECT_EQ(shownShape(), Qt::WaitCursor);
-    gui::WaitCursor::reset();
-    EXPECT_FALSE(gui::WaitCursor::isSet());
+    Gui::WaitCursor::reset();
+    EXPECT_FALSE(Gui::WaitCursor::isSet());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    gui::WaitCursor::reset(); // resetting again does nothing
+    Gui::WaitCursor::reset(); // resetting again does nothing
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(WaitCursor, ResettingLeavesOtherCursorsAlone)
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
-    gui::WaitCursor::reset();
+    Gui::WaitCursor::reset();
     EXPECT_EQ(shownShape(), Qt::CrossCursor);
-    gui::WaitCursor::set();
+    Gui::WaitCursor::set();
     EXPECT_EQ(shownShape(), Qt::WaitCursor);
-    gui::WaitCursor::reset();
+    Gui::WaitCursor::reset();
     EXPECT_EQ(shownShape(), Qt::CrossCursor);
     QGuiApplication::restoreOverrideCursor();
 }
@@ -43,12 +43,12 @@ TEST(WaitCursor, ResettingLeavesOtherCursorsAlone)
 TEST(WaitCursor, AScopeResetsAlsoWhenWorkFails)
 {
     try {
-        gui::WaitCursor::Scope busy;
-        EXPECT_TRUE(gui::WaitCursor::isSet());
+        Gui::WaitCursor::Scope busy;
+        EXPECT_TRUE(Gui::WaitCursor::isSet());
         throw std::runtime_error("work failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_FALSE(gui::WaitCursor::isSet());
+    EXPECT_FALSE(Gui::WaitCursor::isSet());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -28,14 +28,14 @@ protected:
 QStringList titles()
 {
     QStringList out;
-    for (QWidget* w : gui::WindowList::instance().windows())
+    for (QWidget* w : Gui::WindowList::instance().windows())
         out << (w ? w->windowTitle() : QStringLiteral("(null)"));
     return out;
 }
 
 TEST(WindowList, ShowingAndActivatingBringAWindowToTheFront)
 {
-    auto& list = gui::WindowList::instance();
+    auto& list = Gui::WindowList::instance();
     RefusingWindow a("A"), b("B"), c("C");
     a.show();
     b.show();
@@ -58,7 +58,7 @@ TEST(WindowList, ShowingAndActivatingBringAWindowToTheFront)
 
 TEST(WindowList, BringingAMinimizedWindowToTheFrontRestoresIt)
 {
-    auto& list = gui::WindowList::instance();
+    auto& list = Gui::WindowList::instance();
     RefusingWindow a("A"), b("B");
     a.show();
     b.show();
@@ -73,7 +73,7 @@ TEST(WindowList, BringingAMinimizedWindowToTheFrontRestoresIt)
 
 TEST(WindowList, HiddenWindowsCountUntilTheyClose)
 {
-    auto& list = gui::WindowList::instance();
+    auto& list = Gui::WindowList::instance();
     RefusingWindow shown("Shown"), hidden("Hidden");
     shown.show();
     list.add(&hidden); // made hidden: listed at the back, not shown
@@ -104,7 +104,7 @@ TEST(WindowList, HiddenWindowsCountUntilTheyClose)
 
 TEST(WindowList, DestroyedWindowsLeaveAndPopupsNeverJoin)
 {
-    auto& list = gui::WindowList::instance();
+    auto& list = Gui::WindowList::instance();
     auto* doomed = new RefusingWindow("Doomed");
     RefusingWindow kept("Kept");
     doomed->show();

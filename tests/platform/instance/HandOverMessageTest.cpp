@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-using handover::ReadState;
+using HandOver::ReadState;
 
 namespace {
 
@@ -15,8 +15,8 @@ std::vector<std::string> filesOf(const std::vector<std::string>& messages)
 {
     std::vector<std::string> files;
     for (const std::string& message : messages) {
-        EXPECT_LE(message.size(), handover::MaxMessageBytes);
-        const handover::ReadResult read = handover::readMessage(message);
+        EXPECT_LE(message.size(), HandOver::MaxMessageBytes);
+        const HandOver::ReadResult read = HandOver::readMessage(message);
         EXPECT_EQ(read.state, ReadState::Complete) << read.error;
         files.insert(files.end(), read.files.begin(), read.files.end());
     }
@@ -30,7 +30,7 @@ TEST(HandOverMessage, FilesArriveAbsoluteAndInOrderWhateverTheirNames)
     const std::vector<std::string> named = {
         "doc.qlr", "/pictures/a.png", "sub/../b.png", "line\nbreak.png", "back\\slash\\n.png",
         "/caf\xC3\xA9 \xFF.png", ""};
-    const handover::Encoded encoded = handover::encodeFiles(named, "/home/ann");
+    const HandOver::Encoded encoded = HandOver::encodeFiles(named, "/home/ann");
     ASSERT_EQ(encoded.messages.size(), 1u);
     EXPECT_TRUE(encoded.tooLong.empty());
     // One line a path: the line break inside a name is written as an escape.
@@ -40,14 +40,14 @@ TEST(HandOverMessage, FilesArriveAbsoluteAndInOrderWhateverTheirNames)
               (std::vector<std::string>{"/home/ann/doc.qlr", "/pictures/a.png", "/home/ann/sub/../b.png",
                                         "/home/ann/line\nbreak.png", "/home/ann/back\\slash\\n.png",
                                         "/caf\xC3\xA9 \xFF.png", "/home/ann/"}));
-    EXPECT_EQ(filesOf(handover::encodeFiles({"x.png"}, "/").messages), std::vector<std::string>{"/x.png"});
+    EXPECT_EQ(filesOf(HandOver::encodeFiles({"x.png"}, "/").messages), std::vector<std::string>{"/x.png"});
 }
 
 TEST(HandOverMessage, NoFilesAskForANewWindow)
 {
-    const handover::Encoded encoded = handover::encodeFiles({}, "/home/ann");
+    const HandOver::Encoded encoded = HandOver::encodeFiles({}, "/home/ann");
     ASSERT_EQ(encoded.messages, std::vector<std::string>{"\n"});
-    const handover::ReadResult read = handover::readMessage("\n");
+    const HandOver::ReadResult read = HandOver::readMessage("\n");
     EXPECT_EQ(read.state, ReadState::Complete);
     EXPECT_TRUE(read.files.empty());
 }
@@ -59,23 +59,23 @@ TEST(HandOverMessage, ManyFilesGoInSeveralMessagesAndAPathTooLongIsLeftOut)
     std::vector<std::string> files;
     for (int i = 0; i < 1000; ++i)
         files.push_back("/pictures/" + std::string(100, 'a' + i % 26) + std::to_string(i) + ".png");
-    const std::string huge = "/" + std::string(handover::MaxMessageBytes, 'h');
+    const std::string huge = "/" + std::string(HandOver::MaxMessageBytes, 'h');
     files.insert(files.begin() + 500, huge);
-    const handover::Encoded encoded = handover::encodeFiles(files, "/");
+    const HandOver::Encoded encoded = HandOver::encodeFiles(files, "/");
     EXPECT_EQ(encoded.messages.size(), 2u);
     EXPECT_EQ(encoded.tooLong, std::vector<std::string>{huge});
     files.erase(files.begin() + 500);
     EXPECT_EQ(filesOf(encoded.messages), files);
 
     // Only names too long: no message at all, rather than a request for a new window.
-    const handover::Encoded none = handover::encodeFiles({huge}, "/");
+    const HandOver::Encoded none = HandOver::encodeFiles({huge}, "/");
     EXPECT_TRUE(none.messages.empty());
     EXPECT_EQ(none.tooLong.size(), 1u);
 }
 
 TEST(HandOverMessage, AMessageIsTakenWholeOrRefused)
 {
-    const std::string longest(handover::MaxMessageBytes, '/');
+    const std::string longest(HandOver::MaxMessageBytes, '/');
     const struct {
         std::string received;
         ReadState state;
@@ -96,12 +96,12 @@ TEST(HandOverMessage, AMessageIsTakenWholeOrRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.received.substr(0, 40));
-        const handover::ReadResult read = handover::readMessage(c.received);
+        const HandOver::ReadResult read = HandOver::readMessage(c.received);
         EXPECT_EQ(read.state, c.state);
         EXPECT_EQ(read.error, c.error);
         if (c.state != ReadState::Complete) {
             EXPECT_TRUE(read.files.empty());
         }
     }
-    EXPECT_EQ(handover::readMessage("/a.png\n/b.png\n\n").files, (std::vector<std::string>{"/a.png", "/b.png"}));
+    EXPECT_EQ(HandOver::readMessage("/a.png\n/b.png\n\n").files, (std::vector<std::string>{"/a.png", "/b.png"}));
 }

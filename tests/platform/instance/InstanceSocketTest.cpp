@@ -49,19 +49,19 @@ TEST(InstanceSocket, TheSocketIsNamedByPlatformAndTheCanonicalDisplay)
         {"offscreen", "", "quillary-offscreen"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(instancesocket::socketName(c.platform, c.display), c.name) << c.display;
+        EXPECT_EQ(InstanceSocket::socketName(c.platform, c.display), c.name) << c.display;
 
     // A display too long for a file name is named by its hash.
-    const std::string longer = instancesocket::socketName("wayland", std::string(200, 'w'));
-    EXPECT_EQ(longer, "quillary-wayland-" + instancesocket::hashName(std::string(200, 'w')));
-    EXPECT_NE(longer, instancesocket::socketName("wayland", std::string(201, 'w')));
+    const std::string longer = InstanceSocket::socketName("wayland", std::string(200, 'w'));
+    EXPECT_EQ(longer, "quillary-wayland-" + InstanceSocket::hashName(std::string(200, 'w')));
+    EXPECT_NE(longer, InstanceSocket::socketName("wayland", std::string(201, 'w')));
 }
 
 // The platform and display a start names its socket by: the one Qt is asked for, or the one it
 // picks for the session, and the arguments Qt takes for them.
 TEST(InstanceSocket, TheEnvironmentAndQtsArgumentsNameTheDisplay)
 {
-    using Environment = instancesocket::DisplayEnvironment;
+    using Environment = InstanceSocket::DisplayEnvironment;
     const auto with = [](std::string platform, std::string x, std::string wayland, std::string session,
                          std::string desktop) {
         Environment e;
@@ -88,18 +88,18 @@ TEST(InstanceSocket, TheEnvironmentAndQtsArgumentsNameTheDisplay)
         {with("offscreen", ":1", "wayland-1", "", ""), "quillary-offscreen"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(instancesocket::socketName(c.environment), c.name)
+        EXPECT_EQ(InstanceSocket::socketName(c.environment), c.name)
             << c.environment.platform << " " << c.environment.xDisplay << " " << c.environment.waylandDisplay;
 
     const char* const previousPlatform = std::getenv("QT_QPA_PLATFORM");
     const std::string platform = previousPlatform ? previousPlatform : "";
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char* args[] = {"doc.qlr", "-platform", "xcb", "--display", "unix:7.0", "-display"};
-    const Environment e = instancesocket::displayEnvironment(6, args);
+    const Environment e = InstanceSocket::displayEnvironment(6, args);
     EXPECT_EQ(e.platform, "xcb");
     EXPECT_EQ(e.xDisplay, "unix:7.0");
-    EXPECT_EQ(instancesocket::socketName(e), "quillary-xcb-:7");
-    EXPECT_EQ(instancesocket::socketName(instancesocket::displayEnvironment(1, args)), "quillary-offscreen");
+    EXPECT_EQ(InstanceSocket::socketName(e), "quillary-xcb-:7");
+    EXPECT_EQ(InstanceSocket::socketName(InstanceSocket::displayEnvironment(1, args)), "quillary-offscreen");
     if (previousPlatform)
         ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     else
@@ -125,7 +125,7 @@ TEST(InstanceSocket, TheFolderIsTheUsersOwn)
         {nullptr, nullptr, nullptr, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(instancesocket::socketFolder(c.runtime, c.cache, c.home), c.folder)
+        EXPECT_EQ(InstanceSocket::socketFolder(c.runtime, c.cache, c.home), c.folder)
             << (c.runtime ? c.runtime : "-") << " " << (c.cache ? c.cache : "-");
 }
 
@@ -135,13 +135,13 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
     const uid_t me = ::geteuid();
     // Missing folders above it are made too, closed to others.
     const fs::path made = dir.path / "cache" / "quillary";
-    EXPECT_EQ(instancesocket::preparePrivateFolder(made.string(), me), "");
+    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), "");
     for (const fs::path& folder : {made, made.parent_path()}) {
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
-    EXPECT_EQ(instancesocket::preparePrivateFolder(made.string(), me), ""); // there already
+    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), ""); // there already
 
     fs::create_directory(dir.path / "open");
     fs::permissions(dir.path / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -160,7 +160,7 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
          "the folder " + (dir.path / "file" / "quillary").string() + " cannot be made: not a directory"},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(instancesocket::preparePrivateFolder(c.folder.string(), c.uid), c.error);
+        EXPECT_EQ(InstanceSocket::preparePrivateFolder(c.folder.string(), c.uid), c.error);
 }
 
 TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
@@ -168,13 +168,13 @@ TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
     TempDir dir;
     const std::string path = (dir.path / "quillary-offscreen.lock").string();
     {
-        const instancesocket::StartLock first(path, 0);
+        const InstanceSocket::StartLock first(path, 0);
         ASSERT_TRUE(first.locked()) << first.error();
-        const instancesocket::StartLock second(path, 50);
+        const InstanceSocket::StartLock second(path, 50);
         EXPECT_FALSE(second.locked());
         EXPECT_EQ(second.error(), "another start held the lock file " + path + " for too long");
     }
-    const instancesocket::StartLock after(path, 0);
+    const InstanceSocket::StartLock after(path, 0);
     EXPECT_TRUE(after.locked()) << after.error();
 }
 
@@ -183,7 +183,7 @@ namespace {
 // Connects to the socket name in folder; true when a listener took the connection.
 bool connectsTo(const std::string& folder, const std::string& name)
 {
-    const instancesocket::SocketAddress address(folder, name);
+    const InstanceSocket::SocketAddress address(folder, name);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const bool connected = address.valid() && ::connect(fd, address.address(), address.length()) == 0;
     ::close(fd);
@@ -231,13 +231,13 @@ TEST(InstanceSocket, TheSocketReplacesAStaleOneAndIsRemovedOnlyWhileItIsOurs)
     const std::string folder = dir.path.string();
     const std::string name = "quillary-offscreen";
     {
-        const instancesocket::ListeningSocket killed = instancesocket::listenAt(folder, name, "quillary-1");
+        const InstanceSocket::ListeningSocket killed = InstanceSocket::listenAt(folder, name, "quillary-1");
         ASSERT_GE(killed.fd, 0) << killed.error;
         ::close(killed.fd); // the files stay, and nobody listens
     }
     EXPECT_FALSE(connectsTo(folder, name));
 
-    const instancesocket::ListeningSocket first = instancesocket::listenAt(folder, name, "quillary-2");
+    const InstanceSocket::ListeningSocket first = InstanceSocket::listenAt(folder, name, "quillary-2");
     ASSERT_GE(first.fd, 0) << first.error;
     for (const char* file : {"quillary-offscreen", "quillary-2"}) {
         struct stat info {};
@@ -248,12 +248,12 @@ TEST(InstanceSocket, TheSocketReplacesAStaleOneAndIsRemovedOnlyWhileItIsOurs)
     }
     EXPECT_TRUE(connectsTo(folder, name));
 
-    const instancesocket::ListeningSocket second = instancesocket::listenAt(folder, name, "quillary-3");
+    const InstanceSocket::ListeningSocket second = InstanceSocket::listenAt(folder, name, "quillary-3");
     ASSERT_GE(second.fd, 0) << second.error;
-    instancesocket::removeIfOurs(folder, name, "quillary-2", first);
+    InstanceSocket::removeIfOurs(folder, name, "quillary-2", first);
     EXPECT_TRUE(connectsTo(folder, name)); // the second's, still there
     EXPECT_FALSE(fs::exists(dir.path / "quillary-2"));
-    instancesocket::removeIfOurs(folder, name, "quillary-3", second);
+    InstanceSocket::removeIfOurs(folder, name, "quillary-3", second);
     EXPECT_FALSE(fs::exists(dir.path / name));
     // Only the own name of the killed program is left, and it goes once no process has its id.
     std::vector<std::string> left;
@@ -265,7 +265,7 @@ TEST(InstanceSocket, TheSocketReplacesAStaleOneAndIsRemovedOnlyWhileItIsOurs)
         ::_exit(0);
     ::waitpid(ended, nullptr, 0);
     fs::rename(dir.path / "quillary-1", dir.path / ("quillary-" + std::to_string(ended)));
-    instancesocket::removeLeftOwnNames(folder);
+    InstanceSocket::removeLeftOwnNames(folder);
     EXPECT_EQ(fs::directory_iterator(dir.path), fs::directory_iterator());
     ::close(first.fd);
     ::close(second.fd);
@@ -287,18 +287,18 @@ TEST(InstanceSocket, ALongFolderWorksAsAShortOneDoes)
             folder += '/' + std::string(part, char('a' + folder.size() % 26));
         }
         SCOPED_TRACE(folder.size());
-        ASSERT_EQ(instancesocket::preparePrivateFolder(folder, ::geteuid()), "");
-        const instancesocket::ListeningSocket listening =
-            instancesocket::listenAt(folder, name, instancesocket::ownSocketName());
+        ASSERT_EQ(InstanceSocket::preparePrivateFolder(folder, ::geteuid()), "");
+        const InstanceSocket::ListeningSocket listening =
+            InstanceSocket::listenAt(folder, name, InstanceSocket::ownSocketName());
         ASSERT_GE(listening.fd, 0) << listening.error;
         Taken taken;
         {
             const InstanceServer server(listening.fd, taken.callbacks(), 4000);
-            EXPECT_EQ(instancesocket::offer(folder, name, "/a.png\n\n", 2000), instancesocket::Offer::Taken);
+            EXPECT_EQ(InstanceSocket::offer(folder, name, "/a.png\n\n", 2000), InstanceSocket::Offer::Taken);
             EXPECT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
         }
-        EXPECT_EQ(instancesocket::offer(folder, name, "\n", 2000), instancesocket::Offer::NoProgram);
-        instancesocket::removeIfOurs(folder, name, instancesocket::ownSocketName(), listening);
+        EXPECT_EQ(InstanceSocket::offer(folder, name, "\n", 2000), InstanceSocket::Offer::NoProgram);
+        InstanceSocket::removeIfOurs(folder, name, InstanceSocket::ownSocketName(), listening);
     }
 }
 
@@ -308,24 +308,24 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
 {
     TempDir dir;
     const std::string folder = dir.path.string();
-    const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
     ASSERT_GE(listening.fd, 0) << listening.error;
     std::atomic<bool> quitting = false;
     Taken taken;
     const InstanceServer server(listening.fd, taken.callbacks([&] { return !quitting.load(); }), 4000);
 
-    EXPECT_EQ(instancesocket::offer(folder, "s", "/a.png\n/b\\nc.png\n\n", 2000), instancesocket::Offer::Taken);
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n/b\\nc.png\n\n", 2000), InstanceSocket::Offer::Taken);
     ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
     EXPECT_EQ(taken.files[0], (std::vector<std::string>{"/a.png", "/b\nc.png"}));
 
     // A start that reads the answer and goes without its word.
-    const instancesocket::SocketAddress address(folder, "s");
+    const InstanceSocket::SocketAddress address(folder, "s");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(fd, address.address(), address.length()), 0);
     ASSERT_EQ(::send(fd, "/c.png\n\n", 8, MSG_NOSIGNAL), 8);
     char answer[3];
     ASSERT_EQ(::recv(fd, answer, 3, MSG_WAITALL), 3);
-    EXPECT_EQ(std::string(answer, 3), handover::Accepted);
+    EXPECT_EQ(std::string(answer, 3), HandOver::Accepted);
     ::close(fd);
     EXPECT_TRUE(taken.waitUntil([&] { return !taken.logged.empty(); }));
     EXPECT_EQ(taken.logged, std::vector<std::string>{
@@ -333,7 +333,7 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
 
     quitting = true;
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(instancesocket::offer(folder, "s", "/d.png\n\n", 2000), instancesocket::Offer::Closed);
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/d.png\n\n", 2000), InstanceSocket::Offer::Closed);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::lock_guard lock(taken.mutex);
@@ -352,7 +352,7 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     const pid_t program = ::fork();
     if (program == 0) {
         // The running program: it writes each file it takes to the pipe.
-        const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+        const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
         InstanceServer server(listening.fd,
                               {{},
                                [&](std::vector<std::string> files) {
@@ -367,12 +367,12 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     }
     char ready[6];
     ASSERT_EQ(::read(report[0], ready, 6), 6);
-    ASSERT_TRUE(stoppedprocess::stop(program));
+    ASSERT_TRUE(StoppedProcess::stop(program));
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(instancesocket::offer(folder, "s", "/late.png\n\n", 300), instancesocket::Offer::NoAnswer);
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/late.png\n\n", 300), InstanceSocket::Offer::NoAnswer);
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
     ASSERT_EQ(::kill(program, SIGCONT), 0);
-    EXPECT_EQ(instancesocket::offer(folder, "s", "/on.png\n\n", 5000), instancesocket::Offer::Taken);
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/on.png\n\n", 5000), InstanceSocket::Offer::Taken);
     pollfd readable{report[0], POLLIN, 0};
     std::string files;
     char c;
@@ -392,7 +392,7 @@ TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
 {
     TempDir dir;
     const std::string folder = dir.path.string();
-    const instancesocket::ListeningSocket listening = instancesocket::listenAt(folder, "s", "own");
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
     ASSERT_GE(listening.fd, 0) << listening.error;
     int asked = 0;
     Taken taken;
@@ -402,7 +402,7 @@ TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
         return true;
     }), 4000);
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(instancesocket::offer(folder, "s", "/a.png\n\n", 200), instancesocket::Offer::Taken);
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 200), InstanceSocket::Offer::Taken);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -414,8 +414,8 @@ TEST(InstanceSocket, APeerIsKnownByItsUserId)
 {
     int ends[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    EXPECT_EQ(instancesocket::peerUserId(ends[0]), ::geteuid());
+    EXPECT_EQ(InstanceSocket::peerUserId(ends[0]), ::geteuid());
     ::close(ends[0]);
     ::close(ends[1]);
-    EXPECT_EQ(instancesocket::peerUserId(-1), std::nullopt);
+    EXPECT_EQ(InstanceSocket::peerUserId(-1), std::nullopt);
 }

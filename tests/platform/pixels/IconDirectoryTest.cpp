@@ -8,14 +8,14 @@
 
 namespace {
 
-using namespace picturefiles;
+using namespace PictureFiles;
 
 Bytes pngOf(std::int32_t side, bool withMask)
 {
     auto picture = Picture::create(side, side, 0xFF0000);
     if (withMask)
         picture->ensureMask();
-    return png::encode(*picture);
+    return Png::encode(*picture);
 }
 
 // An icon file gives its largest image, of equal sizes the one with the most colour depth, the
@@ -42,7 +42,7 @@ TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes file = ico(c.images);
-        const std::optional<icondirectory::Entry> best = icondirectory::bestImage(file);
+        const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(file);
         ASSERT_EQ(best.has_value(), c.best.has_value());
         if (best) {
             EXPECT_EQ(best->index, *c.best);
@@ -59,13 +59,13 @@ TEST(IconDirectory, AFileCutShortGivesNoImage)
     const Bytes file = ico({{16, iconBitmap(16, 32, 0)}, {0, pngOf(256, true)}});
     for (const std::size_t size : {file.size() - 1, std::size_t{6 + 16 + 8}, std::size_t{5}}) {
         SCOPED_TRACE(size);
-        EXPECT_FALSE(icondirectory::bestImage(cut(file, size)).has_value());
+        EXPECT_FALSE(IconDirectory::bestImage(cut(file, size)).has_value());
         bool whole = true;
-        icondirectory::entries(cut(file, size), &whole);
+        IconDirectory::entries(cut(file, size), &whole);
         EXPECT_FALSE(whole);
     }
     bool whole = false;
-    EXPECT_EQ(icondirectory::entries(file, &whole).size(), 2u);
+    EXPECT_EQ(IconDirectory::entries(file, &whole).size(), 2u);
     EXPECT_TRUE(whole);
 }
 

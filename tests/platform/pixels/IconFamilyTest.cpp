@@ -44,7 +44,7 @@ TEST(IconFamilyRunLength, RoundTripsWithinTheRunLimits)
     }
     for (const Bytes& input : inputs) {
         Bytes packed;
-        icns::appendRunLength(input.data(), input.size(), packed);
+        Icns::appendRunLength(input.data(), input.size(), packed);
         std::vector<std::size_t> literals, repeats;
         ASSERT_EQ(unpack(packed, &literals, &repeats), input);
         ASSERT_NE(packed[0], 0) << "the data must not begin with 00";
@@ -57,7 +57,7 @@ TEST(IconFamilyRunLength, RoundTripsWithinTheRunLimits)
     }
     Bytes packed;
     const Bytes flat(1000, 9);
-    icns::appendRunLength(flat.data(), flat.size(), packed);
+    Icns::appendRunLength(flat.data(), flat.size(), packed);
     EXPECT_LE(packed.size(), 16u); // a flat plane packs into repeats
 }
 
@@ -82,19 +82,19 @@ TEST(IconFamily, LaysOutElementsWithTheirMasks)
     ASSERT_TRUE(family.setIconImage(Picture(16, 16), nullptr));
     ASSERT_TRUE(family.setIconImage(small, &mask)); // replaces the first 16-pixel picture
     const Bytes b = family.Data();
-    ASSERT_EQ(byteorder::getBE32(b, 4), b.size());
+    ASSERT_EQ(ByteOrder::getBE32(b, 4), b.size());
     // "is32": every plane a single repeat run of 130, 126 (two controls each)
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "is32");
-    const std::uint32_t is32 = byteorder::getBE32(b, 12);
+    const std::uint32_t is32 = ByteOrder::getBE32(b, 12);
     EXPECT_EQ(is32, 8u + 3 * 4);
     EXPECT_EQ((Bytes{b[16], b[17], b[18], b[19]}), (Bytes{255, 0, 251, 0}));
     const std::size_t s8mk = 8 + is32;
     EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(s8mk), b.begin() + static_cast<std::ptrdiff_t>(s8mk) + 4), "s8mk");
-    EXPECT_EQ(byteorder::getBE32(b, s8mk + 4), 264u);
+    EXPECT_EQ(ByteOrder::getBE32(b, s8mk + 4), 264u);
     EXPECT_EQ((Bytes{b[s8mk + 8], b[s8mk + 11]}), (Bytes{255, 55}));
     const std::size_t ic09 = s8mk + 264;
     EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(ic09), b.begin() + static_cast<std::ptrdiff_t>(ic09) + 4), "ic09");
-    const auto decoded = png::decode({b.data() + ic09 + 8, b.size() - ic09 - 8}).valueOr(nullptr);
+    const auto decoded = Png::decode({b.data() + ic09 + 8, b.size() - ic09 - 8}).valueOr(nullptr);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 512);
     EXPECT_EQ(decoded->pixel(100, 100), 0x00FF00u);

@@ -7,16 +7,16 @@
 
 namespace {
 
-using namespace jpegfiles;
+using namespace JpegFiles;
 
-const char* name(jpeg::Failure f)
+const char* name(Jpeg::Failure f)
 {
     switch (f) {
-    case jpeg::Failure::None: return "read";
-    case jpeg::Failure::Damaged: return "damaged";
-    case jpeg::Failure::TooLarge: return "too large";
-    case jpeg::Failure::OutOfMemory: return "out of memory";
-    case jpeg::Failure::Unsupported: return "unsupported";
+    case Jpeg::Failure::None: return "read";
+    case Jpeg::Failure::Damaged: return "damaged";
+    case Jpeg::Failure::TooLarge: return "too large";
+    case Jpeg::Failure::OutOfMemory: return "out of memory";
+    case Jpeg::Failure::Unsupported: return "unsupported";
     }
     return "?";
 }
@@ -56,7 +56,7 @@ TEST(JpegCodec, EachFormDecodesToItsColours)
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.what);
-        const auto decoded = jpeg::decode(squares(form.options));
+        const auto decoded = Jpeg::decode(squares(form.options));
         ASSERT_TRUE(decoded) << name(decoded.why());
         const PicturePtr& picture = *decoded;
         ASSERT_NE(picture, nullptr);
@@ -92,42 +92,42 @@ TEST(JpegCodec, DamagedImagesAreRefused)
     const struct {
         const char* what;
         Bytes bytes;
-        jpeg::Failure failure;
+        Jpeg::Failure failure;
     } cases[] = {
-        {"whole", baseline, jpeg::Failure::None},
+        {"whole", baseline, Jpeg::Failure::None},
         {"whole, another program's bytes after it", withAfter(baseline, {'E', 'X', 'T', 'R', 'A'}),
-         jpeg::Failure::None},
-        {"cut in its header", Bytes(baseline.begin(), baseline.begin() + 100), jpeg::Failure::Damaged},
-        {"cut after its scan header", cutAfterScanHeader(baseline), jpeg::Failure::Damaged},
+         Jpeg::Failure::None},
+        {"cut in its header", Bytes(baseline.begin(), baseline.begin() + 100), Jpeg::Failure::Damaged},
+        {"cut after its scan header", cutAfterScanHeader(baseline), Jpeg::Failure::Damaged},
         {"cut in half", Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(baseline.size() / 2)),
-         jpeg::Failure::Damaged},
-        {"without its end marker", withoutEnd(baseline), jpeg::Failure::Damaged},
+         Jpeg::Failure::Damaged},
+        {"without its end marker", withoutEnd(baseline), Jpeg::Failure::Damaged},
         {"progressive, cut in its fourth scan",
          Bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(scanHeaders(progressive)[3] + 40)),
-         jpeg::Failure::Damaged},
-        {"progressive, without its end marker", withoutEnd(progressive), jpeg::Failure::Damaged},
+         Jpeg::Failure::Damaged},
+        {"progressive, without its end marker", withoutEnd(progressive), Jpeg::Failure::Damaged},
         {"stray bytes between its tables and its scan", [&] {
              Bytes b = baseline;
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(markerAt(b, 0xDA)), {1, 2, 3});
              return b;
          }(),
-         jpeg::Failure::Damaged},
-        {"declaring 8192 square", declaring(baseline, 0xC0, 8192, 8192), jpeg::Failure::Damaged},
+         Jpeg::Failure::Damaged},
+        {"declaring 8192 square", declaring(baseline, 0xC0, 8192, 8192), Jpeg::Failure::Damaged},
         {"progressive, declaring 8192 square, cut after its scan header",
-         cutAfterScanHeader(declaring(progressive, 0xC2, 8192, 8192)), jpeg::Failure::Damaged},
-        {"declaring 8193 wide", declaring(baseline, 0xC0, 8193, 64), jpeg::Failure::TooLarge},
-        {"declaring no height", declaring(baseline, 0xC0, 64, 0), jpeg::Failure::Damaged},
+         cutAfterScanHeader(declaring(progressive, 0xC2, 8192, 8192)), Jpeg::Failure::Damaged},
+        {"declaring 8193 wide", declaring(baseline, 0xC0, 8193, 64), Jpeg::Failure::TooLarge},
+        {"declaring no height", declaring(baseline, 0xC0, 64, 0), Jpeg::Failure::Damaged},
         {"a scan for every coefficient of a colour image",
          flat(16, 16, 0x808080, {.progressive = true, .subsampled = false, .scanPerCoefficient = true}),
-         jpeg::Failure::Unsupported},
-        {"no JPEG", Bytes{'J', 'F', 'I', 'F'}, jpeg::Failure::Damaged},
+         Jpeg::Failure::Unsupported},
+        {"no JPEG", Bytes{'J', 'F', 'I', 'F'}, Jpeg::Failure::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto decoded = jpeg::decode(c.bytes);
-        const jpeg::Failure failure = decoded ? jpeg::Failure::None : decoded.why();
+        const auto decoded = Jpeg::decode(c.bytes);
+        const Jpeg::Failure failure = decoded ? Jpeg::Failure::None : decoded.why();
         EXPECT_STREQ(name(failure), name(c.failure));
-        EXPECT_EQ(decoded && *decoded != nullptr, c.failure == jpeg::Failure::None);
+        EXPECT_EQ(decoded && *decoded != nullptr, c.failure == Jpeg::Failure::None);
     }
 }
 
@@ -135,10 +135,10 @@ TEST(JpegCodec, DamagedImagesAreRefused)
 TEST(JpegCodec, ASideLargerThanAskedIsRefused)
 {
     const Bytes bytes = flat(40, 20, 0x808080);
-    const auto tooLarge = jpeg::decode(bytes, 39);
+    const auto tooLarge = Jpeg::decode(bytes, 39);
     ASSERT_FALSE(tooLarge);
-    EXPECT_EQ(tooLarge.why(), jpeg::Failure::TooLarge);
-    EXPECT_TRUE(jpeg::decode(bytes, 40));
+    EXPECT_EQ(tooLarge.why(), Jpeg::Failure::TooLarge);
+    EXPECT_TRUE(Jpeg::decode(bytes, 40));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes joined(const std::vector<paralleldeflate::Part>& parts)
+Bytes joined(const std::vector<ParallelDeflate::Part>& parts)
 {
     Bytes out;
     for (const auto& part : parts)
@@ -57,7 +57,7 @@ TEST(ParallelDeflate, PiecesAreWholeUnitsOfAboutTheirSize)
         {3 * (64u << 10), 3 * (64u << 10), 1}, // never less than one unit
     };
     for (const Case& c : cases) {
-        const std::vector<std::size_t> ends = paralleldeflate::pieceEnds(c.size, c.unit);
+        const std::vector<std::size_t> ends = ParallelDeflate::pieceEnds(c.size, c.unit);
         ASSERT_EQ(ends.size(), c.pieces) << c.size;
         EXPECT_EQ(ends.back(), c.size);
         for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
@@ -72,7 +72,7 @@ TEST(ParallelDeflate, ThePiecesJoinIntoOneStreamThatInflatesToTheData)
     const Bytes data = mixedData(700000);
     const std::vector<std::size_t> layouts[] = {
         {data.size()},                           // one piece
-        paralleldeflate::pieceEnds(data.size(), 1000),
+        ParallelDeflate::pieceEnds(data.size(), 1000),
         {1, 70000, 70000, data.size()},          // a piece of one byte and an empty one
     };
     struct Setting {
@@ -80,14 +80,14 @@ TEST(ParallelDeflate, ThePiecesJoinIntoOneStreamThatInflatesToTheData)
     } settings[] = {{1, Z_DEFAULT_STRATEGY}, {6, Z_RLE}, {9, Z_FILTERED}, {0, Z_DEFAULT_STRATEGY}, {1, Z_HUFFMAN_ONLY}};
     for (const auto& ends : layouts)
         for (const Setting& s : settings) {
-            const Bytes stream = joined(paralleldeflate::compress(data, ends, s.level, s.strategy));
+            const Bytes stream = joined(ParallelDeflate::compress(data, ends, s.level, s.strategy));
             EXPECT_EQ(inflated(stream, data.size()), data) << ends.size() << " pieces, level " << s.level;
             // The header is zlib's own for the level.
             EXPECT_EQ((stream[0] * 256 + stream[1]) % 31, 0);
         }
     const Bytes empty;
     const std::size_t none[] = {0};
-    EXPECT_EQ(inflated(joined(paralleldeflate::compress(empty, none, 1, Z_RLE)), 0), empty);
+    EXPECT_EQ(inflated(joined(ParallelDeflate::compress(empty, none, 1, Z_RLE)), 0), empty);
 }
 
 // Each piece looks back into the data before it, so repeats across a piece's start still
@@ -102,14 +102,14 @@ TEST(ParallelDeflate, RepeatsAcrossPiecesCompressAndTheBytesAreAlwaysTheSame)
     for (int i = 0; i < 40; ++i)
         data.insert(data.end(), block.begin(), block.end());
     const std::size_t whole[] = {data.size()};
-    const std::vector<std::size_t> ends = paralleldeflate::pieceEnds(data.size(), 100);
+    const std::vector<std::size_t> ends = ParallelDeflate::pieceEnds(data.size(), 100);
     ASSERT_GE(ends.size(), 8u);
-    const Bytes single = joined(paralleldeflate::compress(data, whole, 1, Z_DEFAULT_STRATEGY));
-    const Bytes pieces = joined(paralleldeflate::compress(data, ends, 1, Z_DEFAULT_STRATEGY));
+    const Bytes single = joined(ParallelDeflate::compress(data, whole, 1, Z_DEFAULT_STRATEGY));
+    const Bytes pieces = joined(ParallelDeflate::compress(data, ends, 1, Z_DEFAULT_STRATEGY));
     // Without the data before it, every piece would hold the 20000 random bytes again.
     EXPECT_LT(pieces.size(), single.size() + 2000);
     for (int run = 0; run < 5; ++run)
-        EXPECT_EQ(joined(paralleldeflate::compress(data, ends, 1, Z_DEFAULT_STRATEGY)), pieces);
+        EXPECT_EQ(joined(ParallelDeflate::compress(data, ends, 1, Z_DEFAULT_STRATEGY)), pieces);
 }
 
 TEST(ParallelDeflate, RefusesPiecesThatDoNotCoverTheDataAndLevelsZlibDoesNotKnow)
@@ -118,9 +118,9 @@ TEST(ParallelDeflate, RefusesPiecesThatDoNotCoverTheDataAndLevelsZlibDoesNotKnow
     const std::size_t shortOf[] = {500};
     const std::size_t backwards[] = {600, 400, 1000};
     const std::size_t none[] = {0};
-    EXPECT_THROW(paralleldeflate::compress(data, shortOf, 1, Z_RLE), std::invalid_argument);
-    EXPECT_THROW(paralleldeflate::compress(data, backwards, 1, Z_RLE), std::invalid_argument);
-    EXPECT_THROW(paralleldeflate::compress(data, {none, 0}, 1, Z_RLE), std::invalid_argument);
+    EXPECT_THROW(ParallelDeflate::compress(data, shortOf, 1, Z_RLE), std::invalid_argument);
+    EXPECT_THROW(ParallelDeflate::compress(data, backwards, 1, Z_RLE), std::invalid_argument);
+    EXPECT_THROW(ParallelDeflate::compress(data, {none, 0}, 1, Z_RLE), std::invalid_argument);
     const std::size_t whole[] = {1000};
-    EXPECT_THROW(paralleldeflate::compress(data, whole, 12, Z_RLE), std::runtime_error);
+    EXPECT_THROW(ParallelDeflate::compress(data, whole, 12, Z_RLE), std::runtime_error);
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-using namespace picturefiles;
-using picturecheck::Verdict;
+using namespace PictureFiles;
+using PictureCheck::Verdict;
 
 constexpr std::uint32_t MaxSide = 8192;
 
@@ -34,7 +34,7 @@ void expectVerdicts(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_STREQ(name(picturecheck::check(c.format, c.bytes, MaxSide)), name(c.verdict));
+        EXPECT_STREQ(name(PictureCheck::check(c.format, c.bytes, MaxSide)), name(c.verdict));
     }
 }
 
@@ -148,7 +148,7 @@ TEST(PictureCheck, AnIconBitmapMustHoldItsRowsAndMask)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_STREQ(name(picturecheck::checkIconBitmap(c.image, MaxSide)), name(c.verdict));
+        EXPECT_STREQ(name(PictureCheck::checkIconBitmap(c.image, MaxSide)), name(c.verdict));
     }
 }
 

@@ -51,7 +51,7 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
     };
     for (const auto& [bytes, format] : cases) {
         SCOPED_TRACE(format ? format : "none");
-        const picturekinds::Kind* kind = picturekinds::kindOf(bytesOf(bytes));
+        const PictureKinds::Kind* kind = PictureKinds::kindOf(bytesOf(bytes));
         ASSERT_EQ(kind != nullptr, format != nullptr) << bytes;
         if (kind) {
             EXPECT_EQ(kind->format, format);

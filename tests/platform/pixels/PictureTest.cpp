@@ -8,15 +8,15 @@
 #include <functional>
 #include <string>
 
-using pixelart::art;
-using pixelart::picture;
+using PixelArt::art;
+using PixelArt::picture;
 
 TEST(Picture, NewPictureIsWhiteAndNewMaskIsBlack)
 {
     Picture p(3, 2);
-    EXPECT_EQ(art(p), (pixelart::Art{"...", "..."}));
+    EXPECT_EQ(art(p), (PixelArt::Art{"...", "..."}));
     EXPECT_EQ(p.mask(), nullptr);
-    EXPECT_EQ(art(*p.ensureMask()), (pixelart::Art{"###", "###"}));
+    EXPECT_EQ(art(*p.ensureMask()), (PixelArt::Art{"###", "###"}));
     EXPECT_THROW(Picture(-1, 2), std::invalid_argument);
     EXPECT_THROW(p.pixel(3, 0), std::out_of_range);
     EXPECT_THROW(p.setMask(Picture::create(2, 2)), std::invalid_argument);
@@ -46,7 +46,7 @@ TEST(Picture, FloodFillIsFourConnectedAndExact)
         "..#..",
     });
     p->floodFill(0, 0, Black);
-    EXPECT_EQ(art(*p), (pixelart::Art{
+    EXPECT_EQ(art(*p), (PixelArt::Art{
                            "####.",
                            "###..",
                            "##n#.",
@@ -61,7 +61,7 @@ TEST(Picture, DrawClipsAndBlendsByMask)
     auto src = picture({"##", "##"});
     target.drawPicture(*src, 3, 2); // only one pixel lands inside
     target.drawPicture(*src, -1, -1);
-    EXPECT_EQ(art(target), (pixelart::Art{"#...", "....", "...#"}));
+    EXPECT_EQ(art(target), (PixelArt::Art{"#...", "....", "...#"}));
 
     Picture canvas(2, 1, White);
     auto half = picture({"##"});
@@ -116,8 +116,8 @@ TEST(Picture, AWriteToEitherSideOfACloneLeavesTheOtherAsItWas)
             const Picture& other = writeTheClone ? *source : *clone;
             write.apply(written);
             SCOPED_TRACE(std::string(write.name) + (writeTheClone ? " to the clone" : " to the source"));
-            EXPECT_EQ(art(other), (pixelart::Art{"#."}));
-            EXPECT_EQ(art(*other.mask()), (pixelart::Art{"##"}));
+            EXPECT_EQ(art(other), (PixelArt::Art{"#."}));
+            EXPECT_EQ(art(*other.mask()), (PixelArt::Art{"##"}));
             EXPECT_FALSE(written == other);
         }
     }
@@ -139,12 +139,12 @@ TEST(Picture, CopiesScaledToTheSameSizeAndSharedPixelsAreIndependent)
     copy.setPixel(0, 0, White);
     same->row(1)[1] = White;
     taker.fill(Black);
-    EXPECT_EQ(art(*source), (pixelart::Art{"#.", ".#"}));
-    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
-    EXPECT_EQ(art(*same), (pixelart::Art{"#.", ".."}));
-    EXPECT_EQ(art(taker), (pixelart::Art{"##", "##"}));
+    EXPECT_EQ(art(*source), (PixelArt::Art{"#.", ".#"}));
+    EXPECT_EQ(art(copy), (PixelArt::Art{"..", ".#"}));
+    EXPECT_EQ(art(*same), (PixelArt::Art{"#.", ".."}));
+    EXPECT_EQ(art(taker), (PixelArt::Art{"##", "##"}));
     source->setPixel(1, 0, Black);
-    EXPECT_EQ(art(copy), (pixelart::Art{"..", ".#"}));
+    EXPECT_EQ(art(copy), (PixelArt::Art{"..", ".#"}));
 
     EXPECT_THROW(taker.sharePixelsOf(Picture(3, 2)), std::invalid_argument);
     // Equal pictures compare equal whether or not they share pixels.
@@ -162,7 +162,7 @@ TEST(Picture, APictureMadeForOverwritingIsWhatIsWrittenIntoIt)
     EXPECT_EQ(p->mask(), nullptr);
     std::fill_n(p->data(), 6, Black);
     p->setPixel(2, 1, White);
-    EXPECT_EQ(art(*p), (pixelart::Art{"###", "##."}));
+    EXPECT_EQ(art(*p), (PixelArt::Art{"###", "##."}));
     EXPECT_TRUE(Picture::createForOverwrite(0, 7)->isEmpty());
     EXPECT_THROW(Picture::createForOverwrite(-1, 2), std::invalid_argument);
 }

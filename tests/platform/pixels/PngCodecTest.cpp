@@ -11,7 +11,7 @@
 
 namespace {
 
-using pngreadback::readRgba;
+using PngReadback::readRgba;
 
 Bytes encodeRaw(std::uint32_t w, std::uint32_t h, int format, const std::vector<std::uint8_t>& pixels)
 {
@@ -108,13 +108,13 @@ PicturePtr noise(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>* rg
 
 // The PNG again from its chunks, the IDAT data replaced by `data` in chunks of `piece` bytes
 // and the chunks of `before` put in front of them.
-Bytes rebuilt(const Bytes& png, const Bytes& data, std::size_t piece, const std::vector<pngchunks::Chunk>& before = {})
+Bytes rebuilt(const Bytes& png, const Bytes& data, std::size_t piece, const std::vector<PngChunks::Chunk>& before = {})
 {
-    Bytes out = pngchunks::signature();
+    Bytes out = PngChunks::signature();
     bool idatDone = false;
-    for (const auto& c : pngchunks::split(png)) {
+    for (const auto& c : PngChunks::split(png)) {
         if (c.type != "IDAT") {
-            const Bytes whole = pngchunks::chunk(c.type, c.data);
+            const Bytes whole = PngChunks::chunk(c.type, c.data);
             out.insert(out.end(), whole.begin(), whole.end());
             continue;
         }
@@ -122,13 +122,13 @@ Bytes rebuilt(const Bytes& png, const Bytes& data, std::size_t piece, const std:
             continue;
         idatDone = true;
         for (const auto& b : before) {
-            const Bytes whole = pngchunks::chunk(b.type, b.data);
+            const Bytes whole = PngChunks::chunk(b.type, b.data);
             out.insert(out.end(), whole.begin(), whole.end());
         }
         for (std::size_t pos = 0; pos < data.size(); pos += piece) {
             const Bytes part(data.begin() + static_cast<std::ptrdiff_t>(pos),
                              data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), pos + piece)));
-            const Bytes whole = pngchunks::chunk("IDAT", part);
+            const Bytes whole = PngChunks::chunk("IDAT", part);
             out.insert(out.end(), whole.begin(), whole.end());
         }
     }
@@ -138,7 +138,7 @@ Bytes rebuilt(const Bytes& png, const Bytes& data, std::size_t piece, const std:
 Bytes imageData(const Bytes& png)
 {
     Bytes data;
-    for (const auto& c : pngchunks::split(png))
+    for (const auto& c : PngChunks::split(png))
         if (c.type == "IDAT")
             data.insert(data.end(), c.data.begin(), c.data.end());
     return data;
@@ -148,9 +148,9 @@ Bytes imageData(const Bytes& png)
 
 TEST(PngCodec, MaskBecomesStraightAlpha)
 {
-    auto pic = pixelart::picture({"r#", ".b"});
-    auto mask = pixelart::picture({"#.", "53"});
-    const Bytes bytes = png::encodeWithMask(*pic, mask.get());
+    auto pic = PixelArt::picture({"r#", ".b"});
+    auto mask = PixelArt::picture({"#.", "53"});
+    const Bytes bytes = Png::encodeWithMask(*pic, mask.get());
     std::uint32_t w = 0, h = 0;
     const auto rgba = readRgba(bytes, &w, &h);
     ASSERT_EQ(w, 2u);
@@ -162,7 +162,7 @@ TEST(PngCodec, MaskBecomesStraightAlpha)
     EXPECT_EQ(rgba, expected);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.find("gAMA"), std::string::npos);
-    const Bytes withGamma = png::encodeWithMask(*pic, mask.get(), 0.45455);
+    const Bytes withGamma = Png::encodeWithMask(*pic, mask.get(), 0.45455);
     EXPECT_NE(std::string(withGamma.begin(), withGamma.end()).find("gAMA"), std::string::npos);
 }
 
@@ -172,12 +172,12 @@ TEST(PngCodec, RoundTripKeepsPixelsAndMask)
     for (std::int32_t y = 0; y < 5; ++y)
         for (std::int32_t x = 0; x < 37; ++x)
             pic->setPixel(x, y, rgb(x * 7, y * 50, (x * y) & 255));
-    auto plain = png::decode(png::encode(*pic, 1)).valueOr(nullptr);
+    auto plain = Png::decode(Png::encode(*pic, 1)).valueOr(nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(*plain, *pic);
 
     pic->ensureMask()->setPixel(3, 3, grey(200));
-    auto masked = png::decode(png::encode(*pic, 9)).valueOr(nullptr);
+    auto masked = Png::decode(Png::encode(*pic, 9)).valueOr(nullptr);
     ASSERT_NE(masked, nullptr);
     EXPECT_EQ(*masked, *pic);
 }
@@ -188,11 +188,11 @@ TEST(PngCodec, EverySettingRoundTrips)
     for (std::int32_t y = 0; y < 7; ++y)
         for (std::int32_t x = 0; x < 29; ++x)
             pic->setPixel(x, y, rgb(x * 9, y * 31, (x ^ y) * 5));
-    const png::EncodeSettings settings[] = {
-        {0, png::Strategy::Default, true}, {6, png::Strategy::Rle, true}, {6, png::Strategy::Rle, false},
-        {9, png::Strategy::Default, false}};
+    const Png::EncodeSettings settings[] = {
+        {0, Png::Strategy::Default, true}, {6, Png::Strategy::Rle, true}, {6, Png::Strategy::Rle, false},
+        {9, Png::Strategy::Default, false}};
     for (const auto& s : settings) {
-        auto back = png::decode(png::encode(*pic, s)).valueOr(nullptr);
+        auto back = Png::decode(Png::encode(*pic, s)).valueOr(nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(*back, *pic) << s.compression;
     }
@@ -218,31 +218,31 @@ TEST(PngCodec, ByContentChoosesTheStrategyFromThePicture)
     auto drawnNoisyMask = drawn->clone();
     drawnNoisyMask->setMask(noisyMask);
 
-    const png::EncodeSettings byContent{1, png::Strategy::ByContent, false, true};
-    auto with = [&](const Picture& p, png::Strategy strategy) {
-        return png::encode(p, png::EncodeSettings{1, strategy, false, true});
+    const Png::EncodeSettings byContent{1, Png::Strategy::ByContent, false, true};
+    auto with = [&](const Picture& p, Png::Strategy strategy) {
+        return Png::encode(p, Png::EncodeSettings{1, strategy, false, true});
     };
-    EXPECT_EQ(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Default));
-    EXPECT_NE(png::encode(*drawn, byContent), with(*drawn, png::Strategy::Rle));
-    EXPECT_EQ(png::encode(*noisy, byContent), with(*noisy, png::Strategy::Rle));
-    EXPECT_EQ(png::encode(*drawnNoisyMask, byContent), with(*drawnNoisyMask, png::Strategy::Rle));
+    EXPECT_EQ(Png::encode(*drawn, byContent), with(*drawn, Png::Strategy::Default));
+    EXPECT_NE(Png::encode(*drawn, byContent), with(*drawn, Png::Strategy::Rle));
+    EXPECT_EQ(Png::encode(*noisy, byContent), with(*noisy, Png::Strategy::Rle));
+    EXPECT_EQ(Png::encode(*drawnNoisyMask, byContent), with(*drawnNoisyMask, Png::Strategy::Rle));
     for (const Picture* p : {drawn.get(), noisy.get(), drawnNoisyMask.get()}) {
-        auto back = png::decode(png::encode(*p, byContent)).valueOr(nullptr);
+        auto back = Png::decode(Png::encode(*p, byContent)).valueOr(nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(*back, *p);
     }
     // A picture of one row has nothing above: run-length.
     auto line = Picture::create(5, 1, Black);
-    EXPECT_EQ(png::encode(*line, byContent), with(*line, png::Strategy::Rle));
+    EXPECT_EQ(Png::encode(*line, byContent), with(*line, Png::Strategy::Rle));
 }
 
 TEST(PngCodec, ReadsGreyAndPaletteForms)
 {
-    auto grey8 = png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200})).valueOr(nullptr);
+    auto grey8 = Png::decode(encodeRaw(2, 1, PNG_FORMAT_GRAY, {0, 200})).valueOr(nullptr);
     ASSERT_NE(grey8, nullptr);
     EXPECT_EQ(grey8->pixel(1, 0), grey(200));
     EXPECT_EQ(grey8->mask(), nullptr);
-    auto greyAlpha = png::decode(encodeRaw(1, 1, PNG_FORMAT_GA, {10, 55})).valueOr(nullptr);
+    auto greyAlpha = Png::decode(encodeRaw(1, 1, PNG_FORMAT_GA, {10, 55})).valueOr(nullptr);
     ASSERT_NE(greyAlpha, nullptr);
     ASSERT_NE(greyAlpha->mask(), nullptr);
     EXPECT_EQ(greyAlpha->mask()->pixel(0, 0), grey(200));
@@ -280,7 +280,7 @@ TEST(PngCodec, EveryFormDecodesIntoThePicturesPixelsWithItsTransparencyAsAskedFo
             for (const Transparency transparency : {Transparency::Mask, Transparency::OverWhite}) {
                 SCOPED_TRACE(std::string(form.what) + (interlaced ? ", interlaced" : "") +
                              (transparency == Transparency::Mask ? ", mask" : ", over white"));
-                const auto decoded = png::decode(encodeForm(form, 3, 2, interlaced), 16, transparency);
+                const auto decoded = Png::decode(encodeForm(form, 3, 2, interlaced), 16, transparency);
                 ASSERT_TRUE(decoded) << decoded.why();
                 const PicturePtr& picture = *decoded;
                 ASSERT_EQ(picture->width(), 3);
@@ -301,22 +301,22 @@ TEST(PngCodec, EveryFormDecodesIntoThePicturesPixelsWithItsTransparencyAsAskedFo
 
 TEST(PngCodec, RefusesDamagedAndOversizeInput)
 {
-    auto pic = pixelart::picture({"r#", ".b"});
-    const Bytes good = png::encode(*pic);
-    const auto empty = png::decode(Bytes{});
+    auto pic = PixelArt::picture({"r#", ".b"});
+    const Bytes good = Png::encode(*pic);
+    const auto empty = Png::decode(Bytes{});
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.why(), "not a PNG image");
     for (std::size_t cut : {8u, 20u, 33u, static_cast<unsigned>(good.size() - 13)}) {
         const Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        const auto decoded = png::decode(truncated);
+        const auto decoded = Png::decode(truncated);
         ASSERT_FALSE(decoded) << cut;
         EXPECT_FALSE(decoded.why().empty());
     }
     // An IHDR claiming 9000 x 1 pixels is refused before its pixels are read.
     const Bytes wide = encodeRaw(9000, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(9000, 0));
-    EXPECT_FALSE(png::decode(wide));
+    EXPECT_FALSE(Png::decode(wide));
     const Bytes edge = encodeRaw(8192, 1, PNG_FORMAT_GRAY, std::vector<std::uint8_t>(8192, 0));
-    EXPECT_TRUE(png::decode(edge));
+    EXPECT_TRUE(Png::decode(edge));
 }
 
 TEST(PngCodec, InterlacedImagesOfEverySmallSizeDecodeWhole)
@@ -326,7 +326,7 @@ TEST(PngCodec, InterlacedImagesOfEverySmallSizeDecodeWhole)
         for (std::uint32_t w : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u}) {
             const auto expected = noise(w, h, &rgba);
             for (bool interlaced : {false, true}) {
-                const auto back = png::decode(encodeRgba(w, h, interlaced, rgba));
+                const auto back = Png::decode(encodeRgba(w, h, interlaced, rgba));
                 ASSERT_TRUE(back) << w << 'x' << h << ' ' << interlaced << ' ' << back.why();
                 EXPECT_EQ(**back, *expected) << w << 'x' << h << ' ' << interlaced;
             }
@@ -339,13 +339,13 @@ TEST(PngCodec, ChunkLayoutsOtherWritersUseDecodeTheSame)
     const auto expected = noise(40, 30, &rgba);
     const Bytes png = encodeRgba(40, 30, false, rgba);
     const Bytes data = imageData(png);
-    const std::vector<pngchunks::Chunk> ancillary = {
+    const std::vector<PngChunks::Chunk> ancillary = {
         {"tEXt", [] {
-             pngchunks::Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+             PngChunks::Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
              text.resize(9u * 1024 * 1024, 'x'); // longer than any buffer the decoder allows a chunk
              return text;
          }()},
-        {"quIl", pngchunks::Bytes(100, 7)}, // an unknown ancillary chunk
+        {"quIl", PngChunks::Bytes(100, 7)}, // an unknown ancillary chunk
         {"gAMA", {0, 0, 0xB1, 0x8F}},
     };
     Bytes trailing = png;
@@ -359,7 +359,7 @@ TEST(PngCodec, ChunkLayoutsOtherWritersUseDecodeTheSame)
         {"bytes after IEND", trailing},
     };
     for (const auto& c : cases) {
-        const auto back = png::decode(c.bytes);
+        const auto back = Png::decode(c.bytes);
         ASSERT_TRUE(back) << c.what << ": " << back.why();
         EXPECT_EQ(**back, *expected) << c.what;
     }
@@ -377,7 +377,7 @@ TEST(PngCodec, ImageDataThatEndsOrBreaksBeforeTheLastRowIsRefused)
             broken[i] = static_cast<std::uint8_t>(broken[i] ^ 0x5A);
         const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2));
         for (const Bytes& bytes : {rebuilt(png, broken, 8192), rebuilt(png, cut, 8192)}) {
-            const auto decoded = png::decode(bytes);
+            const auto decoded = Png::decode(bytes);
             ASSERT_FALSE(decoded) << interlaced;
             EXPECT_EQ(decoded.why().rfind("damaged PNG image", 0), 0u) << decoded.why();
         }
@@ -389,11 +389,11 @@ TEST(PngCodec, DecodesOnlyUpToTheLargestSideAskedFor)
     std::vector<std::uint8_t> rgba;
     noise(17, 3, &rgba);
     const Bytes png = encodeRgba(17, 3, false, rgba);
-    EXPECT_TRUE(png::decode(png, 17));
-    const auto tooLarge = png::decode(png, 16);
+    EXPECT_TRUE(Png::decode(png, 17));
+    const auto tooLarge = Png::decode(png, 16);
     ASSERT_FALSE(tooLarge);
     EXPECT_EQ(tooLarge.why(), "PNG image size out of range");
-    EXPECT_FALSE(png::decode(png, 0));
+    EXPECT_FALSE(Png::decode(png, 0));
 }
 
 // A large picture with a fixed row filter is deflated in pieces, one IDAT chunk each: every
@@ -412,8 +412,8 @@ TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
             }
         return pic;
     };
-    const png::EncodeSettings settings[] = {png::QuickEncoding, {1, png::Strategy::Default, false, false},
-                                            {6, png::Strategy::Rle, false, true}};
+    const Png::EncodeSettings settings[] = {Png::QuickEncoding, {1, Png::Strategy::Default, false, false},
+                                            {6, Png::Strategy::Rle, false, true}};
     for (const auto& [w, h] : {std::pair{512, 512}, std::pair{300, 257}, std::pair{16, 8000}}) {
         auto pic = noisy(w, h);
         auto masked = pic->clone();
@@ -423,27 +423,27 @@ TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
                 mask->row(y)[x] = grey(colorBlue(mask->row(y)[x]));
         masked->setMask(mask);
         for (const PicturePtr& p : {pic, masked})
-            for (const png::EncodeSettings& s : settings) {
-                const Bytes bytes = png::encode(*p, s);
+            for (const Png::EncodeSettings& s : settings) {
+                const Bytes bytes = Png::encode(*p, s);
                 std::size_t idat = 0;
-                for (const auto& c : pngchunks::split(bytes))
+                for (const auto& c : PngChunks::split(bytes))
                     idat += c.type == "IDAT";
                 EXPECT_GT(idat, 1u) << w << "x" << h;
-                const auto back = png::decode(bytes).valueOr(nullptr);
+                const auto back = Png::decode(bytes).valueOr(nullptr);
                 ASSERT_NE(back, nullptr) << w << "x" << h;
                 EXPECT_EQ(*back, *p) << w << "x" << h;
                 std::uint32_t rw = 0, rh = 0;
                 const auto rgba = readRgba(bytes, &rw, &rh);
                 EXPECT_EQ(rw, static_cast<std::uint32_t>(w));
                 EXPECT_EQ(rgba[4 * (rw * (rh - 1) + rw - 1)], colorRed(p->pixel(w - 1, h - 1)));
-                EXPECT_EQ(png::encode(*p, s), bytes);
+                EXPECT_EQ(Png::encode(*p, s), bytes);
             }
     }
     // The gamma chunk, as for small pictures.
     const auto big = noisy(400, 400);
-    const Bytes withGamma = png::encodeWithMask(*big, nullptr, 0.45455, png::QuickEncoding);
+    const Bytes withGamma = Png::encodeWithMask(*big, nullptr, 0.45455, Png::QuickEncoding);
     bool gamma = false;
-    for (const auto& c : pngchunks::split(withGamma))
+    for (const auto& c : PngChunks::split(withGamma))
         gamma |= c.type == "gAMA" && c.data == Bytes{0, 0, 0xB1, 0x8F};
     EXPECT_TRUE(gamma);
 }

@@ -57,7 +57,7 @@ TEST(MemoryReuse, FreedLargeBlocksAreReusedWithoutFreshPages)
 {
     if (!heapIsGlibcs())
         GTEST_SKIP() << "the heap settings are glibc's";
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     constexpr std::size_t Block = 8u << 20; // a 1448 x 1448 picture
     constexpr long Pages = static_cast<long>(Block / 4096);
     EXPECT_GT(faultsOfABlock(Block), 0);
@@ -74,7 +74,7 @@ TEST(MemoryReuse, TheHeapAsksForHugePagesWhereTheSystemOffersThem)
     std::string modes;
     if (!std::getline(setting, modes) || modes.find("[never]") != std::string::npos)
         GTEST_SKIP() << "this system offers no transparent huge pages";
-    memoryreuse::keepFreedMemoryForReuse();
+    MemoryReuse::keepFreedMemoryForReuse();
     // A mapping advised huge pages carries the flag "hg".
     std::ifstream maps("/proc/self/smaps");
     std::string line;

@@ -26,7 +26,7 @@ std::size_t threadsOfThisProcess()
 // runs every index, also after one has thrown, and the first exception comes back at the end.
 TEST(ParallelOnOneProcessor, NoThreadIsMadeAndEveryIndexStillRuns)
 {
-    const bounded::Run run = bounded::run(
+    const Bounded::Run run = Bounded::run(
         [] {
             cpu_set_t allowed;
             if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
@@ -40,15 +40,15 @@ TEST(ParallelOnOneProcessor, NoThreadIsMadeAndEveryIndexStillRuns)
             if (::sched_setaffinity(0, sizeof one, &one) != 0)
                 return std::string("not pinned");
 
-            std::string out = "threads " + std::to_string(parallel::threadCount());
+            std::string out = "threads " + std::to_string(Parallel::threadCount());
             int ran = 0;
             unsigned slots = 0;
             int inner = 0;
             try {
-                parallel::forEach(100, [&](std::size_t index, unsigned slot) {
+                Parallel::forEach(100, [&](std::size_t index, unsigned slot) {
                     ++ran;
                     slots |= 1u << slot;
-                    parallel::forEach(3, [&](std::size_t, unsigned) { ++inner; });
+                    Parallel::forEach(3, [&](std::size_t, unsigned) { ++inner; });
                     if (index == 3 || index == 50)
                         throw std::runtime_error(index == 3 ? "first" : "second");
                 });

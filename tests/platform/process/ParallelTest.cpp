@@ -12,14 +12,14 @@
 
 TEST(Parallel, EveryIndexRunsOnceAndNoSlotIsSharedAtOnce)
 {
-    const unsigned slots = parallel::threadCount();
+    const unsigned slots = Parallel::threadCount();
     ASSERT_GE(slots, 1u);
-    ASSERT_LE(slots, parallel::MaxThreads);
+    ASSERT_LE(slots, Parallel::MaxThreads);
     for (const std::size_t count : {0u, 1u, 3u, 1000u}) {
         const auto runs = std::make_unique<std::atomic<int>[]>(count + 1);
         const auto busy = std::make_unique<std::atomic<bool>[]>(slots);
         std::atomic<bool> shared{false};
-        parallel::forEach(count, [&](std::size_t index, unsigned slot) {
+        Parallel::forEach(count, [&](std::size_t index, unsigned slot) {
             ASSERT_LT(slot, slots);
             if (busy[slot].exchange(true))
                 shared = true;
@@ -38,8 +38,8 @@ TEST(Parallel, EveryIndexRunsOnceAndNoSlotIsSharedAtOnce)
 TEST(Parallel, CallsInsideTheWorkFinish)
 {
     std::atomic<int> inner{0};
-    parallel::forEach(16, [&](std::size_t, unsigned) {
-        parallel::forEach(50, [&](std::size_t, unsigned) { ++inner; });
+    Parallel::forEach(16, [&](std::size_t, unsigned) {
+        Parallel::forEach(50, [&](std::size_t, unsigned) { ++inner; });
     });
     EXPECT_EQ(inner, 16 * 50);
 }
@@ -47,7 +47,7 @@ TEST(Parallel, CallsInsideTheWorkFinish)
 TEST(Parallel, AnExceptionComesBackAfterEveryOtherIndexHasRun)
 {
     std::atomic<int> ran{0};
-    EXPECT_THROW(parallel::forEach(200,
+    EXPECT_THROW(Parallel::forEach(200,
                                    [&](std::size_t index, unsigned) {
                                        ++ran;
                                        if (index == 17)
@@ -57,7 +57,7 @@ TEST(Parallel, AnExceptionComesBackAfterEveryOtherIndexHasRun)
     EXPECT_EQ(ran, 200);
     // And the threads are there for the next call.
     std::atomic<int> next{0};
-    parallel::forEach(100, [&](std::size_t, unsigned) { ++next; });
+    Parallel::forEach(100, [&](std::size_t, unsigned) { ++next; });
     EXPECT_EQ(next, 100);
 }
 
@@ -70,7 +70,7 @@ TEST(Parallel, TheThreadsAreTheProcessorsToRunOnOrTheQuotaRoundedUpAtMostFour)
         {1, 4, 1}, {3, 2.5, 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parallel::threadCountFor(c.processors, c.quota), c.threads) << c.processors << " " << c.quota;
+        EXPECT_EQ(Parallel::threadCountFor(c.processors, c.quota), c.threads) << c.processors << " " << c.quota;
 }
 
 namespace {
@@ -86,7 +86,7 @@ public:
         std::ofstream(full) << text << "\n";
         return *this;
     }
-    double quota() const { return parallel::cgroupCpuQuota(dir.path); }
+    double quota() const { return Parallel::cgroupCpuQuota(dir.path); }
 
 private:
     TempDir dir;

@@ -85,9 +85,9 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
         std::string error;
         if (readOnlyFolder) {
             // The file is the user's own: only the folder keeps it from being replaced.
-            ASSERT_TRUE(unprivileged::giveToUser(dir.path) && unprivileged::giveToUser(target));
+            ASSERT_TRUE(Unprivileged::giveToUser(dir.path) && Unprivileged::giveToUser(target));
             fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-            error = unprivileged::inChildProcess([&] {
+            error = Unprivileged::inChildProcess([&] {
                 const auto written = writeFileAtomically(target.string(), {});
                 return written ? std::string("(written)") : written.why();
             });
@@ -111,7 +111,7 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
     // A file without any write permission bit is kept from root too; one that is only another
     // user's is read-only for the unprivileged user.
     TempDir dir;
-    ASSERT_TRUE(unprivileged::giveToUser(dir.path));
+    ASSERT_TRUE(Unprivileged::giveToUser(dir.path));
     fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     const auto noWriteBit = dir.path / "Icons.qlr";
@@ -130,8 +130,8 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
     };
     EXPECT_EQ(attempt(noWriteBit), "\u201CIcons.qlr\u201D is read-only.");
     EXPECT_EQ(attempt(dir.path / "link.qlr"), "\u201Clink.qlr\u201D is read-only.");
-    EXPECT_EQ(unprivileged::inChildProcess([&] { return attempt(othersFile); }), "\u201CTheirs.qlr\u201D is read-only.");
-    EXPECT_EQ(unprivileged::inChildProcess([&] { return attempt(noWriteBit); }), "\u201CIcons.qlr\u201D is read-only.");
+    EXPECT_EQ(Unprivileged::inChildProcess([&] { return attempt(othersFile); }), "\u201CTheirs.qlr\u201D is read-only.");
+    EXPECT_EQ(Unprivileged::inChildProcess([&] { return attempt(noWriteBit); }), "\u201CIcons.qlr\u201D is read-only.");
     EXPECT_EQ(slurp(noWriteBit), "old");
     EXPECT_EQ(slurp(othersFile), "theirs");
     EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"Icons.qlr", "Theirs.qlr", "link.qlr"}));
@@ -315,7 +315,7 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     for (const std::string& name : kept)
         std::ofstream(dir.path / name) << "part";
     if (::geteuid() == 0) {
-        ASSERT_TRUE(unprivileged::giveToUser((dir.path / ".keep.bin.quillary-Theirs").string()));
+        ASSERT_TRUE(Unprivileged::giveToUser((dir.path / ".keep.bin.quillary-Theirs").string()));
     }
     fs::create_directory(dir.path / ".keep.bin.quillary-Folder");
     fs::create_symlink("keep.bin", dir.path / ".keep.bin.quillary-Link01");

@@ -58,7 +58,7 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
     };
     for (const auto read : {readWholeFile, readFileStart})
         for (const auto& c : cases) {
-            const bounded::Run run = bounded::run(
+            const Bounded::Run run = Bounded::run(
                 [&] {
                     const auto contents = read(c.path, 1000);
                     return contents ? std::string("read") : contents.why();

@@ -117,18 +117,18 @@ TEST(Thumbnail, TheFileUriIsTheOneTheDesktopComputes)
         {"/home/me/\xFF\x7F.qlr", "file:///home/me/%FF%7F.qlr"},
     };
     for (const auto& [path, uri] : cases)
-        EXPECT_EQ(thumbnail::fileUri(path), uri) << path;
+        EXPECT_EQ(Thumbnail::fileUri(path), uri) << path;
 }
 
 TEST(Thumbnail, CarriesTheUriAndMTimeBesideThePixels)
 {
     const PicturePtr picture = halfTransparent(8);
-    const Bytes bytes = thumbnail::encode(*picture, "file:///home/me/My%20Icons/a.qlr", 1700000000);
+    const Bytes bytes = Thumbnail::encode(*picture, "file:///home/me/My%20Icons/a.qlr", 1700000000);
     const auto text = textChunks(bytes);
     EXPECT_EQ(text.at("Thumb::URI"), "file:///home/me/My%20Icons/a.qlr");
     EXPECT_EQ(text.at("Thumb::MTime"), "1700000000");
     std::uint32_t w = 0, h = 0;
-    const auto rgba = pngreadback::readRgba(bytes, &w, &h);
+    const auto rgba = PngReadback::readRgba(bytes, &w, &h);
     ASSERT_EQ(w, 8u);
     ASSERT_EQ(h, 8u);
     EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4)), (std::vector<std::uint8_t>{0x33, 0x66, 0xCC, 127}));
@@ -137,9 +137,9 @@ TEST(Thumbnail, CarriesTheUriAndMTimeBesideThePixels)
 
 TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
 {
-    const icontest::TempDir dir;
+    const IconTest::TempDir dir;
     const fs::path file = dir.path / "cache/thumbnails/normal/0123.png";
-    const auto first = thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 5);
+    const auto first = Thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 5);
     ASSERT_TRUE(first) << first.why();
     for (const fs::path& folder : {dir.path / "cache", dir.path / "cache/thumbnails", file.parent_path()})
         EXPECT_EQ(permissionsOf(folder), fs::perms::owner_all) << folder;
@@ -148,7 +148,7 @@ TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
 
     // A thumbnail that others could read is replaced by a private one.
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    const auto second = thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 6);
+    const auto second = Thumbnail::write(file.string(), *halfTransparent(16), "file:///a.qlr", 6);
     ASSERT_TRUE(second) << second.why();
     EXPECT_EQ(permissionsOf(file), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(textChunks(fileBytes(file)).at("Thumb::MTime"), "6");
@@ -158,15 +158,15 @@ TEST(Thumbnail, WrittenPrivatelyAndWholeOrNotAtAll)
     bool written = true;
     {
         const FileSizeLimit limit(16);
-        written = thumbnail::write(file.string(), *halfTransparent(64), "file:///a.qlr", 7).ok();
+        written = Thumbnail::write(file.string(), *halfTransparent(64), "file:///a.qlr", 7).ok();
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
-    const auto belowAFile = thumbnail::write((file / "below-a-file.png").string(), *halfTransparent(4), "file:///a", 1);
+    const auto belowAFile = Thumbnail::write((file / "below-a-file.png").string(), *halfTransparent(4), "file:///a", 1);
     ASSERT_FALSE(belowAFile);
     EXPECT_FALSE(belowAFile.why().empty());
-    EXPECT_FALSE(thumbnail::write("relative.png", *halfTransparent(4), "file:///a", 1));
+    EXPECT_FALSE(Thumbnail::write("relative.png", *halfTransparent(4), "file:///a", 1));
 }
 
 TEST(Thumbnail, TheCacheFolderFollowsXdgCacheHome)
@@ -174,23 +174,23 @@ TEST(Thumbnail, TheCacheFolderFollowsXdgCacheHome)
     const ScopedEnv home("HOME", "/home/someone");
     {
         const ScopedEnv cache("XDG_CACHE_HOME", "/var/cache/me");
-        EXPECT_EQ(thumbnail::cacheFolder(), "/var/cache/me/thumbnails");
+        EXPECT_EQ(Thumbnail::cacheFolder(), "/var/cache/me/thumbnails");
     }
     for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/cache"}) {
         const ScopedEnv cache("XDG_CACHE_HOME", unusable);
-        EXPECT_EQ(thumbnail::cacheFolder(), "/home/someone/.cache/thumbnails") << (unusable ? unusable : "unset");
+        EXPECT_EQ(Thumbnail::cacheFolder(), "/home/someone/.cache/thumbnails") << (unusable ? unusable : "unset");
     }
 }
 
 TEST(Thumbnail, ModificationTimeInSeconds)
 {
-    const icontest::TempDir dir;
+    const IconTest::TempDir dir;
     const fs::path file = dir.path / "doc.qlr";
     ASSERT_TRUE(writeFileAtomically(file.string(), {}));
     const timespec times[2] = {{1600000000, 0}, {1600000123, 999}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     std::int64_t seconds = 0;
-    ASSERT_TRUE(thumbnail::modificationTime(file.string(), &seconds));
+    ASSERT_TRUE(Thumbnail::modificationTime(file.string(), &seconds));
     EXPECT_EQ(seconds, 1600000123);
-    EXPECT_FALSE(thumbnail::modificationTime((dir.path / "missing").string(), &seconds));
+    EXPECT_FALSE(Thumbnail::modificationTime((dir.path / "missing").string(), &seconds));
 }
