@@ -76,17 +76,15 @@ App::App(int& argc, char** argv) : Gui::Application(argc, argv)
     // Closing the last document window quits (see closeDocument); other windows, such as
     // the start-up splash, do not.
     setQuitOnLastWindowClosed(false);
-    Gui::setUnhandledExceptionHandler(
-        [this](std::exception_ptr error) { return Event_UnhandledException(error); });
-    connect(this, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                Gui::guard([&] {
-                    if (state == Qt::ApplicationActive)
-                        Event_Activate();
-                    else
-                        Event_Deactivate();
-                });
-            });
+    Gui::setUnhandledExceptionHandler([this](std::exception_ptr error) { return Event_UnhandledException(error); });
+    connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        Gui::guard([&] {
+            if (state == Qt::ApplicationActive)
+                Event_Activate();
+            else
+                Event_Deactivate();
+        });
+    });
 }
 
 App::~App()
@@ -230,8 +228,7 @@ void App::Event_Activate()
 
 bool App::Event_UnhandledException(std::exception_ptr /*error*/)
 {
-    AuxDialogs::showError(QStringLiteral("Unexpected fatal error."),
-                          QStringLiteral("Quillary will be shutdown."));
+    AuxDialogs::showError(QStringLiteral("Unexpected fatal error."), QStringLiteral("Quillary will be shutdown."));
     requestQuit(1);
     return true;
 }
@@ -248,8 +245,7 @@ bool App::_FileQuit_Action()
 {
     if (checkQuitStatus() &&
         !AuxDialogs::showChoice(QStringLiteral("There are unsaved mask windows."),
-                                QStringLiteral("Are you sure you want to quit?"),
-                                QStringLiteral("Quit")))
+                                QStringLiteral("Are you sure you want to quit?"), QStringLiteral("Quit")))
         return true;
     return false;
 }
@@ -324,8 +320,7 @@ void App::openQLRFile(const QString& filePath)
         const HandOver::Encoded request = HandOver::encodeFiles({localPath(key)}, "/");
         const bool shown = !holder.empty() && request.messages.size() == 1 &&
                            InstanceSocket::offer(m_lockFolder, holder, request.messages.front(),
-                                                 Gui::SingleInstance::AnswerTimeoutMs) ==
-                               InstanceSocket::Offer::Taken;
+                                                 Gui::SingleInstance::AnswerTimeoutMs) == InstanceSocket::Offer::Taken;
         Gui::WaitCursor::reset();
         if (!shown)
             AuxDialogs::showError(QStringLiteral("Unable to open the file."),
@@ -340,8 +335,7 @@ void App::openQLRFile(const QString& filePath)
         if (!read) {
             isLoading = false;
             releaseUnusedLocks();
-            AuxDialogs::showError(QStringLiteral("Unable to open the file."),
-                                  QString::fromStdString(read.why()));
+            AuxDialogs::showError(QStringLiteral("Unable to open the file."), QString::fromStdString(read.why()));
             return;
         }
         const std::unique_ptr<QuillaryFile>& file = *read;
@@ -449,7 +443,8 @@ void App::closeDocument(MaskWindow* window)
     m_claims.remove(window);
     releaseUnusedLocks();
     if (m_quitWhenLastDocumentCloses && !m_quitting)
-        QMetaObject::invokeMethod(this, [this] { quitWhenNoDocumentLeft(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { quitWhenNoDocumentLeft(); }, Qt::QueuedConnection);
 }
 
 void App::quitWhenNoDocumentLeft()

@@ -33,10 +33,7 @@ class Timer;
 // open documents and the desktop pictures offered as preview backgrounds, and carries the
 // cached preferences with their getters and setters (ApplicationPreferences). It is the host
 // of every document window it makes (DocumentHost).
-class App : public Gui::Application,
-            public ApplicationPreferences,
-            public Gui::MenuTarget,
-            public DocumentHost {
+class App : public Gui::Application, public ApplicationPreferences, public Gui::MenuTarget, public DocumentHost {
     Q_OBJECT
 public:
     App(int& argc, char** argv);

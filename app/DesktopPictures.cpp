@@ -28,8 +28,7 @@ QString desktopPicturesFolder()
     return desktopPicturesFolder(qEnvironmentVariable("XDG_DATA_DIRS"));
 }
 
-void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget,
-                std::int32_t& fileCount)
+void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget, std::int32_t& fileCount)
 {
     if (budget <= 0)
         throw ScanEnded();

@@ -30,9 +30,9 @@ struct ScanEnded : std::runtime_error {
 // without cost, every other entry takes 1 from budget, a folder is entered (a symbolic link
 // to a folder is not), a picture file (a plain file, never a pipe or device) is appended to
 // list and counted in fileCount. Throws ScanEnded when a folder scan starts with no budget
-// left or the MaxPictures-th picture has been added. Yields to the event loop after every entry. An empty folder path does nothing.
-void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget,
-                std::int32_t& fileCount);
+// left or the MaxPictures-th picture has been added. Yields to the event loop after every entry. An empty folder path
+// does nothing.
+void scanFolder(const QString& folder, QStringList& list, std::int32_t& budget, std::int32_t& fileCount);
 
 // A whole scan of folder into list (not emptied first) with a budget of VisitBudget entries:
 // fileCount starts at 0 and counts the pictures added. However the scan ends, what it found

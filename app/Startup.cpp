@@ -69,7 +69,11 @@ public:
 
 private:
     // Not inside the socket's handler: opening may ask with a modal dialog.
-    void openSoon() { QMetaObject::invokeMethod(this, [this] { openWaiting(); }, Qt::QueuedConnection); }
+    void openSoon()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { openWaiting(); }, Qt::QueuedConnection);
+    }
 
     void openWaiting()
     {
@@ -156,15 +160,15 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     try {
         app._Startup(pluginFolder);
     } catch (const std::exception& error) {
-        AuxDialogs::showError(QStringLiteral("Quillary cannot start."),
-                              QString::fromUtf8(error.what()));
+        AuxDialogs::showError(QStringLiteral("Quillary cannot start."), QString::fromUtf8(error.what()));
         return 1;
     }
     const QString problem = instance->problem();
     queueStartupEvents(app, ownFiles, [&laterStarts, problem] {
         if (!problem.isEmpty())
             AuxDialogs::showError(QStringLiteral("Later starts of Quillary cannot reach this one."),
-                                  problem + QStringLiteral(" Each file opened from now on starts a Quillary of its own."));
+                                  problem +
+                                      QStringLiteral(" Each file opened from now on starts a Quillary of its own."));
         laterStarts.startupEnded();
     });
     const int status = app.exec();

@@ -10,7 +10,9 @@
 #include <QMenu>
 
 WindowsMenuItem::WindowsMenuItem(const QString& text, std::int32_t index, QObject* parent)
-    : QAction(parent), wn(index), m_title(text)
+    : QAction(parent)
+    , wn(index)
+    , m_title(text)
 {
     QString shown = text;
     setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -45,8 +47,7 @@ void buildWindowsMenu(QMenu* menu, const PluginEntryTable& entries)
             continue;
         if (front == -1)
             front = i;
-        list.append((window->windowTitle() + QLatin1Char('.') + QString::number(i))
-                        .toStdString());
+        list.append((window->windowTitle() + QLatin1Char('.') + QString::number(i)).toStdString());
     }
 
     if (list.count() < 1) {

@@ -41,13 +41,13 @@ inline PicturePtr shapesOnWhite(std::int32_t size)
     };
     auto solid = [](Color c) { return [c](std::int32_t, std::int32_t) { return c; }; };
 
-    disc(220, 230, 170, shade);        // the main disc ...
-    disc(170, 180, 40, solid(White));  // ... with enclosed white holes
+    disc(220, 230, 170, shade);       // the main disc ...
+    disc(170, 180, 40, solid(White)); // ... with enclosed white holes
     disc(280, 200, 25, solid(White));
     disc(230, 320, 30, solid(White));
     disc(400, 400, 90, solid(0x8B2500)); // a ring, white inside
     disc(400, 400, 60, solid(White));
-    rect(30, 420, 250, 500, 0x206020);   // a frame, white inside
+    rect(30, 420, 250, 500, 0x206020); // a frame, white inside
     rect(50, 440, 230, 480, White);
     for (std::int32_t i = 0; i < 140; ++i) // a thick diagonal stroke
         rect(360 + i, 40 + i, 372 + i, 52 + i, 0x303030);
@@ -88,7 +88,8 @@ inline PicturePtr photoLike(std::int32_t size)
             r += 60 * blotch;
             g += 30 * blotch;
             b -= 60 * blotch;
-            row[x] = rgb(std::clamp(static_cast<int>(r) + grain(), 0, 250), std::clamp(static_cast<int>(g) + grain(), 0, 250),
+            row[x] = rgb(std::clamp(static_cast<int>(r) + grain(), 0, 250),
+                         std::clamp(static_cast<int>(g) + grain(), 0, 250),
                          std::clamp(static_cast<int>(b) + grain(), 0, 250));
         }
     }

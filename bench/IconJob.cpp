@@ -138,5 +138,4 @@ void writePicture(std::string_view kind, const std::string& path)
         throw std::runtime_error("cannot write " + path);
 }
 
-
 } // namespace IconJob

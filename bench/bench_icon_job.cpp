@@ -29,9 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using IconJob::Kinds;
-using IconJob::TempFolder;
 using IconJob::minorFaults;
 using IconJob::runJob;
+using IconJob::TempFolder;
 
 struct ColdRun {
     double ms = 0;
@@ -57,8 +57,9 @@ std::vector<ColdRun> coldRuns(std::string_view kind, const std::string& input, i
         ColdRun run;
         const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
         const int status = ::pclose(pipe);
-        if (!read || status != 0 || std::sscanf(line, "once kind=%*s ms=%lf fresh_pages=%ld bytes=%*u peak_resident_kib=%ld", &run.ms,
-                                                &run.pages, &run.residentKib) != 3)
+        if (!read || status != 0 ||
+            std::sscanf(line, "once kind=%*s ms=%lf fresh_pages=%ld bytes=%*u peak_resident_kib=%ld", &run.ms,
+                        &run.pages, &run.residentKib) != 3)
             throw std::runtime_error("a cold run failed: " + command);
         out.push_back(run);
     }

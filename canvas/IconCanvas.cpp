@@ -78,8 +78,7 @@ void removeDragCopy(const QString& folder)
 
 } // namespace
 
-IconCanvas::IconCanvas(QWidget* parent)
-    : QWidget(parent)
+IconCanvas::IconCanvas(QWidget* parent) : QWidget(parent)
 {
     // The display covers the whole control: no background to erase before painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -139,10 +138,18 @@ QImage IconCanvas::getImage(ImageItem::ImageType type)
     currentIcon->drawMasks(maskSettings());
     const PicturePtr* picture = nullptr;
     switch (type) {
-    case ImageItem::ImageType::image: picture = &currentIcon->image(); break;
-    case ImageItem::ImageType::mask: picture = &currentIcon->mask(); break;
-    case ImageItem::ImageType::flash: picture = &currentIcon->flash(); break;
-    case ImageItem::ImageType::preview: picture = &currentIcon->preview(); break;
+    case ImageItem::ImageType::image:
+        picture = &currentIcon->image();
+        break;
+    case ImageItem::ImageType::mask:
+        picture = &currentIcon->mask();
+        break;
+    case ImageItem::ImageType::flash:
+        picture = &currentIcon->flash();
+        break;
+    case ImageItem::ImageType::preview:
+        picture = &currentIcon->preview();
+        break;
     }
     if (!picture || !*picture)
         return QImage();

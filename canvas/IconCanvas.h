@@ -25,9 +25,9 @@ class IconCanvas : public QWidget {
     Q_OBJECT
 public:
     // Colours of the canvas.
-    static constexpr Color GroundColor = 0xD6E0EE;            // every view but the preview
+    static constexpr Color GroundColor = 0xD6E0EE; // every view but the preview
     static constexpr Color FocusFrameColor = 0x000000;
-    static constexpr Color FrameColor = 0xCECECE;             // without the focus
+    static constexpr Color FrameColor = 0xCECECE; // without the focus
     static constexpr Color PlaceholderGround = 0xC8C8C8;
     static constexpr Color PlaceholderTextColor = 0x999999;
     static constexpr Color DropFrameColor = 0x8C8C8C;

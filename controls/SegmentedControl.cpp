@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-SegmentedControl::SegmentedControl(QWidget* parent)
-    : QWidget(parent)
-{
-}
+SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {}
 
 void SegmentedControl::appendSegment(const QString& title, int width)
 {

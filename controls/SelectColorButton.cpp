@@ -29,8 +29,7 @@ void ring(QPainter& p, const QSize& size, int inset, Color c)
 
 } // namespace
 
-SelectColorButton::SelectColorButton(QWidget* parent)
-    : QWidget(parent)
+SelectColorButton::SelectColorButton(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

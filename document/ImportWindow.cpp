@@ -69,7 +69,7 @@ void ImportWindow::_CreateControls0()
     m_autoScaleCheckbox->setChecked(false);
 
     for (QWidget* control : std::initializer_list<QWidget*>{m_cancelButton, m_importButton, m_textLabel,
-                                                           m_scaleCheckbox, m_centerCheckbox, m_autoScaleCheckbox})
+                                                            m_scaleCheckbox, m_centerCheckbox, m_autoScaleCheckbox})
         setTextSize12(control);
     setTabOrder(m_cancelButton, m_importButton);
     setTabOrder(m_importButton, m_scaleCheckbox);

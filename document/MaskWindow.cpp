@@ -22,7 +22,8 @@
 // ---- Construction and opening -------------------------------------------------------------
 
 MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
-    : m_host(host), m_document(host.preferences().defaultMaskSettings())
+    : m_host(host)
+    , m_document(host.preferences().defaultMaskSettings())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -117,7 +118,6 @@ PicturePtr MaskWindow::getCurrentPicture() const
     const ImageItem* icon = getCurrentIcon();
     return icon ? icon->image() : nullptr;
 }
-
 
 // ---- Background recompute -----------------------------------------------------------------
 

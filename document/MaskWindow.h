@@ -31,7 +31,7 @@ class UpDownArrows;
 namespace Gui {
 class MenuBar;
 class Timer;
-}
+} // namespace Gui
 
 // The document window: one per open document, untitled or backed by a document file. It shows
 // one Document (model/Document.h: the seven icons, the mask settings, undo, the changed mark),
@@ -274,7 +274,7 @@ private:
     QGroupBox* m_previewGroupbox = nullptr;
     QLabel* m_previewBackgroundLabel = nullptr;
     QComboBox* m_previewPopupMenu = nullptr;
-    Gui::Timer* m_flashTimer = nullptr;  // children of the window, as the controls are
+    Gui::Timer* m_flashTimer = nullptr; // children of the window, as the controls are
     Gui::Timer* m_updateTimer = nullptr;
 
     // ==== The mask settings panel (MaskWindowSettings.cpp) ===================================

@@ -194,7 +194,8 @@ void MaskWindow::installDocIcon(const QString& path)
         return;
     const std::string uri = Thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
     const std::string name =
-        QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() + ".png";
+        QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() +
+        ".png";
     icon.writeThumbnails(folder, name, uri, mtime);
 }
 

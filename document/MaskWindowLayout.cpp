@@ -58,7 +58,8 @@ void MaskWindow::_CreateControls0()
     m_transparencyGroupbox->setTitle(QStringLiteral("Edge Transparency"));
     setTextSize12(m_transparencyGroupbox);
 
-    m_transparencyResetButton = place<QPushButton>(c, m_transparencyGroupbox, "TransparencyResetButton", {875, 159, 60, 22});
+    m_transparencyResetButton = place<QPushButton>(c, m_transparencyGroupbox, "TransparencyResetButton",
+                                                   {875, 159, 60, 22});
     m_transparencyResetButton->setText(QStringLiteral("Reset"));
     m_transparencyResetButton->setFocusPolicy(Qt::NoFocus);
     setTextSize12(m_transparencyResetButton);
@@ -73,8 +74,10 @@ void MaskWindow::_CreateControls0()
     m_transparencySlider = transparencySlider;
     setupSlider(m_transparencySlider, MaskSettings::TransparencyRange.first, MaskSettings::TransparencyRange.last,
                 MaskSettings::TransparencyRange.defaultValue, 10);
-    connect(transparencySlider, &DragSlider::MouseDown, this, [this](int x, int y) { TransparencySlider_MouseDown(x, y); });
-    connect(transparencySlider, &DragSlider::MouseDrag, this, [this](int x, int y) { TransparencySlider_MouseDrag(x, y); });
+    connect(transparencySlider, &DragSlider::MouseDown, this,
+            [this](int x, int y) { TransparencySlider_MouseDown(x, y); });
+    connect(transparencySlider, &DragSlider::MouseDrag, this,
+            [this](int x, int y) { TransparencySlider_MouseDrag(x, y); });
     connect(transparencySlider, &DragSlider::MouseUp, this, [this](int x, int y) { TransparencySlider_MouseUp(x, y); });
     connect(transparencySlider, &QSlider::actionTriggered, this, [this] { TransparencySlider_Step(); });
     connect(transparencySlider, &QSlider::valueChanged, this, [this] { TransparencySlider_ValueChanged(); });
@@ -111,7 +114,8 @@ void MaskWindow::_CreateControls0()
     m_imageCanvas->setDocument(&m_document);
     m_imageCanvas->setLoadingQuery([this] { return m_host.isLoadingDocument(); });
     connect(m_imageCanvas, &IconCanvas::open, this, [this] { ImageCanvas_Open(); });
-    connect(m_imageCanvas, &IconCanvas::DropObject, this, [this](const QMimeData* item) { ImageCanvas_DropObject(item); });
+    connect(m_imageCanvas, &IconCanvas::DropObject, this,
+            [this](const QMimeData* item) { ImageCanvas_DropObject(item); });
     connect(m_imageCanvas, &IconCanvas::GotFocus, this, [this] { ImageCanvas_GotFocus(); });
     connect(m_imageCanvas, &IconCanvas::DragOutFailed, this,
             [this](const QString& explanation) { ImageCanvas_DragOutFailed(explanation); });
@@ -150,7 +154,8 @@ void MaskWindow::_CreateControls0()
     m_nearWhiteColorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_nearWhiteColorLabel->setEnabled(false);
 
-    m_nearWhiteColorButton = place<SelectColorButton>(c, m_nearWhiteGroupbox, "NearWhiteColorButton", {721, 429, 38, 20});
+    m_nearWhiteColorButton = place<SelectColorButton>(c, m_nearWhiteGroupbox, "NearWhiteColorButton",
+                                                      {721, 429, 38, 20});
     m_nearWhiteColorButton->setEnabled(false);
     connect(m_nearWhiteColorButton, &SelectColorButton::ColorChanged, this,
             [this](Color color) { NearWhiteColorButton_ColorChanged(color); });
@@ -164,7 +169,8 @@ void MaskWindow::_CreateControls0()
     m_showCheckbox->setText(QStringLiteral("Show"));
     connect(m_showCheckbox, &QCheckBox::toggled, this, [this] { ShowCheckbox_Action(); });
 
-    m_nearWhiteThresholdGroupbox = place<QGroupBox>(c, m_nearWhiteGroupbox, "NearWhiteThresholdGroupbox", {562, 356, 382, 61});
+    m_nearWhiteThresholdGroupbox = place<QGroupBox>(c, m_nearWhiteGroupbox, "NearWhiteThresholdGroupbox",
+                                                    {562, 356, 382, 61});
     m_nearWhiteThresholdGroupbox->setTitle(QStringLiteral("Threshold"));
     m_nearWhiteThresholdGroupbox->setEnabled(false);
 
@@ -172,7 +178,8 @@ void MaskWindow::_CreateControls0()
     m_thresholdValue->setText(QStringLiteral("255"));
     m_thresholdValue->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_thresholdUpDownArrows = place<UpDownArrows>(c, m_nearWhiteThresholdGroupbox, "ThresholdUpDownArrows", {880, 385, 13, 23});
+    m_thresholdUpDownArrows = place<UpDownArrows>(c, m_nearWhiteThresholdGroupbox, "ThresholdUpDownArrows",
+                                                  {880, 385, 13, 23});
     connect(m_thresholdUpDownArrows, &UpDownArrows::Down, this, [this] { ThresholdUpDownArrows_Down(); });
     connect(m_thresholdUpDownArrows, &UpDownArrows::Up, this, [this] { ThresholdUpDownArrows_Up(); });
 
@@ -197,13 +204,14 @@ void MaskWindow::_CreateControls0()
     setTextSize12(m_previewPopupMenu);
     connect(m_previewPopupMenu, &QComboBox::currentIndexChanged, this, [this] { PreviewPopupMenu_Change(); });
 
-    m_flashTimer = new Gui::Timer(FlashPeriodMs, Gui::Timer::Mode::Off, [this](Gui::Timer&) { FlashTimer_Action(); }, this);
+    m_flashTimer = new Gui::Timer(
+        FlashPeriodMs, Gui::Timer::Mode::Off, [this](Gui::Timer&) { FlashTimer_Action(); }, this);
     m_flashTimer->setObjectName(QStringLiteral("FlashTimer"));
 }
 
 void MaskWindow::_CreateControls1()
 {
-    m_updateTimer =
-        new Gui::Timer(UpdatePeriodMs, Gui::Timer::Mode::Multiple, [this](Gui::Timer&) { UpdateTimer_Action(); }, this);
+    m_updateTimer = new Gui::Timer(
+        UpdatePeriodMs, Gui::Timer::Mode::Multiple, [this](Gui::Timer&) { UpdateTimer_Action(); }, this);
     m_updateTimer->setObjectName(QStringLiteral("UpdateTimer"));
 }

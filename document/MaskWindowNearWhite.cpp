@@ -26,8 +26,8 @@ void MaskWindow::drawFlashImage(bool on)
 {
     if (displaySegment != DisplayMode::Image)
         return;
-    m_imageCanvas->currentImageType =
-        on && m_showCheckbox->isChecked() ? ImageItem::ImageType::flash : ImageItem::ImageType::image;
+    m_imageCanvas->currentImageType = on && m_showCheckbox->isChecked() ? ImageItem::ImageType::flash
+                                                                        : ImageItem::ImageType::image;
     m_imageCanvas->update();
 }
 

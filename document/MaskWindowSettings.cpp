@@ -84,8 +84,7 @@ bool MaskWindow::TransparencySlider_MouseDown(int, int)
 void MaskWindow::TransparencySlider_MouseDrag(int x, int)
 {
     m_transparencySlider->setValue(SliderDrag::valueAt(x, m_transparencySlider->minimum(),
-                                                       m_transparencySlider->maximum(),
-                                                       m_transparencySlider->width()));
+                                                       m_transparencySlider->maximum(), m_transparencySlider->width()));
 }
 
 void MaskWindow::TransparencySlider_MouseUp(int, int)
@@ -101,7 +100,8 @@ void MaskWindow::TransparencySlider_MouseUp(int, int)
 void MaskWindow::TransparencySlider_Step()
 {
     // The slider's position has moved, its value not yet.
-    if (!m_transparencySlider->isSliderDown() && m_transparencySlider->sliderPosition() != m_transparencySlider->value())
+    if (!m_transparencySlider->isSliderDown() &&
+        m_transparencySlider->sliderPosition() != m_transparencySlider->value())
         m_document.saveUndo(m_transparencySlider->value());
 }
 

@@ -66,7 +66,8 @@ void MaskWindow::ModeSegment_Action(int itemIndex)
         m_imageCanvas->currentImageType = ImageItem::ImageType::preview;
         displaySegment = DisplayMode::Preview;
         break;
-    default: break;
+    default:
+        break;
     }
     update();
 }

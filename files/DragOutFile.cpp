@@ -42,10 +42,10 @@ std::string numberedName(std::string_view base, std::uint32_t n)
     return name + std::string(Suffix);
 }
 
-Result<std::string> writeIntoFolder(const std::string& folder, std::string_view base,
-                                    std::span<const std::uint8_t> png)
+Result<std::string> writeIntoFolder(const std::string& folder, std::string_view base, std::span<const std::uint8_t> png)
 {
-    return writeNewFileAtomically(folder, [&](std::uint32_t n) { return numberedName(base, n); }, png);
+    return writeNewFileAtomically(
+        folder, [&](std::uint32_t n) { return numberedName(base, n); }, png);
 }
 
 Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,

@@ -37,8 +37,7 @@ void FileFormat::decodeData(std::string_view data)
             throw InvalidDocumentError("more than " + std::to_string(MaxDecodedBlocks) + " blocks");
         const std::int32_t recordLength = BlockRecord::readInt32(data, static_cast<std::size_t>(offset));
         if (recordLength < static_cast<std::int32_t>(BlockRecord::HeaderSize))
-            throw InvalidDocumentError("the record at byte " + std::to_string(offset) +
-                                       " is shorter than its header");
+            throw InvalidDocumentError("the record at byte " + std::to_string(offset) + " is shorter than its header");
         if (static_cast<std::uint64_t>(recordLength) > total - offset)
             throw InvalidDocumentError("the record at byte " + std::to_string(offset) + " runs past the end");
         blocks.push_back(std::make_shared<FileFormatData>(

@@ -6,7 +6,9 @@
 #include <cstring>
 
 FileFormatData::FileFormatData(std::string name, std::int32_t id, std::int32_t tag)
-    : m_name(std::move(name)), m_id(id), m_tag(tag)
+    : m_name(std::move(name))
+    , m_id(id)
+    , m_tag(tag)
 {
 }
 
@@ -62,8 +64,8 @@ void FileFormatData::decodeData(std::string_view record)
     if (needed > record.size())
         throw InvalidDocumentError("a record's name and data run past its end");
     std::string name(record.substr(HeaderSize, static_cast<std::size_t>(nameLength)));
-    std::string data(record.substr(HeaderSize + static_cast<std::size_t>(nameLength),
-                                   static_cast<std::size_t>(dataLength)));
+    std::string data(
+        record.substr(HeaderSize + static_cast<std::size_t>(nameLength), static_cast<std::size_t>(dataLength)));
     m_name = std::move(name);
     m_data = std::move(data);
     m_id = id;

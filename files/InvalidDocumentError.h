@@ -8,10 +8,7 @@ class InvalidDocumentError : public std::runtime_error {
 public:
     static constexpr const char* Message = "not a valid Quillary document";
 
-    explicit InvalidDocumentError(std::string detail)
-        : std::runtime_error(Message), m_detail(std::move(detail))
-    {
-    }
+    explicit InvalidDocumentError(std::string detail) : std::runtime_error(Message), m_detail(std::move(detail)) {}
 
     const std::string& detail() const noexcept { return m_detail; }
 

@@ -7,9 +7,9 @@
 #include "platform/storage/RegularFile.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <vector>
-#include <span>
 
 namespace {
 
@@ -34,10 +34,7 @@ std::int32_t indexOrFirst(std::int32_t value, const MaskSettings::Range& range)
 
 } // namespace
 
-QuillaryFile::QuillaryFile(std::string_view data)
-    : FileFormat(data)
-{
-}
+QuillaryFile::QuillaryFile(std::string_view data) : FileFormat(data) {}
 
 Result<std::unique_ptr<QuillaryFile>> QuillaryFile::readFile(const std::string& path)
 {
@@ -109,8 +106,8 @@ PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
     if (!block || block->getData().empty())
         return nullptr;
     // Twice the icon's size on a side; the decoder holds its own limit above that.
-    const auto budget =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, Png::MaxDecodeSide));
+    const auto budget = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, Png::MaxDecodeSide));
     PicturePtr picture = Png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
     if (!picture && unreadable)
         *unreadable = true;

@@ -31,9 +31,12 @@ struct Property {
     const char* image = nullptr;
     const char* mask = nullptr;
 };
-const Property ICOProperties[] = {{&iconObject::ResolutionIndependant, 256}, {&iconObject::Thumbnail, 128},
-                                  {&iconObject::Huge, 48},  {&iconObject::Large, 32},
-                                  {&iconObject::WindowsToolBar, 24}, {&iconObject::small, 16}};
+const Property ICOProperties[] = {{&iconObject::ResolutionIndependant, 256},
+                                  {&iconObject::Thumbnail, 128},
+                                  {&iconObject::Huge, 48},
+                                  {&iconObject::Large, 32},
+                                  {&iconObject::WindowsToolBar, 24},
+                                  {&iconObject::small, 16}};
 const Property ICNSProperties[] = {{&iconObject::ResolutionIndependant, 256, "ic08"},
                                    {&iconObject::Thumbnail, 128, "it32", "t8mk"},
                                    {&iconObject::Huge, 48, "ih32", "h8mk"},

@@ -37,7 +37,7 @@ public:
     bool Error = false;
     std::string ErrorMessage;
     std::int32_t FileFormat = FormatNone; // 0 none, 1 ICNS, 2 ICO
-    PicturePtr WindowsToolBar;        // 24, ICO only
+    PicturePtr WindowsToolBar;            // 24, ICO only
 
     // With an empty path the object stays empty; otherwise the file is read at once
     // (OpenAsIcon).
@@ -85,8 +85,8 @@ private:
 
     bool spendPixels(std::uint64_t width, std::uint64_t height) noexcept;
     void readICNS(std::span<const std::uint8_t> data);
-    ReadResult read32BitIcon(std::span<const std::uint8_t> element, std::int32_t size,
-                             std::uint32_t length, PicturePtr* into);
+    ReadResult read32BitIcon(std::span<const std::uint8_t> element, std::int32_t size, std::uint32_t length,
+                             PicturePtr* into);
     static PicturePtr read8bitMask(std::span<const std::uint8_t> element, std::int32_t size);
     void processICO(std::span<const std::uint8_t> data);
     ReadResult readICOImage(std::span<const std::uint8_t> image, std::uint32_t colourCount);

@@ -263,13 +263,20 @@ PicturePtr iconObject::read8bitMask(std::span<const std::uint8_t> element, std::
 PicturePtr* iconObject::propertyForWidth(std::int32_t width) noexcept
 {
     switch (width) {
-    case 16: return &small;
-    case 24: return &WindowsToolBar;
-    case 32: return &Large;
-    case 48: return &Huge;
-    case 128: return &Thumbnail;
-    case 256: return &ResolutionIndependant;
-    default: return nullptr;
+    case 16:
+        return &small;
+    case 24:
+        return &WindowsToolBar;
+    case 32:
+        return &Large;
+    case 48:
+        return &Huge;
+    case 128:
+        return &Thumbnail;
+    case 256:
+        return &ResolutionIndependant;
+    default:
+        return nullptr;
     }
 }
 

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
     if (Png::hasSignature(best->image)) {
         const auto picture = Png::decode(best->image, 256).valueOr(nullptr);
-        if (picture && (std::uint32_t(picture->width()) != shape->width || std::uint32_t(picture->height()) != shape->height))
+        if (picture &&
+            (std::uint32_t(picture->width()) != shape->width || std::uint32_t(picture->height()) != shape->height))
             std::abort();
     } else {
         (void)PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide);

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     iconObject icon;
     icon.readIconData({data, size});
     // Whatever was read must be whole pictures with masks of their size.
-    for (const PicturePtr& p : {icon.Thumbnail, icon.Large, icon.small, icon.Huge, icon.ResolutionIndependant,
-                                icon.WindowsToolBar}) {
+    for (const PicturePtr& p :
+         {icon.Thumbnail, icon.Large, icon.small, icon.Huge, icon.ResolutionIndependant, icon.WindowsToolBar}) {
         if (!p)
             continue;
         if (!p->mask() || p->mask()->width() != p->width() || p->mask()->height() != p->height())

@@ -23,8 +23,8 @@ public:
     // A new mask of the picture's size, or null for a type other than the three conversions
     // and for a picture without pixels (a width or height of 0). Throws std::invalid_argument
     // for a null picture. An edge depth below 2 gives a one-pixel outline.
-    virtual PicturePtr createMask(ConverterType type, const PicturePtr& picture, bool fill,
-                                  std::int32_t depth, double transparency);
+    virtual PicturePtr createMask(ConverterType type, const PicturePtr& picture, bool fill, std::int32_t depth,
+                                  double transparency);
 
     Converter() = default;
     Converter(const Converter&) = default;

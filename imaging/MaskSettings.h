@@ -56,7 +56,10 @@ constexpr SettingsState defaults()
 }
 
 // The preferences "Converter" and "EdgeDepth" store the pop-up's row counted from 1.
-constexpr std::int32_t preferenceFromIndex(std::int32_t index) { return index + 1; }
+constexpr std::int32_t preferenceFromIndex(std::int32_t index)
+{
+    return index + 1;
+}
 // The lowest Int32, which a hand-edited preferences file can hold, names no row and stays below
 // every index.
 constexpr std::int32_t indexFromPreference(std::int32_t preference)
@@ -66,8 +69,8 @@ constexpr std::int32_t indexFromPreference(std::int32_t preference)
 
 // The settings that preference values give, as the controls show them: each value outside its
 // range is replaced by its default.
-constexpr SettingsState fromPreferences(std::int32_t converterPreference, bool fill,
-                                        std::int32_t edgeDepthPreference, std::int32_t transparency)
+constexpr SettingsState fromPreferences(std::int32_t converterPreference, bool fill, std::int32_t edgeDepthPreference,
+                                        std::int32_t transparency)
 {
     return {fill, ConverterRange.orDefault(indexFromPreference(converterPreference)),
             EdgeDepthRange.orDefault(indexFromPreference(edgeDepthPreference)),

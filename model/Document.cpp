@@ -253,9 +253,9 @@ void Document::addICNSImages(ICNSFile& file)
 void Document::setICOImages(iconObject& icon)
 {
     // Exports::ICOIndexes in order: 256, 128, 48, 32, 24, 16.
-    PicturePtr iconObject::*const properties[] = {&iconObject::ResolutionIndependant, &iconObject::Thumbnail,
-                                                  &iconObject::Huge,  &iconObject::Large,
-                                                  &iconObject::WindowsToolBar, &iconObject::small};
+    PicturePtr iconObject::*const properties[] = {
+        &iconObject::ResolutionIndependant, &iconObject::Thumbnail, &iconObject::Huge, &iconObject::Large,
+        &iconObject::WindowsToolBar,        &iconObject::small};
     for (std::size_t i = 0; i < Exports::ICOIndexes.size(); ++i)
         icon.*properties[i] = exportPicture(Exports::ICOIndexes[i]);
     icon.FileFormat = iconObject::FormatICO;

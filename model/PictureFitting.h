@@ -34,8 +34,7 @@ Placement centred(std::int32_t w, std::int32_t h, std::int32_t W, std::int32_t H
 // - neither: the source at its own size at the top-left corner on white.
 // Whatever the source does not cover is white; the result has no mask (a source's own
 // transparency is flattened over white).
-PicturePtr resizePicture(const Picture& source, bool scale, bool centre, std::int32_t width,
-                         std::int32_t height);
+PicturePtr resizePicture(const Picture& source, bool scale, bool centre, std::int32_t width, std::int32_t height);
 
 // Flattens the picture's own transparency over white and removes its mask: a pixel of
 // opacity a becomes its colour mixed with white by a, so a fully transparent pixel becomes
@@ -44,8 +43,8 @@ void flattenOverWhite(Picture& picture);
 
 // What decides how an incoming picture is fitted.
 struct Preferences {
-    bool alwaysAsk = true;  // ask when the size is wrong
-    bool scale = true;      // how to fit without asking
+    bool alwaysAsk = true; // ask when the size is wrong
+    bool scale = true;     // how to fit without asking
     bool centre = true;
     bool autoScale = false; // fill the smaller icons afterwards
 };

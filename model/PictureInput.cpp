@@ -13,8 +13,8 @@ PicturePtr fit(View& view, const PicturePtr& picture, std::int32_t width, std::i
 {
     PictureFitting::flattenOverWhite(*picture);
     const PictureFitting::Preferences preferences = view.fittingPreferences();
-    const PictureFitting::Decision decision =
-        PictureFitting::decide(picture->width(), picture->height(), width, height, preferences);
+    const PictureFitting::Decision decision = PictureFitting::decide(picture->width(), picture->height(), width, height,
+                                                                     preferences);
     switch (decision.road) {
     case PictureFitting::Road::AsIs:
         autoScale = *decision.autoScale;

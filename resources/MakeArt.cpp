@@ -93,8 +93,7 @@ QImage splash()
     title.setBold(true);
     p.setFont(title);
     p.setPen(Ink);
-    p.drawText(QRectF(300, 52, 290, 70), Qt::AlignHCenter | Qt::AlignVCenter,
-               QStringLiteral("Quillary"));
+    p.drawText(QRectF(300, 52, 290, 70), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Quillary"));
     QFont subtitle(QStringLiteral("DejaVu Sans"));
     subtitle.setPixelSize(15);
     p.setFont(subtitle);

@@ -10,14 +10,12 @@
 
 #include <span>
 
-AppPreferences::AppPreferences(const QString& /*context*/, const QString& /*storeName*/,
-                               const QString& encryptionKey)
+AppPreferences::AppPreferences(const QString& /*context*/, const QString& /*storeName*/, const QString& encryptionKey)
     : m_encryptionKey(encryptionKey)
 {
 }
 
-void AppPreferences::openStore(const QString& context, const QString& storeName,
-                               const QString& encryptionKey)
+void AppPreferences::openStore(const QString& context, const QString& storeName, const QString& encryptionKey)
 {
     try {
         Event_Open(context, storeName, encryptionKey);
@@ -81,41 +79,37 @@ double AppPreferences::doubleFromText(const QString& text)
     return textToDouble(text.toStdString());
 }
 
-void AppPreferences::addBooleanPreference(const QString& name, bool& variable, bool defaultValue,
-                                          bool saveNow)
+void AppPreferences::addBooleanPreference(const QString& name, bool& variable, bool defaultValue, bool saveNow)
 {
     if (!preferenceExists(name))
         setPreference(name, AuxString::Str(defaultValue), saveNow);
     variable = booleanFromText(getPreference(name));
 }
 
-void AppPreferences::addColorPreference(const QString& name, Color& variable, Color defaultValue,
-                                        bool saveNow)
+void AppPreferences::addColorPreference(const QString& name, Color& variable, Color defaultValue, bool saveNow)
 {
     if (!preferenceExists(name))
         setPreference(name, AuxString::Str(defaultValue), saveNow);
     variable = AuxMisc::stringToColor(getPreference(name));
 }
 
-void AppPreferences::addDoublePreference(const QString& name, double& variable,
-                                         double defaultValue, bool saveNow)
+void AppPreferences::addDoublePreference(const QString& name, double& variable, double defaultValue, bool saveNow)
 {
     if (!preferenceExists(name))
-        setPreference(name, QString::number(defaultValue, 'g', QLocale::FloatingPointShortest),
-                      saveNow);
+        setPreference(name, QString::number(defaultValue, 'g', QLocale::FloatingPointShortest), saveNow);
     variable = doubleFromText(getPreference(name));
 }
 
-void AppPreferences::addIntegerPreference(const QString& name, std::int32_t& variable,
-                                          std::int32_t defaultValue, bool saveNow)
+void AppPreferences::addIntegerPreference(const QString& name, std::int32_t& variable, std::int32_t defaultValue,
+                                          bool saveNow)
 {
     if (!preferenceExists(name))
         setPreference(name, QString::number(defaultValue), saveNow);
     variable = integerFromText(getPreference(name));
 }
 
-void AppPreferences::addStringPreference(const QString& name, QString& variable,
-                                         const QString& defaultValue, bool saveNow)
+void AppPreferences::addStringPreference(const QString& name, QString& variable, const QString& defaultValue,
+                                         bool saveNow)
 {
     if (!preferenceExists(name))
         setPreference(name, defaultValue, saveNow);

@@ -26,16 +26,12 @@ public:
     // Registering a preference: when name is not stored yet, stores the default's text
     // (saving at once when saveNow); then loads the stored text into variable. An existing
     // value is never overwritten.
-    virtual void addBooleanPreference(const QString& name, bool& variable, bool defaultValue,
+    virtual void addBooleanPreference(const QString& name, bool& variable, bool defaultValue, bool saveNow);
+    virtual void addColorPreference(const QString& name, Color& variable, Color defaultValue, bool saveNow);
+    virtual void addDoublePreference(const QString& name, double& variable, double defaultValue, bool saveNow);
+    virtual void addIntegerPreference(const QString& name, std::int32_t& variable, std::int32_t defaultValue,
                                       bool saveNow);
-    virtual void addColorPreference(const QString& name, Color& variable, Color defaultValue,
-                                    bool saveNow);
-    virtual void addDoublePreference(const QString& name, double& variable, double defaultValue,
-                                     bool saveNow);
-    virtual void addIntegerPreference(const QString& name, std::int32_t& variable,
-                                      std::int32_t defaultValue, bool saveNow);
-    virtual void addStringPreference(const QString& name, QString& variable,
-                                     const QString& defaultValue, bool saveNow);
+    virtual void addStringPreference(const QString& name, QString& variable, const QString& defaultValue, bool saveNow);
 
     // The stored text, or the empty text when name is not stored (nothing is created).
     virtual QString getPreference(const QString& name) const;
@@ -75,11 +71,9 @@ protected:
 
     // Hooks, raised in this order of declaration by savePreferences, loadPreferences and
     // openStore. Without a subclass they do nothing.
-    virtual void Event_SavePrefs(const PreferenceDictionary& preferences,
-                                 const QString& encryptionKey);
+    virtual void Event_SavePrefs(const PreferenceDictionary& preferences, const QString& encryptionKey);
     virtual void Event_LoadPrefs(PreferenceDictionary& preferences, const QString& encryptionKey);
-    virtual void Event_Open(const QString& context, const QString& storeName,
-                            const QString& encryptionKey);
+    virtual void Event_Open(const QString& context, const QString& storeName, const QString& encryptionKey);
 
 private:
     bool m_dirty = false;

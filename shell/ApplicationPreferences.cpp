@@ -13,8 +13,7 @@ const QString ApplicationPreferences::FillInteriorPixelsKey = QStringLiteral("Fi
 const QString ApplicationPreferences::AutoScaleKey = QStringLiteral("AutoScale");
 const QString ApplicationPreferences::OversizeAlwaysAskKey = QStringLiteral("OversizeAlwaysAsk");
 const QString ApplicationPreferences::OversizeScaleImageKey = QStringLiteral("OversizeScaleImage");
-const QString ApplicationPreferences::OversizeCenterImageKey =
-    QStringLiteral("OversizeCenterImage");
+const QString ApplicationPreferences::OversizeCenterImageKey = QStringLiteral("OversizeCenterImage");
 // Spelled as the stored preferences have always spelled it.
 const QString ApplicationPreferences::TransparencyKey = QStringLiteral("Tranparency");
 const QString ApplicationPreferences::SkipAutoScalingKey = QStringLiteral("AutoScaleWarning\r");
@@ -22,23 +21,20 @@ const QString ApplicationPreferences::NearWhiteColorKey = QStringLiteral("NearWh
 
 void ApplicationPreferences::initPreferences(std::shared_ptr<UserDefaults> userDefaults)
 {
-    m_preferences = std::make_unique<MacPreferences>(QStringLiteral("Quillary"),
-                                                     std::move(userDefaults));
+    m_preferences = std::make_unique<MacPreferences>(QStringLiteral("Quillary"), std::move(userDefaults));
     AppPreferences& prefs = *m_preferences;
     using namespace PreferenceConstants;
     // Registration writes nothing by itself: the defaults are saved once below.
     addIntegerPreference(prefs, ConverterKey, m_prefConverter, DefaultConverter, false);
     addIntegerPreference(prefs, EdgeDepthKey, m_prefEdgeDepth, DefaultEdgeDepth, false);
-    addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, DefaultFillInteriorPixels,
-                         false);
+    addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, DefaultFillInteriorPixels, false);
     addBooleanPreference(prefs, AutoScaleKey, m_prefAutoScale, false, false);
     addBooleanPreference(prefs, OversizeAlwaysAskKey, m_prefOversizeAlwaysAsk, true, false);
     addBooleanPreference(prefs, OversizeScaleImageKey, m_prefOversizeScaleImage, true, false);
     addBooleanPreference(prefs, OversizeCenterImageKey, m_prefOversizeCenterImage, true, false);
     addIntegerPreference(prefs, TransparencyKey, m_prefTransparency, DefaultTransparency, false);
     addBooleanPreference(prefs, SkipAutoScalingKey, m_prefSkipAutoScaling, false, false);
-    addColorPreference(prefs, NearWhiteColorKey, m_prefNearWhiteColor, DefaultNearWhiteColor,
-                       false);
+    addColorPreference(prefs, NearWhiteColorKey, m_prefNearWhiteColor, DefaultNearWhiteColor, false);
     prefs.savePreferences();
 }
 

@@ -61,10 +61,10 @@ public:
 
     // The defaults of the three numeric preferences: those of the mask settings, the converter
     // and the edge depth counted from 1.
-    static constexpr std::int32_t DefaultConverter =
-        MaskSettings::preferenceFromIndex(MaskSettings::ConverterRange.defaultValue);
-    static constexpr std::int32_t DefaultEdgeDepth =
-        MaskSettings::preferenceFromIndex(MaskSettings::EdgeDepthRange.defaultValue);
+    static constexpr std::int32_t DefaultConverter = MaskSettings::preferenceFromIndex(
+        MaskSettings::ConverterRange.defaultValue);
+    static constexpr std::int32_t DefaultEdgeDepth = MaskSettings::preferenceFromIndex(
+        MaskSettings::EdgeDepthRange.defaultValue);
     static constexpr std::int32_t DefaultTransparency = MaskSettings::TransparencyRange.defaultValue;
     static constexpr bool DefaultFillInteriorPixels = MaskSettings::DefaultFill;
 

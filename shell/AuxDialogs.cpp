@@ -5,8 +5,7 @@
 namespace AuxDialogs {
 namespace {
 
-Gui::MessageRequest errorRequest(const QString& message, const QString& explanation,
-                                 const QString& actionCaption)
+Gui::MessageRequest errorRequest(const QString& message, const QString& explanation, const QString& actionCaption)
 {
     Gui::MessageRequest request;
     request.title = QStringLiteral("Error");

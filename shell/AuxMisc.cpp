@@ -21,8 +21,7 @@ void kill()
 QString createVersionString()
 {
     using namespace Quillary::Build;
-    return createVersionString(MajorVersion, MinorVersion, BugVersion, StageCode,
-                               NonReleaseVersion);
+    return createVersionString(MajorVersion, MinorVersion, BugVersion, StageCode, NonReleaseVersion);
 }
 
 QString createVersionString(int major, int minor, int bug, int stageCode, int nonReleaseVersion)
@@ -30,10 +29,17 @@ QString createVersionString(int major, int minor, int bug, int stageCode, int no
     QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug);
     const char* stage = nullptr;
     switch (stageCode) {
-    case 0: stage = " Development "; break;
-    case 1: stage = " Alpha "; break;
-    case 2: stage = " Beta "; break;
-    default: return text;
+    case 0:
+        stage = " Development ";
+        break;
+    case 1:
+        stage = " Alpha ";
+        break;
+    case 2:
+        stage = " Beta ";
+        break;
+    default:
+        return text;
     }
     return text + QLatin1String(stage) + QString::number(nonReleaseVersion);
 }

@@ -9,10 +9,7 @@ QString Str(bool value)
 
 QString Str(Color color)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(colorRed(color))
-        .arg(colorGreen(color))
-        .arg(colorBlue(color));
+    return QStringLiteral("%1 %2 %3").arg(colorRed(color)).arg(colorGreen(color)).arg(colorBlue(color));
 }
 
 // A "." is a single UTF-16 unit, so splitting at it never cuts a character in two: the

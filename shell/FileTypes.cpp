@@ -61,10 +61,8 @@ void _Initialize()
         {QStringLiteral("special/any"), QString(), QStringLiteral("????"), QStringLiteral("????")},
         {QStringLiteral("image/pict"), QStringLiteral(".pict;.pic;.pct"), QStringLiteral("PICT"),
          QStringLiteral("????")},
-        {QStringLiteral("icns"), QStringLiteral(".icns"), QStringLiteral("????"),
-         QStringLiteral("????")},
-        {QStringLiteral("qlr"), QStringLiteral(".qlr"), QStringLiteral("mkdc"),
-         QStringLiteral("qLry")},
+        {QStringLiteral("icns"), QStringLiteral(".icns"), QStringLiteral("????"), QStringLiteral("????")},
+        {QStringLiteral("qlr"), QStringLiteral(".qlr"), QStringLiteral("mkdc"), QStringLiteral("qLry")},
         {QStringLiteral("ico"), QStringLiteral(".ico"), QString(), QString()},
     }};
     g_initialized = true;

@@ -44,17 +44,14 @@ QString settingsFailure(const QString& path, QSettings::Status status)
 // own, where it is not broken.
 PreferenceStoreError unreadableFile(const QString& reason, const QString& path)
 {
-    return PreferenceStoreError(reason +
-                                QStringLiteral(" Quillary reads its preferences from this file and leaves it as it is:\n") +
-                                QDir::toNativeSeparators(path));
+    return PreferenceStoreError(
+        reason + QStringLiteral(" Quillary reads its preferences from this file and leaves it as it is:\n") +
+        QDir::toNativeSeparators(path));
 }
 
 } // namespace
 
-IniUserDefaults::IniUserDefaults(QString filePath)
-    : m_filePath(std::move(filePath))
-{
-}
+IniUserDefaults::IniUserDefaults(QString filePath) : m_filePath(std::move(filePath)) {}
 
 QString IniUserDefaults::defaultFilePath()
 {
@@ -87,9 +84,8 @@ void IniUserDefaults::synchronize()
     }
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        throw PreferenceStoreError(
-            QStringLiteral("The preferences could not be written to \"%1\".")
-                .arg(QDir::toNativeSeparators(m_filePath)));
+        throw PreferenceStoreError(QStringLiteral("The preferences could not be written to \"%1\".")
+                                       .arg(QDir::toNativeSeparators(m_filePath)));
     }
     m_pending.clear();
 }

@@ -15,9 +15,8 @@ MacPreferences::MacPreferences(const QString& tag, std::shared_ptr<UserDefaults>
 void MacPreferences::Event_Open(const QString&, const QString& storeName, const QString&)
 {
     m_tag = storeName;
-    m_userPrefs = m_givenUserDefaults
-                      ? m_givenUserDefaults
-                      : std::make_shared<IniUserDefaults>(IniUserDefaults::defaultFilePath());
+    m_userPrefs = m_givenUserDefaults ? m_givenUserDefaults
+                                      : std::make_shared<IniUserDefaults>(IniUserDefaults::defaultFilePath());
 }
 
 void MacPreferences::Event_SavePrefs(const PreferenceDictionary& preferences, const QString&)

@@ -12,11 +12,9 @@ public:
     explicit MacPreferences(const QString& tag, std::shared_ptr<UserDefaults> userDefaults = {});
 
 protected:
-    void Event_Open(const QString& context, const QString& storeName,
-                    const QString& encryptionKey) override;
+    void Event_Open(const QString& context, const QString& storeName, const QString& encryptionKey) override;
     // Writes the whole dictionary under the tag and synchronizes.
-    void Event_SavePrefs(const PreferenceDictionary& preferences,
-                         const QString& encryptionKey) override;
+    void Event_SavePrefs(const PreferenceDictionary& preferences, const QString& encryptionKey) override;
     // Replaces the dictionary with the one stored under the tag; nothing stored leaves it
     // empty.
     void Event_LoadPrefs(PreferenceDictionary& preferences, const QString& encryptionKey) override;

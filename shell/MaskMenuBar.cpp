@@ -43,12 +43,10 @@ void MaskMenuBar::Untitled1()
     addItem(m, QStringLiteral("FileOpen"), QStringLiteral("&Open..."), QStringLiteral("Cmd+O"));
     addSeparator(m, QStringLiteral("UntitledMenu5"));
     addItem(m, QStringLiteral("FileClose"), QStringLiteral("&Close"), QStringLiteral("Cmd+W"));
-    addItem(m, QStringLiteral("FileCloseAll"), QStringLiteral("C&lose All"),
-            QStringLiteral("Cmd+Option+W"), false);
+    addItem(m, QStringLiteral("FileCloseAll"), QStringLiteral("C&lose All"), QStringLiteral("Cmd+Option+W"), false);
     addSeparator(m, QStringLiteral("UntitledMenu4"));
     addItem(m, QStringLiteral("FileSave"), QStringLiteral("&Save"), QStringLiteral("Cmd+S"));
-    addItem(m, QStringLiteral("FileSaveAs"), QStringLiteral("S&ave As..."),
-            QStringLiteral("Cmd+Option+S"));
+    addItem(m, QStringLiteral("FileSaveAs"), QStringLiteral("S&ave As..."), QStringLiteral("Cmd+Option+S"));
     addItem(m, QStringLiteral("FileRevertToSaved"), QStringLiteral("&Revert to Saved"), {}, false);
     addSeparator(m, QStringLiteral("UntitledSeparator"));
     addItem(m, QStringLiteral("FileImport"), QStringLiteral("&Import..."), QStringLiteral("Cmd+I"));
@@ -76,13 +74,10 @@ void MaskMenuBar::Untitled2()
     addItem(m, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"), false);
     const QString c = QStringLiteral("EditCopy");
     addSubmenu(m, c, QStringLiteral("&Copy"), false);
-    addItem(c, QStringLiteral("CopyImageandMask"), QStringLiteral("Image and Mask"),
-            QStringLiteral("Cmd+C"), false);
+    addItem(c, QStringLiteral("CopyImageandMask"), QStringLiteral("Image and Mask"), QStringLiteral("Cmd+C"), false);
     addSeparator(c, QStringLiteral("UntitledSeparator1"));
-    addItem(c, QStringLiteral("CopyImage"), QStringLiteral("Image"),
-            QStringLiteral("Cmd+Control+C"), false);
-    addItem(c, QStringLiteral("CopyMask"), QStringLiteral("Mask"), QStringLiteral("Cmd+Option+C"),
-            false);
+    addItem(c, QStringLiteral("CopyImage"), QStringLiteral("Image"), QStringLiteral("Cmd+Control+C"), false);
+    addItem(c, QStringLiteral("CopyMask"), QStringLiteral("Mask"), QStringLiteral("Cmd+Option+C"), false);
     addItem(m, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"), false);
     addItem(m, QStringLiteral("EditClear"), QStringLiteral("Clea&r"), {}, false);
 }
@@ -91,12 +86,10 @@ void MaskMenuBar::Untitled3()
 {
     const QString m = QStringLiteral("MaskMenu");
     addMenu(m, QStringLiteral("&Image"));
-    addItem(m, QStringLiteral("ImageAutoScale"), QStringLiteral("&Auto Scale"),
-            QStringLiteral("Cmd+M"), false);
+    addItem(m, QStringLiteral("ImageAutoScale"), QStringLiteral("&Auto Scale"), QStringLiteral("Cmd+M"), false);
     addSeparator(m, QStringLiteral("UntitledSeparator2"));
     addItem(m, QStringLiteral("ImageResetImage"), QStringLiteral("Reset Image"), {}, false);
-    addItem(m, QStringLiteral("ImageResetAllImages"), QStringLiteral("Reset All Images"), {},
-            false);
+    addItem(m, QStringLiteral("ImageResetAllImages"), QStringLiteral("Reset All Images"), {}, false);
 }
 
 void MaskMenuBar::Untitled4()
@@ -108,8 +101,7 @@ void MaskMenuBar::Untitled5()
 {
     const QString m = QStringLiteral("HelpMenu");
     addMenu(m, QStringLiteral("&Help"));
-    addItem(m, QStringLiteral("HelpUserGuide"), QStringLiteral("&User Guide"),
-            QStringLiteral("Cmd+G"));
+    addItem(m, QStringLiteral("HelpUserGuide"), QStringLiteral("&User Guide"), QStringLiteral("Cmd+G"));
     addItem(m, QStringLiteral("AppleAboutQuillary"), QStringLiteral("&About Quillary"))
         ->setMenuRole(QAction::AboutRole);
 }

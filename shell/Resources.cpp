@@ -21,8 +21,7 @@ QString resourceFolder()
 {
     if (!g_resourceFolder.isEmpty())
         return QFileInfo(g_resourceFolder).isDir() ? g_resourceFolder : QString();
-    const QFileInfo folder(QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("../share/quillary")));
+    const QFileInfo folder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/quillary")));
     return folder.isDir() ? folder.canonicalFilePath() : QString();
 }
 

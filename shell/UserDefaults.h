@@ -12,10 +12,7 @@ using PreferenceDictionary = QMap<QString, QString>;
 // the file where there is one.
 class PreferenceStoreError : public std::runtime_error {
 public:
-    explicit PreferenceStoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit PreferenceStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The current user's defaults of the application: dictionaries of texts under keys.

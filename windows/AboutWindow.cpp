@@ -56,8 +56,7 @@ void AboutWindow::Layout()
         m_backdrop = Gui::toQImage(*splash, Gui::MaskUse::Ignore);
     setWindowTitle(QStringLiteral("About Quillary"));
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(BuiltWidth, BuiltHeight);
     setAutoFillBackground(true);
 }

@@ -19,8 +19,7 @@ public:
     static constexpr int BuiltHeight = 344;
     static constexpr int AutoCloseDelayMs = 4000;
 
-    explicit AboutWindow(bool autoClose, int closeDelayMs = AutoCloseDelayMs,
-                         QWidget* parent = nullptr);
+    explicit AboutWindow(bool autoClose, int closeDelayMs = AutoCloseDelayMs, QWidget* parent = nullptr);
     ~AboutWindow() override;
 
     // Shows the window modally; returns when it has closed.

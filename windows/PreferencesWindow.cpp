@@ -21,7 +21,8 @@
 using namespace ControlSetup;
 
 PreferencesWindow::PreferencesWindow(ApplicationPreferences& preferences, QWidget* parent)
-    : QDialog(parent), m_preferences(preferences)
+    : QDialog(parent)
+    , m_preferences(preferences)
 {
     Layout();
     CreateControls();

@@ -5,8 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-std::vector<std::uint8_t> rc4Crypt(std::span<const std::uint8_t> key,
-                                   std::span<const std::uint8_t> data)
+std::vector<std::uint8_t> rc4Crypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data)
 {
     if (key.empty())
         throw std::invalid_argument("RC4 needs a key of at least one byte");

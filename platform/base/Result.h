@@ -38,8 +38,8 @@ public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
 
     template <typename W>
-        requires std::constructible_from<Why, W&&>
-    Result(Failed<W> failed) : m_state(std::in_place_index<1>, std::move(failed.why))
+    requires std::constructible_from<Why, W&&> Result(Failed<W> failed)
+        : m_state(std::in_place_index<1>, std::move(failed.why))
     {
     }
 
@@ -72,10 +72,7 @@ public:
     Result() = default;
 
     template <typename W>
-        requires std::constructible_from<Why, W&&>
-    Result(Failed<W> failed) : m_why(std::in_place, std::move(failed.why))
-    {
-    }
+    requires std::constructible_from<Why, W&&> Result(Failed<W> failed) : m_why(std::in_place, std::move(failed.why)) {}
 
     static Result failed(Why why) { return Failed<Why>{std::move(why)}; }
 

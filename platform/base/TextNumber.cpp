@@ -6,7 +6,10 @@
 #include <cmath>
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 double textToDouble(std::string_view text) noexcept

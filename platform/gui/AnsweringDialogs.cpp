@@ -52,8 +52,8 @@ std::vector<AnsweringDialogs::Question> AnsweringDialogs::questions(DialogKind k
 
 int AnsweringDialogs::unansweredQuestions() const
 {
-    return static_cast<int>(std::count_if(m_questions.begin(), m_questions.end(),
-                                          [](const Question& q) { return !q.answered; }));
+    return static_cast<int>(
+        std::count_if(m_questions.begin(), m_questions.end(), [](const Question& q) { return !q.answered; }));
 }
 
 void AnsweringDialogs::clear()

@@ -26,10 +26,9 @@ bool allowsReplacing(Dialogs& dialogs, const QString& title, const QString& path
     request.title = title;
     request.message = QString::fromStdString(quotedFileName(QFile::encodeName(file.fileName()).toStdString())) +
                       QStringLiteral(" already exists. Do you want to replace it?");
-    request.explanation =
-        QStringLiteral("A file of that name is already in the folder ") +
-        QString::fromStdString(quotedFileName(QFile::encodeName(file.absolutePath()).toStdString())) +
-        QStringLiteral(". Replacing it writes over what it holds.");
+    request.explanation = QStringLiteral("A file of that name is already in the folder ") +
+                          QString::fromStdString(quotedFileName(QFile::encodeName(file.absolutePath()).toStdString())) +
+                          QStringLiteral(". Replacing it writes over what it holds.");
     request.icon = MessageIcon::Caution;
     request.actionCaption = QStringLiteral("Replace");
     return dialogs.choice(request);
@@ -45,8 +44,8 @@ QString Dialogs::saveFile(FileRequest request)
         const QString typed = chooseSaveFile(request);
         if (typed.isEmpty())
             return {};
-        const std::string named =
-            withSuffix(QFile::encodeName(typed).toStdString(), QFile::encodeName(request.defaultSuffix).toStdString());
+        const std::string named = withSuffix(QFile::encodeName(typed).toStdString(),
+                                             QFile::encodeName(request.defaultSuffix).toStdString());
         const QString path = named.empty() ? typed : QFile::decodeName(QByteArray::fromStdString(named));
         const QFileInfo file(path);
         if (const std::optional<MessageRequest> refusal = unusableName(request, path)) {
@@ -68,16 +67,17 @@ QString Dialogs::saveFile(FileRequest request)
 
 std::optional<MessageRequest> Dialogs::unusableName(const FileRequest& request, const QString& path)
 {
-    const std::string why =
-        unusableNameText(QFile::encodeName(path).toStdString(), QFile::encodeName(request.defaultSuffix).toStdString());
+    const std::string why = unusableNameText(QFile::encodeName(path).toStdString(),
+                                             QFile::encodeName(request.defaultSuffix).toStdString());
     if (why.empty())
         return std::nullopt;
     MessageRequest refusal;
     refusal.title = request.title;
     refusal.message = QString::fromStdString(why);
-    refusal.explanation = request.defaultName.isEmpty()
-                              ? QStringLiteral("Type a name for the file.")
-                              : QStringLiteral("Type a name for the file, such as \u201C%1\u201D.").arg(request.defaultName);
+    refusal.explanation =
+        request.defaultName.isEmpty()
+            ? QStringLiteral("Type a name for the file.")
+            : QStringLiteral("Type a name for the file, such as \u201C%1\u201D.").arg(request.defaultName);
     refusal.icon = MessageIcon::Caution;
     return refusal;
 }

@@ -28,7 +28,7 @@ struct MessageRequest {
     QString message;     // the main text
     QString explanation; // the smaller text below it; empty for none
     MessageIcon icon = MessageIcon::Note;
-    bool beep = false;   // sound the alert before the box shows
+    bool beep = false; // sound the alert before the box shows
     QString actionCaption = QStringLiteral("OK");
     bool cancelVisible = false;
     QString cancelCaption; // empty: the platform's own caption ("Cancel")

@@ -106,7 +106,8 @@ QByteArray propertyText(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pro
 const QString DirectSaveData::Format = QStringLiteral("XdndDirectSave0");
 
 DirectSaveData::DirectSaveData(QByteArray fileName, Save save)
-    : m_fileName(std::move(fileName)), m_save(std::move(save))
+    : m_fileName(std::move(fileName))
+    , m_save(std::move(save))
 {
 }
 

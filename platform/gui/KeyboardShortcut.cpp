@@ -12,11 +12,9 @@ QKeySequence keySequenceFromShortcut(const QString& shortcut)
     if (text.isEmpty())
         return {};
     // The key itself may be "+"; split at the "+" signs before it only.
-    const qsizetype lastPlus =
-        text.size() < 2 ? -1 : text.lastIndexOf(QLatin1Char('+'), text.size() - 2);
+    const qsizetype lastPlus = text.size() < 2 ? -1 : text.lastIndexOf(QLatin1Char('+'), text.size() - 2);
     const QString key = lastPlus < 0 ? text : text.mid(lastPlus + 1);
-    const QStringList modifiers =
-        lastPlus < 0 ? QStringList{} : text.left(lastPlus).split(QLatin1Char('+'));
+    const QStringList modifiers = lastPlus < 0 ? QStringList{} : text.left(lastPlus).split(QLatin1Char('+'));
 
     QStringList parts;
     for (const QString& m : modifiers) {
@@ -33,8 +31,7 @@ QKeySequence keySequenceFromShortcut(const QString& shortcut)
             throw std::invalid_argument("unknown shortcut modifier: " + m.toStdString());
     }
     parts << key.trimmed();
-    const QKeySequence sequence =
-        QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
+    const QKeySequence sequence = QKeySequence::fromString(parts.join(QLatin1Char('+')), QKeySequence::PortableText);
     if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown)
         throw std::invalid_argument("unknown shortcut key: " + shortcut.toStdString());
     return sequence;

@@ -61,8 +61,7 @@ QMenu* MenuBar::addMenu(const QString& name, const QString& text)
     return menu;
 }
 
-QMenu* MenuBar::addSubmenu(const QString& parentName, const QString& name, const QString& text,
-                           bool autoEnable)
+QMenu* MenuBar::addSubmenu(const QString& parentName, const QString& name, const QString& text, bool autoEnable)
 {
     QMenu* parent = parentMenu(parentName);
     QMenu* menu = newMenu(name, text);
@@ -72,8 +71,8 @@ QMenu* MenuBar::addSubmenu(const QString& parentName, const QString& name, const
     return menu;
 }
 
-QAction* MenuBar::addItem(const QString& parentName, const QString& name, const QString& text,
-                          const QString& shortcut, bool autoEnable)
+QAction* MenuBar::addItem(const QString& parentName, const QString& name, const QString& text, const QString& shortcut,
+                          bool autoEnable)
 {
     QMenu* parent = parentMenu(parentName);
     if (name.isEmpty() || m_entries.contains(name))
@@ -166,8 +165,7 @@ void MenuBar::setDefaultHandler(const QString& name, Handler handler)
 
 bool MenuBar::dispatch(const QString& name)
 {
-    if (MenuTarget* window = frontTarget(); window && window != m_application &&
-                                            window->handleMenuCommand(name))
+    if (MenuTarget* window = frontTarget(); window && window != m_application && window->handleMenuCommand(name))
         return true;
     if (m_application && m_application->handleMenuCommand(name))
         return true;
@@ -220,8 +218,7 @@ bool MenuBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && !m_shortcutKeys.isEmpty()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier,
-                                          static_cast<Qt::Key>(key->key()));
+        const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key->key()));
         if (m_shortcutKeys.contains(combination.toCombined()))
             guard([this] { runEnablingPass(); });
     }

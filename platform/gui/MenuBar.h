@@ -49,10 +49,9 @@ public:
     // parent throws std::invalid_argument. The shortcut is in the menu tables' notation
     // (keySequenceFromShortcut); empty for none.
     QMenu* addMenu(const QString& name, const QString& text);
-    QMenu* addSubmenu(const QString& parentName, const QString& name, const QString& text,
-                      bool autoEnable = true);
-    QAction* addItem(const QString& parentName, const QString& name, const QString& text,
-                     const QString& shortcut = {}, bool autoEnable = true);
+    QMenu* addSubmenu(const QString& parentName, const QString& name, const QString& text, bool autoEnable = true);
+    QAction* addItem(const QString& parentName, const QString& name, const QString& text, const QString& shortcut = {},
+                     bool autoEnable = true);
     QAction* addSeparator(const QString& parentName, const QString& name);
 
     // The item of that name (a menu's or submenu's own item included), or nullptr.
@@ -103,8 +102,8 @@ protected:
 private:
     struct Entry {
         QAction* action = nullptr;
-        QMenu* menu = nullptr;     // set for menus and submenus
-        QMenu* parent = nullptr;   // the menu it stands in; null for top-level menus
+        QMenu* menu = nullptr;   // set for menus and submenus
+        QMenu* parent = nullptr; // the menu it stands in; null for top-level menus
         bool autoEnable = true;
     };
     const Entry& entry(const QString& name) const;

@@ -44,8 +44,8 @@ bool tooLarge(Size width, Size height)
 
 // The largest picture file read: the largest picture we take, stored without compression at
 // the widest pixel format (8 bytes a pixel), with room for its headers and metadata.
-constexpr std::uint64_t MaxPictureFileBytes =
-    std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8 + 16 * 1024 * 1024;
+constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8 +
+                                              16 * 1024 * 1024;
 // Enough of a file's start for every reader to recognise its format.
 constexpr std::uint64_t PictureFileStartBytes = 64 * 1024;
 
@@ -100,7 +100,8 @@ QByteArray formatOfSuffix(const QString& path)
 
 bool qtReads(std::string_view format)
 {
-    return QImageReader::supportedImageFormats().contains(QByteArray(format.data(), static_cast<qsizetype>(format.size())));
+    return QImageReader::supportedImageFormats().contains(
+        QByteArray(format.data(), static_cast<qsizetype>(format.size())));
 }
 
 // The Qt format of data of a MIME type, empty when Qt has no reader for it.
@@ -145,10 +146,13 @@ Reading asDamagedKind(Reading reading, const QString& subject)
 std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QString& subject)
 {
     switch (verdict) {
-    case PictureCheck::Verdict::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
-    case PictureCheck::Verdict::Damaged: return refused(PictureFileFailure::Picture, damagedReason(subject));
+    case PictureCheck::Verdict::TooLarge:
+        return refused(PictureFileFailure::Picture, largeReason(subject));
+    case PictureCheck::Verdict::Damaged:
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
     case PictureCheck::Verdict::Unknown:
-    case PictureCheck::Verdict::Whole: break;
+    case PictureCheck::Verdict::Whole:
+        break;
     }
     return std::nullopt;
 }
@@ -175,8 +179,9 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
                 return refused(PictureFileFailure::Picture, damagedReason(subject));
         } else {
             const QByteArray used = reader.format();
-            const auto verdict = PictureCheck::check(std::string_view(used.constData(), static_cast<std::size_t>(used.size())),
-                                                     asBytes(bytes), Png::MaxDecodeSide);
+            const auto verdict = PictureCheck::check(
+                std::string_view(used.constData(), static_cast<std::size_t>(used.size())), asBytes(bytes),
+                Png::MaxDecodeSide);
             if (std::optional<Reading> refusal = refusedByCheck(verdict, subject))
                 return std::move(*refusal);
         }
@@ -217,11 +222,15 @@ Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& k
     if (picture)
         return taken(*picture);
     switch (picture.why()) {
-    case Jpeg::Failure::TooLarge: return refused(PictureFileFailure::Picture, largeReason(subject));
-    case Jpeg::Failure::OutOfMemory: return refused(PictureFileFailure::Picture, memoryReason(subject));
-    case Jpeg::Failure::Unsupported: return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
+    case Jpeg::Failure::TooLarge:
+        return refused(PictureFileFailure::Picture, largeReason(subject));
+    case Jpeg::Failure::OutOfMemory:
+        return refused(PictureFileFailure::Picture, memoryReason(subject));
+    case Jpeg::Failure::Unsupported:
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
     case Jpeg::Failure::None:
-    case Jpeg::Failure::Damaged: break;
+    case Jpeg::Failure::Damaged:
+        break;
     }
     return refused(PictureFileFailure::Picture, damagedReason(subject));
 }
@@ -239,8 +248,8 @@ Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Trans
         return readPng(best->image, transparency, subject);
     if (!qtReads(kind.format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    if (std::optional<Reading> refusal =
-            refusedByCheck(PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide), subject))
+    if (std::optional<Reading> refusal = refusedByCheck(PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide),
+                                                        subject))
         return std::move(*refusal);
     return asDamagedKind(readWithQt(bytes, QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())),
                                     transparency, subject, static_cast<int>(best->index)),
@@ -264,9 +273,9 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
     // A kind known by its signature is read as that kind, whatever a name says.
-    return asDamagedKind(
-        readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())), transparency, subject),
-        subject);
+    return asDamagedKind(readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())),
+                                    transparency, subject),
+                         subject);
 }
 
 } // namespace
@@ -360,7 +369,8 @@ bool isPictureFile(const QString& path)
         return false;
     const std::string& start = *read;
     // The formats read by the program's own decoders, then those Qt's readers know.
-    const std::span<const std::uint8_t> bytes = asBytes(QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
+    const std::span<const std::uint8_t> bytes = asBytes(
+        QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
     if (Png::hasSignature(bytes) || Jpeg::hasSignature(bytes))
         return true;
     QByteArray data = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));

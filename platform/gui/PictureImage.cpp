@@ -40,8 +40,7 @@ QImage toQImage(const Picture& picture, MaskUse use)
     if (picture.isEmpty())
         return {};
     const Picture* mask = use == MaskUse::Apply ? picture.mask().get() : nullptr;
-    QImage image(picture.width(), picture.height(),
-                 mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(picture.width(), picture.height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const auto width = static_cast<std::size_t>(picture.width());
     for (std::int32_t y = 0; y < picture.height(); ++y) {
         const Color* in = picture.row(y);
@@ -67,8 +66,8 @@ PicturePtr toPicture(QImage image, Transparency transparency)
     const bool alpha = image.hasAlphaChannel();
     const auto width = static_cast<std::size_t>(image.width());
     const std::int32_t height = image.height();
-    PicturePtr mask =
-        alpha && transparency == Transparency::Mask ? Picture::createForOverwrite(image.width(), height) : nullptr;
+    PicturePtr mask = alpha && transparency == Transparency::Mask ? Picture::createForOverwrite(image.width(), height)
+                                                                  : nullptr;
 
     PicturePtr picture;
     if (canTakeOver(image)) {

@@ -116,8 +116,8 @@ MessageButton QtDialogs::message(const MessageRequest& request)
 
 QString QtDialogs::openFile(const FileRequest& request)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
-                                        request.directory, filterText(request));
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title, request.directory,
+                                        filterText(request));
 }
 
 namespace {
@@ -126,7 +126,9 @@ namespace {
 class SaveDialog : public QFileDialog {
 public:
     SaveDialog(QWidget* parent, const FileRequest& request, QtDialogs& dialogs)
-        : QFileDialog(parent, request.title, request.directory), m_request(request), m_dialogs(dialogs)
+        : QFileDialog(parent, request.title, request.directory)
+        , m_request(request)
+        , m_dialogs(dialogs)
     {
     }
 
@@ -169,14 +171,12 @@ QString QtDialogs::chooseSaveFile(const FileRequest& request)
 
 QString QtDialogs::folder(const FileRequest& request)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.title,
-                                             request.directory);
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), request.title, request.directory);
 }
 
 std::optional<Color> QtDialogs::color(const ColorRequest& request)
 {
-    const QColor initial(colorRed(request.initial), colorGreen(request.initial),
-                         colorBlue(request.initial));
+    const QColor initial(colorRed(request.initial), colorGreen(request.initial), colorBlue(request.initial));
     const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow(), request.title);
     if (!chosen.isValid())
         return std::nullopt;

@@ -46,13 +46,14 @@ std::string sentence(std::string text)
 } // namespace
 
 SingleInstance::SingleInstance(int argc, const char* const* args)
-    : m_folder(InstanceSocket::socketFolder()),
-      m_name(InstanceSocket::socketName(InstanceSocket::displayEnvironment(argc, args)))
+    : m_folder(InstanceSocket::socketFolder())
+    , m_name(InstanceSocket::socketName(InstanceSocket::displayEnvironment(argc, args)))
 {
 }
 
 SingleInstance::SingleInstance(const QString& folder, const QString& name)
-    : m_folder(encoded(folder)), m_name(encoded(name))
+    : m_folder(encoded(folder))
+    , m_name(encoded(name))
 {
 }
 
@@ -119,13 +120,13 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
 
     std::size_t taken = 0;
     for (; taken < messages.messages.size(); ++taken) {
-        const InstanceSocket::Offer result =
-            InstanceSocket::offer(m_folder, m_name, messages.messages[taken], AnswerTimeoutMs);
+        const InstanceSocket::Offer result = InstanceSocket::offer(m_folder, m_name, messages.messages[taken],
+                                                                   AnswerTimeoutMs);
         if (result == InstanceSocket::Offer::Taken)
             continue;
         if (result == InstanceSocket::Offer::NoAnswer)
-            log("the running " PROGRAM_NAME " did not take the files within " +
-                std::to_string(AnswerTimeoutMs / 1000) + " s; this start runs in its place.");
+            log("the running " PROGRAM_NAME " did not take the files within " + std::to_string(AnswerTimeoutMs / 1000) +
+                " s; this start runs in its place.");
         break;
     }
     if (taken == messages.messages.size())
@@ -167,7 +168,8 @@ void SingleInstance::setReceiver(Receiver receiver)
         m_receiver = std::move(receiver);
         m_hasReceiver = true;
     }
-    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::refuseFiles()
@@ -191,7 +193,8 @@ void SingleInstance::take(QStringList files)
         return; // confirmed just as the program stopped taking files: the run is over
     m_arrived.append(std::move(files));
     if (m_hasReceiver)
-        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::deliver()

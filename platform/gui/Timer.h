@@ -35,7 +35,6 @@ public:
     void fire();
 
 private:
-
     QTimer m_timer;
     Mode m_mode = Mode::Off;
     Action m_action;

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -56,8 +56,7 @@ std::string DocumentLock::fileName(const std::string& documentPath)
     return "document-" + InstanceSocket::hashName(documentPath) + ".lock";
 }
 
-DocumentLock::DocumentLock(const std::string& folder, const std::string& documentPath,
-                           const std::string& ownSocketName)
+DocumentLock::DocumentLock(const std::string& folder, const std::string& documentPath, const std::string& ownSocketName)
     : m_path(folder + '/' + fileName(documentPath))
 {
     // A holder that has just locked the file may not have written who it is yet; one that
@@ -69,9 +68,10 @@ DocumentLock::DocumentLock(const std::string& folder, const std::string& documen
             return;
         }
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat opened {}, named {};
-            if (::fstat(m_fd, &opened) != 0 || ::lstat(m_path.c_str(), &named) != 0 ||
-                opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+            struct stat opened {
+            }, named{};
+            if (::fstat(m_fd, &opened) != 0 || ::lstat(m_path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+                opened.st_dev != named.st_dev) {
                 ::close(m_fd); // removed by the holder that let it go: make it anew
                 m_fd = -1;
                 continue;
@@ -107,7 +107,8 @@ DocumentLock::~DocumentLock()
 {
     if (m_state != State::Held || m_fd < 0)
         return;
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (::fstat(m_fd, &opened) == 0 && ::lstat(m_path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
         opened.st_dev == named.st_dev)
         ::unlink(m_path.c_str());

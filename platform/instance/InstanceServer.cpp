@@ -31,7 +31,9 @@ enum class Next { Keep, Close };
 } // namespace
 
 InstanceServer::InstanceServer(int listeningFd, Callbacks callbacks, int readTimeoutMs)
-    : m_listening(listeningFd), m_callbacks(std::move(callbacks)), m_readTimeoutMs(readTimeoutMs)
+    : m_listening(listeningFd)
+    , m_callbacks(std::move(callbacks))
+    , m_readTimeoutMs(readTimeoutMs)
 {
     ::fcntl(m_listening, F_SETFL, ::fcntl(m_listening, F_GETFL) | O_NONBLOCK);
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -138,12 +140,12 @@ void InstanceServer::run()
         const auto now = Clock::now();
         for (std::size_t i = 0; i < connections.size(); ++i) {
             Connection& connection = connections[i];
-            Next next = waiting[i + 2].revents != 0 || connection.deadline <= now ? serveSafely(connection) : Next::Keep;
+            Next next = waiting[i + 2].revents != 0 || connection.deadline <= now ? serveSafely(connection)
+                                                                                  : Next::Keep;
             if (next == Next::Keep && connection.deadline <= now) {
-                log(connection.confirming ? "a later start did not confirm within " + seconds +
-                                                " s; it opens its files itself."
-                                          : "a later start sent no whole message within " + seconds +
-                                                " s; its connection is closed.");
+                log(connection.confirming
+                        ? "a later start did not confirm within " + seconds + " s; it opens its files itself."
+                        : "a later start sent no whole message within " + seconds + " s; its connection is closed.");
                 next = Next::Close;
             }
             if (next == Next::Close)

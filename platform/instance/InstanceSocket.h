@@ -102,10 +102,10 @@ private:
 
 // A socket that listens for the connections of later starts.
 struct ListeningSocket {
-    int fd = -1;         // the listening socket; -1 when none could be made
-    dev_t device = 0;    // which file is this socket's
+    int fd = -1;      // the listening socket; -1 when none could be made
+    dev_t device = 0; // which file is this socket's
     ino_t inode = 0;
-    std::string error;   // why there is none: a sentence that names the folder or the socket
+    std::string error; // why there is none: a sentence that names the folder or the socket
 };
 
 // Listens at folder/name, the display's socket. The socket is made under ownName, closed to

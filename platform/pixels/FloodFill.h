@@ -8,8 +8,7 @@
 // row after row: paints the 4-connected region of the start cell's exact value with value.
 // The start must lie inside the grid.
 template <typename Cell>
-void floodFillCells(Cell* cells, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y,
-                    Cell value)
+void floodFillCells(Cell* cells, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y, Cell value)
 {
     auto row = [&](std::int32_t r) { return cells + static_cast<std::size_t>(r) * static_cast<std::size_t>(width); };
     const Cell target = row(y)[x];

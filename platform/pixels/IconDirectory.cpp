@@ -23,7 +23,8 @@ std::vector<Entry> entries(std::span<const std::uint8_t> file, bool* whole)
             all = false;
             break;
         }
-        out.push_back({i, file[e + 2], file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes))});
+        out.push_back(
+            {i, file[e + 2], file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes))});
     }
     if (whole)
         *whole = all;
@@ -45,7 +46,8 @@ std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept
         shape.width = ByteOrder::getLE16(image, 4);
         shape.height = ByteOrder::getLE16(image, 6) / 2;
         shape.depth = ByteOrder::getLE16(image, 10);
-    } else if (image.size() >= 40 && ByteOrder::getLE32(image, 0) >= 40 && ByteOrder::getLE32(image, 0) <= image.size()) {
+    } else if (image.size() >= 40 && ByteOrder::getLE32(image, 0) >= 40 &&
+               ByteOrder::getLE32(image, 0) <= image.size()) {
         // The colour and AND bitmaps are counted together in the height.
         const auto width = static_cast<std::int32_t>(ByteOrder::getLE32(image, 4));
         const auto height = static_cast<std::int32_t>(ByteOrder::getLE32(image, 8));

@@ -12,9 +12,9 @@
 namespace IconDirectory {
 
 struct Entry {
-    std::size_t index = 0;                // its place in the directory
-    std::uint32_t colourCount = 0;        // the entry's colour count (0: the whole palette of its depth)
-    std::span<const std::uint8_t> image;  // its bytes, within the file
+    std::size_t index = 0;               // its place in the directory
+    std::uint32_t colourCount = 0;       // the entry's colour count (0: the whole palette of its depth)
+    std::span<const std::uint8_t> image; // its bytes, within the file
 };
 
 // The entries in directory order, as far as the directory and each entry's image lie whole

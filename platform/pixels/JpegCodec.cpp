@@ -51,13 +51,16 @@ Decoder& decoderOf(j_common_ptr info) noexcept
 {
     switch (info->err->msg_code) {
     case JERR_OUT_OF_MEMORY:
-    case JERR_NO_BACKING_STORE: stop(decoderOf(info), Failure::OutOfMemory);
+    case JERR_NO_BACKING_STORE:
+        stop(decoderOf(info), Failure::OutOfMemory);
     case JERR_SOF_UNSUPPORTED:
     case JERR_BAD_PRECISION:
     case JERR_CONVERSION_NOTIMPL:
     case JERR_NOT_COMPILED:
-    case JERR_NOTIMPL: stop(decoderOf(info), Failure::Unsupported);
-    default: stop(decoderOf(info), Failure::Damaged);
+    case JERR_NOTIMPL:
+        stop(decoderOf(info), Failure::Unsupported);
+    default:
+        stop(decoderOf(info), Failure::Damaged);
     }
 }
 
@@ -219,7 +222,9 @@ Failure prepare(jpeg_decompress_struct& info, std::span<const std::uint8_t> byte
 
     switch (info.jpeg_color_space) {
     case JCS_CMYK:
-    case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
+    case JCS_YCCK:
+        info.out_color_space = JCS_CMYK;
+        break;
     default:
         info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
         break;

@@ -105,9 +105,11 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
     const auto outWidth = static_cast<std::size_t>(width);
     Color* const result = out->data();
 
-    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) + outWidth * static_cast<std::size_t>(height);
-    const std::size_t bands =
-        pixels < BandedPixels ? 1 : std::min<std::size_t>(Parallel::threadCount(), static_cast<std::size_t>(height));
+    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) +
+                               outWidth * static_cast<std::size_t>(height);
+    const std::size_t bands = pixels < BandedPixels
+                                  ? 1
+                                  : std::min<std::size_t>(Parallel::threadCount(), static_cast<std::size_t>(height));
     // The source rows [from, to) that the result rows of a band take from.
     struct Band {
         std::int32_t first = 0, end = 0; // result rows
@@ -122,7 +124,8 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
         band.end = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (b + 1) / bands);
         band.from = yTaps.first[static_cast<std::size_t>(band.first)];
         for (std::int32_t y = band.first; y < band.end; ++y)
-            band.to = std::max(band.to, yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
+            band.to = std::max(band.to,
+                               yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
         band.mid = midFloats;
         midFloats += static_cast<std::size_t>(band.to - band.from) * outWidth * 3;
     }
@@ -167,8 +170,8 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
             std::fill(acc, acc + outWidth * 3, 0.0f);
             const float* w = yTaps.weights.data() + yTaps.offset[yi];
             for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
-                const float* __restrict m =
-                    bandMid + static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
+                const float* __restrict m = bandMid +
+                                            static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
                 const float wk = w[k];
                 for (std::size_t i = 0; i < outWidth * 3; ++i)
                     acc[i] += wk * m[i];

@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // A colour 0x00RRGGBB: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
@@ -9,15 +9,26 @@ using Color = std::uint32_t;
 constexpr Color White = 0xFFFFFFu;
 constexpr Color Black = 0x000000u;
 
-constexpr int colorRed(Color c) noexcept { return static_cast<int>((c >> 16) & 0xFFu); }
-constexpr int colorGreen(Color c) noexcept { return static_cast<int>((c >> 8) & 0xFFu); }
-constexpr int colorBlue(Color c) noexcept { return static_cast<int>(c & 0xFFu); }
+constexpr int colorRed(Color c) noexcept
+{
+    return static_cast<int>((c >> 16) & 0xFFu);
+}
+constexpr int colorGreen(Color c) noexcept
+{
+    return static_cast<int>((c >> 8) & 0xFFu);
+}
+constexpr int colorBlue(Color c) noexcept
+{
+    return static_cast<int>(c & 0xFFu);
+}
 constexpr Color rgb(int r, int g, int b) noexcept
 {
-    return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) |
-           static_cast<Color>(b & 0xFF);
+    return (static_cast<Color>(r & 0xFF) << 16) | (static_cast<Color>(g & 0xFF) << 8) | static_cast<Color>(b & 0xFF);
 }
-constexpr Color grey(int g) noexcept { return rgb(g, g, g); }
+constexpr Color grey(int g) noexcept
+{
+    return rgb(g, g, g);
+}
 
 // The mask convention: a mask pixel of grey g means opacity 255 - g (black opaque, white fully
 // transparent). The opacity (alpha) of a mask pixel, and the mask pixel of an opacity 0..255.
@@ -25,7 +36,10 @@ constexpr std::uint8_t maskOpacity(Color maskPixel) noexcept
 {
     return static_cast<std::uint8_t>(255 - colorBlue(maskPixel));
 }
-constexpr Color maskFromOpacity(int opacity) noexcept { return grey(255 - opacity); }
+constexpr Color maskFromOpacity(int opacity) noexcept
+{
+    return grey(255 - opacity);
+}
 
 // A colour of opacity 0..255 laid over white: each channel mixed with white by the opacity, so
 // that a fully transparent pixel becomes white whatever colour it carried. The one rule by which
@@ -95,10 +109,7 @@ public:
         detach();
         return m_pixels.get() + static_cast<std::size_t>(y) * m_width;
     }
-    const Color* row(std::int32_t y) const noexcept
-    {
-        return m_pixels.get() + static_cast<std::size_t>(y) * m_width;
-    }
+    const Color* row(std::int32_t y) const noexcept { return m_pixels.get() + static_cast<std::size_t>(y) * m_width; }
     Color* data()
     {
         detach();
@@ -142,8 +153,7 @@ public:
     // Where source has a mask, it is blended over this picture by the mask's opacity.
     void drawPicture(const Picture& source, std::int32_t x, std::int32_t y);
     // Draws source scaled to width x height at (x, y) (see scaled()), clipped.
-    void drawPicture(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t width,
-                     std::int32_t height);
+    void drawPicture(const Picture& source, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
     // A copy: size, pixels and a copy of the mask, if any, each shared with this picture until
     // one side writes.

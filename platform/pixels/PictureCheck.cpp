@@ -39,15 +39,18 @@ Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
         if (count > 0)
             continue; // a run of count pixels on this row
         switch (code) {
-        case 0: ++y; break;                            // end of the row
-        case 1: return verdict(y + 1 >= rows);         // end of the bitmap
-        case 2:                                        // a move right and up
+        case 0:
+            ++y;
+            break; // end of the row
+        case 1:
+            return verdict(y + 1 >= rows); // end of the bitmap
+        case 2:                            // a move right and up
             if (data.size() - p < 2)
                 return Verdict::Damaged;
             y += data[p + 1];
             p += 2;
             break;
-        default: {                                     // code pixels as they are, to a 16-bit boundary
+        default: { // code pixels as they are, to a 16-bit boundary
             std::size_t bytes = fourBits ? (code + 1u) / 2 : code;
             bytes += bytes & 1;
             if (data.size() - p < bytes)
@@ -60,14 +63,14 @@ Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
 }
 
 // The pixels of a bitmap whose rows start at `start` of the bytes.
-Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, std::uint64_t rows,
-                        std::uint32_t bits, std::uint32_t compression, bool bottomUp)
+Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, std::uint64_t rows, std::uint32_t bits,
+                        std::uint32_t compression, bool bottomUp)
 {
     if (start > bytes.size())
         return Verdict::Damaged;
     const Bytes data = bytes.subspan(static_cast<std::size_t>(start));
-    const bool uncompressed = (compression == 0 && (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
-                                                    bits == 24 || bits == 32)) ||
+    const bool uncompressed = (compression == 0 &&
+                               (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                               ((compression == 3 || compression == 6) && (bits == 16 || bits == 32));
     if (uncompressed) {
         // The last row need not carry its padding.
@@ -266,7 +269,10 @@ public:
 
 private:
     static bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-    static bool isSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+    static bool isSpace(std::uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    }
 
     void skipSpace(bool comments)
     {

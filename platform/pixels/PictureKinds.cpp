@@ -71,12 +71,16 @@ const Kind* netpbmKind(std::span<const std::uint8_t> b) noexcept
         return nullptr;
     switch (b[1]) {
     case '1':
-    case '4': return &Pbm;
+    case '4':
+        return &Pbm;
     case '2':
-    case '5': return &Pgm;
+    case '5':
+        return &Pgm;
     case '3':
-    case '6': return &Ppm;
-    default: return nullptr;
+    case '6':
+        return &Ppm;
+    default:
+        return nullptr;
     }
 }
 

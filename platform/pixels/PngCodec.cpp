@@ -77,14 +77,22 @@ bool isValidHeader(const Layout& layout) noexcept
     const int depth = layout.bitDepth;
     bool depthFits = false;
     switch (layout.colorType) {
-    case 0: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
-    case 3: depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 0:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        break;
+    case 3:
+        depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        break;
     case 2:
     case 4:
-    case 6: depthFits = depth == 8 || depth == 16; break;
-    default: break;
+    case 6:
+        depthFits = depth == 8 || depth == 16;
+        break;
+    default:
+        break;
     }
-    return depthFits && layout.compression == 0 && layout.filter == 0 && (layout.interlace == 0 || layout.interlace == 1);
+    return depthFits && layout.compression == 0 && layout.filter == 0 &&
+           (layout.interlace == 0 || layout.interlace == 1);
 }
 
 // The fewest bytes of pixel data the rows of a valid header hold, filter bytes not counted.
@@ -161,8 +169,8 @@ void takeRow(png_structp png, png_bytep row, png_uint_32 y, int)
     // An interlaced image comes pass by pass: each pass combines its pixels into the row, and
     // the last pass leaves every pixel written.
     if (y < target->layout->height)
-        png_progressive_combine_row(png, reinterpret_cast<png_bytep>(target->picture->row(static_cast<std::int32_t>(y))),
-                                    row);
+        png_progressive_combine_row(
+            png, reinterpret_cast<png_bytep>(target->picture->row(static_cast<std::int32_t>(y))), row);
 }
 
 // Called at IEND. libpng ends the image data early, with a warning, where it cannot inflate
@@ -172,7 +180,7 @@ void endImage(png_structp png, png_infop)
     auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
     target->ended = true;
     target->complete = target->layout->interlaced() ? png_get_current_pass_number(png) >= 7
-                                                  : png_get_current_row_number(png) >= target->layout->height;
+                                                    : png_get_current_row_number(png) >= target->layout->height;
 }
 
 // The libpng calls of a decode, kept free of C++ objects with destructors so that the error
@@ -285,12 +293,14 @@ bool repeatMuch(const Picture& picture, std::size_t same) noexcept
 int zlibStrategy(const EncodeSettings& settings, const RowSource& source, std::size_t same = SIZE_MAX) noexcept
 {
     switch (settings.strategy) {
-    case Strategy::Rle: return Z_RLE;
+    case Strategy::Rle:
+        return Z_RLE;
     case Strategy::ByContent:
         if (same == SIZE_MAX)
             same = repeatsInRows(*source.picture, source.mask, 1, source.picture->height());
         return repeatMuch(*source.picture, same) ? Z_DEFAULT_STRATEGY : Z_RLE;
-    case Strategy::Default: break;
+    case Strategy::Default:
+        break;
     }
     return Z_DEFAULT_STRATEGY;
 }
@@ -317,7 +327,9 @@ bool encodeRows(Bytes* out, std::string* error, double gamma, const EncodeSettin
     png_set_compression_level(png, std::clamp(settings.compression, 0, 9));
     png_set_compression_strategy(png, zlibStrategy(settings, source));
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                   settings.adaptiveFilters ? PNG_ALL_FILTERS : settings.upFilter ? PNG_FILTER_UP : PNG_FILTER_NONE);
+                   settings.adaptiveFilters ? PNG_ALL_FILTERS
+                   : settings.upFilter      ? PNG_FILTER_UP
+                                            : PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, source.mask ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0)

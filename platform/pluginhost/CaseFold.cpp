@@ -19,7 +19,8 @@ constexpr FoldRun kFoldRuns[] = {
 };
 
 // Decodes one code point at text[pos] and advances pos; malformed bytes decode one by one.
-char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
+char32_t nextCodePoint(std::string_view text, std::size_t& pos)
+{
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char b0 = byte(pos);
     const char32_t malformed = 0x110000 + b0;
@@ -67,31 +68,44 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     return c;
 }
 
-int sign(long long v) { return (v > 0) - (v < 0); }
+int sign(long long v)
+{
+    return (v > 0) - (v < 0);
+}
 
 } // namespace
 
-char32_t simpleCaseFold(char32_t c) {
+char32_t simpleCaseFold(char32_t c)
+{
     // The last run starting at or before c; runs do not overlap.
     const auto* it = std::upper_bound(std::begin(kFoldRuns), std::end(kFoldRuns), c,
                                       [](char32_t v, const FoldRun& r) { return v < r.first; });
-    if (it == std::begin(kFoldRuns)) return c;
+    if (it == std::begin(kFoldRuns))
+        return c;
     const FoldRun& run = *(it - 1);
-    if (c > run.last || (c - run.first) % static_cast<char32_t>(run.stride) != 0) return c;
+    if (c > run.last || (c - run.first) % static_cast<char32_t>(run.stride) != 0)
+        return c;
     return static_cast<char32_t>(static_cast<std::int64_t>(c) + run.delta);
 }
 
-int compareTextExactly(std::string_view a, std::string_view b) { return sign(a.compare(b)); }
+int compareTextExactly(std::string_view a, std::string_view b)
+{
+    return sign(a.compare(b));
+}
 
-int compareTextIgnoringCase(std::string_view a, std::string_view b) {
+int compareTextIgnoringCase(std::string_view a, std::string_view b)
+{
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
         const char32_t ca = simpleCaseFold(nextCodePoint(a, i));
         const char32_t cb = simpleCaseFold(nextCodePoint(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return compareTextExactly(a, b);
 }

@@ -12,7 +12,7 @@ void lockHostString(VellString* s);   // adds one reference; nothing for null
 void unlockHostString(VellString* s); // gives one back; nothing for null
 std::string_view hostStringText(const VellString* s);
 std::int64_t hostStringReferences(const VellString* s); // 0 for null
-std::int64_t liveHostStrings();                          // strings made and not yet freed
+std::int64_t liveHostStrings();                         // strings made and not yet freed
 
 // The host comparison plug-ins call: mode VELL_COMPARE_IGNORING_CASE orders by Unicode case
 // folding (ties by exact bytes), any other mode by exact bytes. Returns exactly -1, 0 or 1.

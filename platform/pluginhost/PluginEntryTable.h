@@ -36,10 +36,12 @@ enum class StringArrayEntry : std::size_t {
 };
 
 // The C type of each entry's routine.
-template <StringArrayEntry E> struct StringArrayEntryType;
-#define PLUGIN_ENTRY_TYPE(entry, ...)                                                               \
-    template <> struct StringArrayEntryType<StringArrayEntry::entry> {                             \
-        using type = __VA_ARGS__;                                                                  \
+template <StringArrayEntry E>
+struct StringArrayEntryType;
+#define PLUGIN_ENTRY_TYPE(entry, ...)                                                                                  \
+    template <>                                                                                                        \
+    struct StringArrayEntryType<StringArrayEntry::entry> {                                                             \
+        using type = __VA_ARGS__;                                                                                      \
     };
 PLUGIN_ENTRY_TYPE(Init, void (*)(VellObject*))
 PLUGIN_ENTRY_TYPE(Exit, void (*)(VellObject*))
@@ -84,9 +86,10 @@ public:
     void requireAll() const;
 
     VellProc slot(std::size_t k) const;
-    template <StringArrayEntry E> typename StringArrayEntryType<E>::type entry() const {
-        return reinterpret_cast<typename StringArrayEntryType<E>::type>(
-            slot(static_cast<std::size_t>(E)));
+    template <StringArrayEntry E>
+    typename StringArrayEntryType<E>::type entry() const
+    {
+        return reinterpret_cast<typename StringArrayEntryType<E>::type>(slot(static_cast<std::size_t>(E)));
     }
 
 private:

@@ -95,8 +95,7 @@ public:
     // Makes an object of a registered class with zeroed instance data and runs initRoutine on
     // it; finalizer runs when the last reference goes. The caller owns one reference and runs
     // the constructor it chose. Throws PluginError for an unknown class or a null routine.
-    VellObject* createObject(std::string_view className, ObjectRoutine initRoutine,
-                             ObjectRoutine finalizer);
+    VellObject* createObject(std::string_view className, ObjectRoutine initRoutine, ObjectRoutine finalizer);
     static void retainObject(VellObject* object);
     static void releaseObject(VellObject* object);
     // The object's instance data (the place registration reported to the plug-in).

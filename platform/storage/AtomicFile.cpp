@@ -9,12 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -195,7 +195,8 @@ void removeLeftovers(const std::string& target)
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat locked {}, named {};
+        struct stat locked {
+        }, named{};
         // Still the file that was locked under that name: it is no save's any more.
         if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && locked.st_uid == user &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
@@ -308,8 +309,8 @@ Result<void> writeFileAtomically(const std::string& path, std::span<const std::u
     if (leftovers == Leftovers::Remove)
         removeLeftovers(target);
     if (stored != 0)
-        return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
-                    systemReason(stored) + ".");
+        return fail(quotedFileName(path) +
+                    " was saved, but the disk reported an error while storing it: " + systemReason(stored) + ".");
     return {};
 }
 
@@ -346,7 +347,7 @@ Result<std::string> writeNewFileAtomically(const std::string& folder,
         stored = syncFolder(folder);
     removeLeftovers(first);
     if (stored != 0)
-        return fail(quotedFileName(path) + " was saved, but the disk reported an error while storing it: " +
-                    systemReason(stored) + ".");
+        return fail(quotedFileName(path) +
+                    " was saved, but the disk reported an error while storing it: " + systemReason(stored) + ".");
     return fileNameOf(path);
 }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +21,10 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t i)
     const unsigned char lead = byte(i);
     if (lead < 0x80)
         return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || i + length > text.size())
         return 0;
     for (std::size_t k = 1; k < length; ++k)
@@ -81,9 +84,8 @@ std::string openErrorText(const std::string& path, int error)
     case ENOENT:
     case ENOTDIR:
         if (error == ENOENT && standsForNonUtf8Name(path))
-            return quotedFileName(path) +
-                   " has a name that is not UTF-8 text, which " PROGRAM_NAME " cannot open. Renaming the file lets "
-                   PROGRAM_NAME " open it.";
+            return quotedFileName(path) + " has a name that is not UTF-8 text, which " PROGRAM_NAME
+                                          " cannot open. Renaming the file lets " PROGRAM_NAME " open it.";
         return quotedFileName(path) + " could not be found.";
     case EACCES:
     case EPERM:

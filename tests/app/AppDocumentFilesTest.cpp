@@ -103,7 +103,7 @@ TEST_F(ShellTest, ADocumentAnotherQuillaryHoldsIsShownThereAndNotOpenedHere)
     }
     EXPECT_EQ(documentWindowCount(), 0);
     EXPECT_EQ(messages(*answers), std::vector<std::string>{"Unable to open the file. \u201Cdoc.qlr\u201D is open in "
-                                                            "another Quillary window that does not answer."});
+                                                           "another Quillary window that does not answer."});
 
     // A program that answers shows it: it is told the document's path.
     Gui::SingleInstance other(QString::fromStdString(marks.folder), "quillary-other");
@@ -156,7 +156,8 @@ TEST_F(ShellTest, TheMarkFollowsTheDocumentThroughSaveAsAndCloseAndAHeldDocument
     EXPECT_TRUE(marks.held(b));
 
     {
-        const DocumentLock elsewhere(marks.folder, QFile::encodeName(QFileInfo(c).canonicalFilePath()).toStdString(), "");
+        const DocumentLock elsewhere(marks.folder, QFile::encodeName(QFileInfo(c).canonicalFilePath()).toStdString(),
+                                     "");
         answers->clear();
         answers->answerSaveFile(c).answerMessage(Gui::MessageButton::Action); // replace it
         app->menuBar()->dispatch(QStringLiteral("FileSaveAs"));

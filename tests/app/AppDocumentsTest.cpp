@@ -1,7 +1,7 @@
+#include "ShellFixture.h"
 #include "app/WindowMenuUtilities.h"
 #include "files/QuillaryFile.h"
 #include "shell/Resources.h"
-#include "ShellFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -67,7 +67,7 @@ TEST_F(ShellTest, TheWindowMenuListsVisibleDocumentWindowsByTitleWithTheFrontOne
     TestWindow* hidden = openWindow("/tmp/hidden.qlr");
     hidden->hide();
     openWindow("/tmp/Alpha.qlr"); // front
-    QWidget dialog; // a visible window of another kind in front is not listed
+    QWidget dialog;               // a visible window of another kind in front is not listed
     dialog.setWindowTitle("Aaa");
     Gui::WindowList::instance().bringToFront(&dialog);
 

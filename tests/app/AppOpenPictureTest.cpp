@@ -82,11 +82,12 @@ TEST_F(ShellTest, FilesHandedOverThatCannotBeReadSayWhyWithoutBlocking)
     const WatchedPipe icon(dir.filePath("icon.ico").toStdString());
     ASSERT_TRUE(document.made() && picture.made() && icon.made());
     ASSERT_TRUE(QDir(dir.path()).mkdir("Pictures.png"));
-    for (const auto& [name, bytes] : {std::pair{"notes.txt", QByteArray("plain words")},
-                                      {"text.png", QByteArray("Sixty bytes of text that only call themselves a picture.\n\n\n")},
-                                      {"empty.png", QByteArray()},
-                                      {"Icons.icns", QByteArray("icns\0\0\0\x08", 8)},
-                                      {"photo.webp", QByteArray("RIFF\x1A\0\0\0WEBPVP8L", 16)}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"notes.txt", QByteArray("plain words")},
+          {"text.png", QByteArray("Sixty bytes of text that only call themselves a picture.\n\n\n")},
+          {"empty.png", QByteArray()},
+          {"Icons.icns", QByteArray("icns\0\0\0\x08", 8)},
+          {"photo.webp", QByteArray("RIFF\x1A\0\0\0WEBPVP8L", 16)}}) {
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -139,8 +140,9 @@ TEST_F(ShellTest, AFileWhoseNameIsNotUtf8TextIsSaidToBeSo)
         ASSERT_NE(out, nullptr);
         std::fclose(out);
     }
-    const QString because = QStringLiteral(" has a name that is not UTF-8 text, which Quillary cannot open. Renaming the "
-                                           "file lets Quillary open it.");
+    const QString because = QStringLiteral(
+        " has a name that is not UTF-8 text, which Quillary cannot open. Renaming the "
+        "file lets Quillary open it.");
     for (const char* name : {"doc\xE9.qlr", "caf\xE9.png"}) {
         SCOPED_TRACE(name);
         answers->clear();

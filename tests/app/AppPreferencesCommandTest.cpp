@@ -39,9 +39,7 @@ TEST_F(PreferencesCommand, AFailedSaveIsReportedAndTheProgramCarriesOn)
     TestWindow* window = openWindow();
     window->markChanged();
     defaults->failWrites = true;
-    answers->answerModal([](QDialog& dialog) {
-        static_cast<PreferencesWindow&>(dialog).SaveButton()->click();
-    });
+    answers->answerModal([](QDialog& dialog) { static_cast<PreferencesWindow&>(dialog).SaveButton()->click(); });
     answers->answerMessage(Gui::MessageButton::Action);
     app->menuBar()->dispatch(QStringLiteral("FilePreferences"));
 

@@ -23,8 +23,7 @@ TEST_F(AppTest, CarriesTheCachedPreferences)
     app.initPreferences(defaults);
     EXPECT_EQ(App::instance()->getTransparencyPref(), 50);
     App::instance()->setNearWhiteColorPref(rgb(9, 8, 7));
-    EXPECT_EQ(defaults->stored[QStringLiteral("Quillary")].value(QStringLiteral("NearWhiteColor")),
-              "9 8 7");
+    EXPECT_EQ(defaults->stored[QStringLiteral("Quillary")].value(QStringLiteral("NearWhiteColor")), "9 8 7");
 }
 
 TEST_F(AppTest, KillQuitsTheEventLoopWithCodeZero)

@@ -1,5 +1,5 @@
-#include "ShellFixture.h"
 #include "app/DesktopPictures.h"
+#include "ShellFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +31,7 @@ public:
     void folder(const QString& relative) { ASSERT_TRUE(QDir().mkpath(path(relative))); }
 
 private:
-    void makeParent(const QString& relative)
-    {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-    }
+    void makeParent(const QString& relative) { QDir().mkpath(QFileInfo(path(relative)).path()); }
     QTemporaryDir m_dir;
 };
 
@@ -54,8 +51,7 @@ TEST(DesktopPicturesFolder, IsTheFirstBackgroundsThenWallpapersFolderOfTheDataFo
     tree.folder("one/wallpapers");
     tree.folder("two/backgrounds");
     tree.folder("three/backgrounds");
-    const QString dirs = tree.path("none") + ":" + tree.path("one") + ":" + tree.path("two") +
-                         ":" + tree.path("three");
+    const QString dirs = tree.path("none") + ":" + tree.path("one") + ":" + tree.path("two") + ":" + tree.path("three");
     EXPECT_EQ(DesktopPictures::desktopPicturesFolder(dirs), tree.path("two/backgrounds"));
     EXPECT_EQ(DesktopPictures::desktopPicturesFolder(tree.path("one")), tree.path("one/wallpapers"));
     EXPECT_EQ(DesktopPictures::desktopPicturesFolder(tree.path("none")), QString());
@@ -114,8 +110,7 @@ TEST_F(ShellTest, OnceTheBudgetIsSpentNoFurtherFolderIsEntered)
     QStringList list;
     std::int32_t budget = DesktopPictures::VisitBudget;
     std::int32_t found = 0;
-    EXPECT_THROW(DesktopPictures::scanFolder(tree.path(), list, budget, found),
-                 DesktopPictures::ScanEnded);
+    EXPECT_THROW(DesktopPictures::scanFolder(tree.path(), list, budget, found), DesktopPictures::ScanEnded);
     EXPECT_EQ(names(list, tree.path()), QStringList{"g.png"});
     EXPECT_EQ(budget, 1000 - 1202);
 

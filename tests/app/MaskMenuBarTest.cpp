@@ -10,7 +10,7 @@ struct Row {
     const char* parent; // the menu or submenu it stands in; "" for a menu of the bar
     const char* name;
     const char* text;
-    const char* keys;   // Qt's portable text of the shortcut
+    const char* keys; // Qt's portable text of the shortcut
     bool autoEnable;
 };
 

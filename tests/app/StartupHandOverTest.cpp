@@ -22,17 +22,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <functional>
-#include <thread>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -168,8 +168,8 @@ struct HandOverRun : StartupRun {
     QString runtimeFolder(const QString& name)
     {
         EXPECT_TRUE(QDir(dir.path()).mkpath(name));
-        QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath(name),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return dir.filePath(name);
     }
 
@@ -337,9 +337,10 @@ TEST_F(HandOverRun, TheRunningProgramRefusesAndLogsABadMessage)
         EXPECT_EQ(ask(path, message), "") << message.substr(0, 20);
     EXPECT_EQ(ask(path, "\n"), "ok\n");
     const QByteArray errors = endProgram(*program);
-    for (const char* line : {"Quillary: refused a message from a later start: a line is not an absolute path.\n",
-                             "Quillary: refused a message from a later start: the message is longer than 65536 bytes.\n",
-                             "Quillary: refused a message from a later start: bytes follow the end of the message.\n"})
+    for (const char* line :
+         {"Quillary: refused a message from a later start: a line is not an absolute path.\n",
+          "Quillary: refused a message from a later start: the message is longer than 65536 bytes.\n",
+          "Quillary: refused a message from a later start: bytes follow the end of the message.\n"})
         EXPECT_TRUE(errors.contains(line)) << line << " in:\n" << errors.toStdString();
 }
 
@@ -350,9 +351,8 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
     const QString folder = runtimeFolder("together");
     const std::unique_ptr<QProcess> first = startProgram({}, folder);
     const std::unique_ptr<QProcess> second = startProgram({}, folder);
-    ASSERT_TRUE(waitUntil([&] {
-        return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning; }));
     QProcess& ended = first->state() == QProcess::NotRunning ? *first : *second;
     QProcess& running = &ended == first.get() ? *second : *first;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
@@ -394,9 +394,9 @@ TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
         mode_t socketMode;
         int outcome;
     } cases[] = {
-        {0700, info.st_mode & 0777, Refused},       // the folder is closed
-        {0711, info.st_mode & 0777, Refused},       // the socket is closed
-        {0711, 0777, ClosedWithoutAnswer},          // the program asks who connects
+        {0700, info.st_mode & 0777, Refused}, // the folder is closed
+        {0711, info.st_mode & 0777, Refused}, // the socket is closed
+        {0711, 0777, ClosedWithoutAnswer},    // the program asks who connects
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.socketMode);
@@ -577,7 +577,8 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
     EXPECT_EQ(messages, std::vector<std::string>{"Unable to open the file. \u201Cdoc.qlr\u201D is open in another "
                                                  "Quillary window that does not answer."});
     EXPECT_EQ(titles, (QStringList{"Untitled 2", "Untitled 1"}));
-    EXPECT_TRUE(stoppedErrors.contains("a later start stopped waiting before it confirmed")) << stoppedErrors.toStdString();
+    EXPECT_TRUE(stoppedErrors.contains("a later start stopped waiting before it confirmed"))
+        << stoppedErrors.toStdString();
 }
 
 // Starts meet wherever the user's folder is: in the cache folder when there is no runtime
@@ -590,9 +591,8 @@ TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
     const QString cache = dir.filePath("cache");
     // The user's own folders are closed to others: another user cannot make the socket's folder.
     const std::string cacheFolder = QFile::encodeName(cache + "/quillary").toStdString();
-    EXPECT_EQ(Unprivileged::inChildProcess([&] {
-                  return ::mkdir(cacheFolder.c_str(), 0777) == 0 ? std::string("made") : std::strerror(errno);
-              }),
+    EXPECT_EQ(Unprivileged::inChildProcess(
+                  [&] { return ::mkdir(cacheFolder.c_str(), 0777) == 0 ? std::string("made") : std::strerror(errno); }),
               std::strerror(EACCES));
 
     const auto longFolder = [&](int length) {
@@ -612,8 +612,8 @@ TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::pair<QString, QString>> environment = {
-            {"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", cache}};
+        const std::vector<std::pair<QString, QString>> environment = {{"XDG_RUNTIME_DIR", c.runtime},
+                                                                      {"XDG_CACHE_HOME", cache}};
         const QString socket = c.socket.isEmpty() ? socketPath(c.runtime) : c.socket;
         const std::unique_ptr<QProcess> running = startProgram({}, {}, environment);
         ASSERT_TRUE(waitUntil([&] { return exists(socket); }));
@@ -679,5 +679,6 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
     ASSERT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(answers->questions()[0].message.message, "Later starts of Quillary cannot reach this one.");
     EXPECT_EQ(answers->questions()[0].message.explanation.toStdString(),
-              "The folder " + taken + " belongs to another user. Each file opened from now on starts a Quillary of its own.");
+              "The folder " + taken +
+                  " belongs to another user. Each file opened from now on starts a Quillary of its own.");
 }

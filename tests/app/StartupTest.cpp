@@ -1,9 +1,9 @@
 #include "app/Startup.h"
+#include "ShellFixture.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/pluginhost/PluginEntryTable.h"
 #include "shell/FileTypes.h"
 #include "shell/Resources.h"
-#include "ShellFixture.h"
 #include "support/QtTestSupport.h"
 #include "support/WatchedPipe.h"
 
@@ -17,7 +17,12 @@ TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBefore
     ASSERT_NE(app->pluginEntries(), nullptr);
     EXPECT_TRUE(app->pluginEntries()->unboundEntries().empty());
 
-    struct Row { const char* name; const char* extensions; const char* type; const char* creator; };
+    struct Row {
+        const char* name;
+        const char* extensions;
+        const char* type;
+        const char* creator;
+    };
     const Row rows[] = {
         {"text", "", "TEXT", "R*ch"},
         {"special/any", "", "????", "????"},
@@ -42,8 +47,8 @@ TEST_F(ShellTest, StartUpBindsThePluginAndMakesFileTypesMenuBarAndHandlersBefore
     ASSERT_NE(app->menuBar(), nullptr);
     EXPECT_EQ(app->menuBar(), MaskMenuBar::instance());
     EXPECT_EQ(app->menuBar()->applicationTarget(), app.get());
-    for (const char* name : {"AppleAboutQuillary", "FileQuit", "FileCloseAll", "FilePreferences",
-                             "FileNew", "FileOpen"})
+    for (const char* name :
+         {"AppleAboutQuillary", "FileQuit", "FileCloseAll", "FilePreferences", "FileNew", "FileOpen"})
         EXPECT_TRUE(app->hasMenuHandler(name)) << name;
     EXPECT_EQ(WindowMenu(), app->menuBar()->item("WindowMenu"));
     EXPECT_EQ(FileCloseAll(), app->menuBar()->item("FileCloseAll"));
@@ -125,15 +130,14 @@ TEST_F(StartupRun, APreferencesFileThatCannotBeReadIsNamedWithItsPathAndTheReaso
     EXPECT_EQ(answers->questions()[0].message.message, "Unable to open the preferences file.");
     EXPECT_EQ(answers->questions()[0].message.explanation,
               "\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its preferences from "
-              "this file and leaves it as it is:\n" + file);
+              "this file and leaves it as it is:\n" +
+                  file);
     EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile());
 }
 
 TEST_F(ShellTest, AnEscapedExceptionShowsTheFatalErrorAndQuitsWithANonZeroStatus)
 {
-    QTimer::singleShot(0, app.get(), [] {
-        Gui::guard([] { throw std::runtime_error("broken"); });
-    });
+    QTimer::singleShot(0, app.get(), [] { Gui::guard([] { throw std::runtime_error("broken"); }); });
     QTimer::singleShot(10000, app.get(), [] { QCoreApplication::exit(99); });
     EXPECT_EQ(app->exec(), 1);
     EXPECT_EQ(app->exitStatus(), 1);
@@ -151,8 +155,7 @@ TEST_F(ShellTest, SplashScreenIsNullWithoutThePictureAndLoadsItOnceItIsThere)
     forgetSplashScreen();
     EXPECT_EQ(SplashScreen(), nullptr);
     EXPECT_EQ(SplashScreen(), nullptr);
-    ASSERT_TRUE(QFile::copy(QUILLARY_TEST_RESOURCES "/Splash Screen.png",
-                            folder.filePath("Splash Screen.png")));
+    ASSERT_TRUE(QFile::copy(QUILLARY_TEST_RESOURCES "/Splash Screen.png", folder.filePath("Splash Screen.png")));
     PicturePtr splash = SplashScreen();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->width(), 602);

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr std::uint32_t XdndVersion = 5;
-constexpr int Left = 700, Top = 200, Side = 300; // the target window, away from the source's
+constexpr int Left = 700, Top = 200, Side = 300;    // the target window, away from the source's
 constexpr auto StepTime = std::chrono::seconds(20); // less than the test waits for the whole
 
 xcb_connection_t* c = nullptr;
@@ -206,8 +206,8 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds time)
             return true;
         if (xcb_connection_has_error(c))
             fail("the X connection broke");
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
@@ -250,9 +250,9 @@ int main(int argc, char** argv)
     if (xcb_connection_has_error(c))
         fail("no X display");
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    a = {atom("XdndAware"),     atom("XdndEnter"),     atom("XdndPosition"),    atom("XdndStatus"),
-         atom("XdndLeave"),     atom("XdndDrop"),      atom("XdndFinished"),    atom("XdndSelection"),
-         atom("XdndTypeList"),  atom("XdndActionCopy"), atom("XdndDirectSave0"), atom("text/plain")};
+    a = {atom("XdndAware"),    atom("XdndEnter"),      atom("XdndPosition"),    atom("XdndStatus"),
+         atom("XdndLeave"),    atom("XdndDrop"),       atom("XdndFinished"),    atom("XdndSelection"),
+         atom("XdndTypeList"), atom("XdndActionCopy"), atom("XdndDirectSave0"), atom("text/plain")};
     trace += std::string("display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\n";
     trace += "enter " + std::to_string(a.enter) + ", position " + std::to_string(a.position) + ", leave " +
              std::to_string(a.leave) + ", drop " + std::to_string(a.drop) + "\n";
@@ -263,7 +263,8 @@ int main(int argc, char** argv)
     window = xcb_generate_id(c);
     const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, Left, Top, Side, Side, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                      values);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a.aware, XCB_ATOM_ATOM, 32, 1, &XdndVersion);
     xcb_map_window(c, window);
     xcb_flush(c);

@@ -64,7 +64,8 @@ TEST_F(CanvasFixture, OpeningMakesTheDisplayAndSetsGrayscaleEdgeBlend)
 {
     EXPECT_EQ(canvas->display().size(), QSize(514, 514));
     // Without a document, the masks are those of a new document.
-    EXPECT_EQ(canvas->maskSettings().converter, static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend));
+    EXPECT_EQ(canvas->maskSettings().converter,
+              static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend));
     EXPECT_EQ(canvas->maskSettings().depth, 0); // the row "1"
     EXPECT_EQ(canvas->maskSettings().transparency, 50);
     EXPECT_FALSE(canvas->pasteEnabled());
@@ -211,7 +212,8 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const auto decoded = Png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                               static_cast<std::size_t>(bytes.size()))).valueOr(nullptr);
+                                               static_cast<std::size_t>(bytes.size())))
+                             .valueOr(nullptr);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->pixel(8, 8), 0x00FF00u);
     ASSERT_NE(decoded->mask(), nullptr);

@@ -39,8 +39,7 @@ struct SwatchFixture : ::testing::Test {
 
     void move(QPoint at)
     {
-        QMouseEvent event(QEvent::MouseMove, at, swatch.mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, at, swatch.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&swatch, &event);
     }
 };

@@ -62,8 +62,7 @@ public:
 };
 
 // Registered after the application's environment, so torn down before it.
-inline ::testing::Environment* const menuBarEnvironment =
-    ::testing::AddGlobalTestEnvironment(new MenuBarEnvironment);
+inline ::testing::Environment* const menuBarEnvironment = ::testing::AddGlobalTestEnvironment(new MenuBarEnvironment);
 
 // Runs the deletions that closed windows asked for.
 inline void flushDeletes()

@@ -45,8 +45,8 @@ TEST(ExportImagesWindow, ControlsAtTheirPlacesAndExportOffUntilAPrefixIsTyped)
 
     // Export is on exactly while the prefix keeps the files in the chosen folder.
     const std::pair<const char*, bool> typed[] = {
-        {"   ", false}, {"s", true}, {"  my shop  ", true}, {".", false}, {" .. ", false},
-        {"../x", false}, {"/abs", false}, {"a/b", false}, {".hidden", true}, {"", false},
+        {"   ", false},  {"s", true},     {"  my shop  ", true}, {".", false},      {" .. ", false},
+        {"../x", false}, {"/abs", false}, {"a/b", false},        {".hidden", true}, {"", false},
     };
     for (const auto& [text, enabled] : typed) {
         dialog.PrefixField()->clear();
@@ -69,7 +69,8 @@ TEST(ExportImagesWindow, TheResultIsTheButtonPressedAndTheTrimmedPrefix)
         bool result;
     };
     const Case cases[] = {
-        {"Export", "  my shop  ", [](ExportImagesWindow& d) { QTest::mouseClick(d.ExportButton(), Qt::LeftButton); }, true},
+        {"Export", "  my shop  ", [](ExportImagesWindow& d) { QTest::mouseClick(d.ExportButton(), Qt::LeftButton); },
+         true},
         {"Return", "shop", [](ExportImagesWindow& d) { QTest::keyClick(d.PrefixField(), Qt::Key_Return); }, true},
         {"Cancel", " shop ", [](ExportImagesWindow& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); }, false},
         {"Escape", "shop", [](ExportImagesWindow& d) { QTest::keyClick(d.PrefixField(), Qt::Key_Escape); }, false},

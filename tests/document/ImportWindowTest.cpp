@@ -34,7 +34,8 @@ TEST(ImportWindow, LooksAsLaidOut)
         const Row rows[] = {
             {dialog.CancelButton(), {166, 129, 69, 20}, "Cancel"},
             {dialog.ImportButton(), {247, 129, 69, 20}, "Import"},
-            {dialog.TextLabel(), {20, 14, 296, 48},
+            {dialog.TextLabel(),
+             {20, 14, 296, 48},
              "The image you are importing is not the right size for the icon. You may change the image with "
              "the following options and then import."},
             {dialog.ScaleCheckbox(), {80, 68, 115, 20}, "Scale image"},

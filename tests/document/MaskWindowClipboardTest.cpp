@@ -21,10 +21,10 @@
 
 namespace {
 
-using DocumentTests::drop;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::drop;
 using DocumentTests::settings;
 using DocumentTests::Window;
 
@@ -103,19 +103,23 @@ PicturePtr blendedDisc(std::int32_t side)
 TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
 {
     const std::pair<const char*, std::function<void(MaskWindow&, MaskWindow&)>> roads[] = {
-        {"copy image and mask", [](MaskWindow& from, MaskWindow& to) {
+        {"copy image and mask",
+         [](MaskWindow& from, MaskWindow& to) {
              from._CopyImageandMask_Action();
              to._EditPaste_Action();
          }},
-        {"copy image", [](MaskWindow& from, MaskWindow& to) {
+        {"copy image",
+         [](MaskWindow& from, MaskWindow& to) {
              from._CopyImage_Action();
              to._EditPaste_Action();
          }},
-        {"copy mask", [](MaskWindow& from, MaskWindow& to) {
+        {"copy mask",
+         [](MaskWindow& from, MaskWindow& to) {
              from._CopyMask_Action();
              to._EditPaste_Action();
          }},
-        {"drag out", [](MaskWindow& from, MaskWindow& to) {
+        {"drag out",
+         [](MaskWindow& from, MaskWindow& to) {
              const auto data = canvas(from)->makeDragData();
              ASSERT_NE(data, nullptr);
              drop(to, *data);
@@ -183,13 +187,17 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
 TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
 {
     const QImage large(8193, 16, QImage::Format_RGB32);
-    const QByteArray damaged("\x89PNG\r\n\x1a\n" "damaged", 15);
+    const QByteArray damaged("\x89PNG\r\n\x1a\n"
+                             "damaged",
+                             15);
     const std::pair<const char*, std::function<void(MaskWindow&, QMimeData*)>> roads[] = {
-        {"Unable to paste the picture.", [](MaskWindow& w, QMimeData* data) {
+        {"Unable to paste the picture.",
+         [](MaskWindow& w, QMimeData* data) {
              QGuiApplication::clipboard()->setMimeData(data);
              w._EditPaste_Action();
          }},
-        {"Unable to open the picture.", [](MaskWindow& w, QMimeData* data) {
+        {"Unable to open the picture.",
+         [](MaskWindow& w, QMimeData* data) {
              drop(w, *data);
              delete data;
          }},

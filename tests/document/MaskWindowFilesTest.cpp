@@ -18,13 +18,13 @@
 #include "support/FileSizeLimit.h"
 #include "support/Unprivileged.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAction>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,10 +42,10 @@
 
 namespace {
 
-using DocumentTests::TestDocumentHost;
 using DocumentTests::control;
 using DocumentTests::document;
 using DocumentTests::settings;
+using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
 using Gui::DialogKind;
 
@@ -71,9 +71,9 @@ QByteArray bytesOf(const QString& path)
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    ASSERT_TRUE(writeFileAtomically(QFile::encodeName(path).toStdString(),
-                                    {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                     static_cast<std::size_t>(bytes.size())}));
+    ASSERT_TRUE(writeFileAtomically(
+        QFile::encodeName(path).toStdString(),
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())}));
 }
 
 // What a user sees of a window's document.
@@ -87,9 +87,14 @@ struct WindowState {
 
 WindowState stateOf(const MaskWindow& window)
 {
-    WindowState s{{}, control<QComboBox>(window, "ConverterPopup")->currentIndex(), control<QComboBox>(window, "EdgeDepthPopup")->currentIndex(),
-                  control<QSlider>(window, "TransparencySlider")->value(), control<QCheckBox>(window, "FillCheckBox")->isChecked(), window.ContentsChanged(),
-                  window.windowTitle(), window.getPath()};
+    WindowState s{{},
+                  control<QComboBox>(window, "ConverterPopup")->currentIndex(),
+                  control<QComboBox>(window, "EdgeDepthPopup")->currentIndex(),
+                  control<QSlider>(window, "TransparencySlider")->value(),
+                  control<QCheckBox>(window, "FillCheckBox")->isChecked(),
+                  window.ContentsChanged(),
+                  window.windowTitle(),
+                  window.getPath()};
     for (const auto& item : document(window).icons())
         s.pictures.push_back(item->image());
     return s;
@@ -187,9 +192,18 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         const QByteArray bytes = bytesOf(file);
         const QuillaryFile read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         ASSERT_EQ(read.getDataBlockCount(), 12);
-        const std::vector<std::pair<std::string, std::int32_t>> names = {
-            {"string", 1}, {"image", 512}, {"image", 256}, {"image", 128}, {"image", 48}, {"image", 32}, {"image", 24},
-            {"image", 16}, {"converterSetting", 0}, {"edgeSetting", 0}, {"transparencySetting", 0}, {"fillSetting", 0}};
+        const std::vector<std::pair<std::string, std::int32_t>> names = {{"string", 1},
+                                                                         {"image", 512},
+                                                                         {"image", 256},
+                                                                         {"image", 128},
+                                                                         {"image", 48},
+                                                                         {"image", 32},
+                                                                         {"image", 24},
+                                                                         {"image", 16},
+                                                                         {"converterSetting", 0},
+                                                                         {"edgeSetting", 0},
+                                                                         {"transparencySetting", 0},
+                                                                         {"fillSetting", 0}};
         for (int i = 0; i < 12; ++i) {
             const FileFormatDataPtr block = read.getDataBlock(i);
             EXPECT_EQ(std::pair(block->getName(), block->getId()), names[static_cast<std::size_t>(i)]) << i;
@@ -249,13 +263,16 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
     actual.pictures = expected.pictures = {};
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(control<QComboBox>(*opened, "EdgeDepthPopup")->currentText(), "3");
-    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*opened).converter), static_cast<Converter::ConverterType>(settings(*saved).converter));
+    EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*opened).converter),
+              static_cast<Converter::ConverterType>(settings(*saved).converter));
     EXPECT_EQ(settings(*opened).depth, 2);
     EXPECT_EQ(settings(*opened).transparency, 70);
     EXPECT_TRUE(settings(*opened).fill);
     // The masks the reopened document computes are the saved one's.
     for (std::size_t i : {1u, 3u, 5u})
-        EXPECT_TRUE(*document(*opened).exportPicture(static_cast<std::int32_t>(i)) == *document(*saved).exportPicture(static_cast<std::int32_t>(i))) << i;
+        EXPECT_TRUE(*document(*opened).exportPicture(static_cast<std::int32_t>(i)) ==
+                    *document(*saved).exportPicture(static_cast<std::int32_t>(i)))
+            << i;
 }
 
 TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
@@ -271,7 +288,8 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         for (int i = 0; i < 12; ++i)
             if (i != left)
                 lacking.addDataBlock(full->getDataBlock(i));
-        const std::string missing = full->getDataBlock(left)->getName() + " " + std::to_string(full->getDataBlock(left)->getId());
+        const std::string missing = full->getDataBlock(left)->getName() + " " +
+                                    std::to_string(full->getDataBlock(left)->getId());
         SCOPED_TRACE(missing);
         // A window that held a picture in every icon and other settings before.
         Window window({}, host);
@@ -402,8 +420,10 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         window->handleMenuCommand(QStringLiteral("FileSave"));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D could not be saved: you do not have permission to "
-                                                  "write in the folder \u201C" + QFileInfo(dir.path()).fileName() + "\u201D."});
+    EXPECT_EQ(errors(), QStringList{WriteFailed +
+                                    "|\u201Cdoc.qlr\u201D could not be saved: you do not have permission to "
+                                    "write in the folder \u201C" +
+                                    QFileInfo(dir.path()).fileName() + "\u201D."});
     EXPECT_TRUE(window->ContentsChanged());
     EXPECT_EQ(bytesOf(path("doc.qlr")), old);
 }
@@ -424,7 +444,8 @@ TEST_F(MaskWindowFiles, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysWhy)
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
     EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D is read-only."});
     EXPECT_EQ(bytesOf(path("doc.qlr")), old);
-    const QFileDevice::Permissions modeBits = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    const QFileDevice::Permissions modeBits = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser |
+                                                                        QFile::ExeUser);
     EXPECT_EQ(QFile::permissions(path("doc.qlr")) & modeBits, readOnly);
     EXPECT_EQ(stateOf(*window.w), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.qlr"});
@@ -567,8 +588,8 @@ std::map<std::int32_t, PicturePtr> iconPictures(const QString& file)
     iconObject icon(QFile::encodeName(file).toStdString());
     EXPECT_FALSE(icon.Error) << icon.ErrorMessage;
     std::map<std::int32_t, PicturePtr> out;
-    for (const PicturePtr& p : {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large,
-                                icon.WindowsToolBar, icon.small})
+    for (const PicturePtr& p :
+         {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large, icon.WindowsToolBar, icon.small})
         if (p)
             out[p->width()] = p;
     return out;
@@ -648,7 +669,8 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
     const QByteArray pngBytes = bytesOf(path("icon48.png"));
     const PicturePtr png48 = Png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
-                                          static_cast<std::size_t>(pngBytes.size())}).valueOr(nullptr);
+                                          static_cast<std::size_t>(pngBytes.size())})
+                                 .valueOr(nullptr);
     ASSERT_TRUE(png48);
     expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
 
@@ -665,26 +687,51 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
     struct Case {
         const char* how;
         const char* command;
-        const char* there;       // a file there before, or none
-        QStringList script;      // names typed into the save dialog in turn ("" cancels), and the
-                                 // answers "Replace" and "Cancel" to the question about replacing
-        QStringList proposed;    // the names the save dialog proposed, in turn
-        QStringList askedAbout;  // the files the question was about, in turn
-        const char* written;     // the file holding the export afterwards, or none
+        const char* there;      // a file there before, or none
+        QStringList script;     // names typed into the save dialog in turn ("" cancels), and the
+                                // answers "Replace" and "Cancel" to the question about replacing
+        QStringList proposed;   // the names the save dialog proposed, in turn
+        QStringList askedAbout; // the files the question was about, in turn
+        const char* written;    // the file holding the export afterwards, or none
     };
     const Case cases[] = {
         {"ICO: the suffix added", "ExportICO", nullptr, {"foo.png"}, {"untitled.ico"}, {}, "foo.png.ico"},
-        {"ICNS: the suffix added whatever dots the name holds", "ExportICNS", nullptr, {"x.v2"}, {"untitled.icns"}, {},
+        {"ICNS: the suffix added whatever dots the name holds",
+         "ExportICNS",
+         nullptr,
+         {"x.v2"},
+         {"untitled.icns"},
+         {},
          "x.v2.icns"},
         {"Image: the same", "ExportImage", nullptr, {"x.v2"}, {"untitled-image-256x256.png"}, {}, "x.v2.png"},
-        {"a file of the typed name is not the one written: not asked about", "ExportICNS", "x.v2", {"x.v2"},
-         {"untitled.icns"}, {}, "x.v2.icns"},
-        {"the file written is there: asked about, replaced", "ExportICO", "foo.png.ico", {"foo.png", "Replace"},
-         {"untitled.ico"}, {"foo.png.ico"}, "foo.png.ico"},
-        {"not replaced: the dialog again with that name, cancelled", "ExportICO", "foo.png.ico",
-         {"foo.png", "Cancel", ""}, {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, nullptr},
-        {"not replaced: another name chosen", "ExportICO", "foo.png.ico", {"foo.png", "Cancel", "bar"},
-         {"untitled.ico", "foo.png.ico"}, {"foo.png.ico"}, "bar.ico"},
+        {"a file of the typed name is not the one written: not asked about",
+         "ExportICNS",
+         "x.v2",
+         {"x.v2"},
+         {"untitled.icns"},
+         {},
+         "x.v2.icns"},
+        {"the file written is there: asked about, replaced",
+         "ExportICO",
+         "foo.png.ico",
+         {"foo.png", "Replace"},
+         {"untitled.ico"},
+         {"foo.png.ico"},
+         "foo.png.ico"},
+        {"not replaced: the dialog again with that name, cancelled",
+         "ExportICO",
+         "foo.png.ico",
+         {"foo.png", "Cancel", ""},
+         {"untitled.ico", "foo.png.ico"},
+         {"foo.png.ico"},
+         nullptr},
+        {"not replaced: another name chosen",
+         "ExportICO",
+         "foo.png.ico",
+         {"foo.png", "Cancel", "bar"},
+         {"untitled.ico", "foo.png.ico"},
+         {"foo.png.ico"},
+         "bar.ico"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -735,7 +782,8 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
     // The question, as the user sees it.
     const auto question = answers->questions(DialogKind::Message).at(0).message;
     EXPECT_EQ(question.title, "Export ICO");
-    EXPECT_EQ(question.explanation, "A file of that name is already in the folder \u201C" + QFileInfo(dir.path()).fileName() +
+    EXPECT_EQ(question.explanation, "A file of that name is already in the folder \u201C" +
+                                        QFileInfo(dir.path()).fileName() +
                                         "\u201D. Replacing it writes over what it holds.");
     EXPECT_EQ(question.actionCaption, "Replace");
 }
@@ -748,7 +796,8 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
     const QByteArray old("old bytes");
     const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     // Every export explains with its writer's reason, naming the file.
-    for (const auto& [command, name] : {std::pair{"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}}) {
+    for (const auto& [command, name] :
+         {std::pair{"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}}) {
         SCOPED_TRACE(command);
         const QString quoted = QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
         writeBytes(path(name), old);
@@ -845,7 +894,8 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
         const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
         const QByteArray bytes = bytesOf(path(name));
         const PicturePtr read = Png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size())}).valueOr(nullptr);
+                                             static_cast<std::size_t>(bytes.size())})
+                                    .valueOr(nullptr);
         ASSERT_TRUE(read) << name.toStdString();
         expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
     }
@@ -855,7 +905,8 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     answers->clear();
     answers->answerModal(typePrefix(QStringLiteral("shop"))).answerFolder(dir.path());
     // Asked for every file there, 128 aside: 512, 256, 48, then 32, which is replaced.
-    for (const QString& answer : {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()}) {
+    for (const QString& answer :
+         {QString(), QString(), QString(), path("shop-image-32x32.png"), QString(), QString()}) {
         answers->answerSaveFile(answer);
         if (!answer.isEmpty())
             answers->answerMessage(Gui::MessageButton::Action); // replace it
@@ -880,7 +931,6 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     EXPECT_EQ(answers->questions(DialogKind::Folder).size(), 1u);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
-
 
 TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThemOnce)
 {

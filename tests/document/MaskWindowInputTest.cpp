@@ -33,12 +33,12 @@
 namespace {
 
 using DocumentTests::Answers;
-using DocumentTests::drop;
-using DocumentTests::PreferenceReset;
-using DocumentTests::prefs;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::drop;
+using DocumentTests::PreferenceReset;
+using DocumentTests::prefs;
 using DocumentTests::Window;
 
 // A picture file of w x h in one colour.
@@ -124,38 +124,71 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         std::function<void(const Picture&)> check;
     };
     const Case cases[] = {
-        {"right size: taken as it is", {true, false, false, true}, 2, [] { return Picture::create(128, 128, Black); },
-         nullptr, true, true, [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
-        {"right size, its transparency flattened over white", {}, 2,
+        {"right size: taken as it is",
+         {true, false, false, true},
+         2,
+         [] { return Picture::create(128, 128, Black); },
+         nullptr,
+         true,
+         true,
+         [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
+        {"right size, its transparency flattened over white",
+         {},
+         2,
          [] {
              auto p = Picture::create(128, 128, Black);
              p->ensureMask()->setPixel(0, 0, White);
              return p;
          },
-         nullptr, true, false,
+         nullptr,
+         true,
+         false,
          [](const Picture& p) {
              EXPECT_EQ(p.pixel(0, 0), White);
              EXPECT_EQ(p.pixel(1, 0), Black);
              EXPECT_EQ(p.mask(), nullptr);
          }},
-        {"asked, Import scaled and centred, Auto scale ticked", {}, 2, wide, importWith(true, true, true), true, true,
+        {"asked, Import scaled and centred, Auto scale ticked",
+         {},
+         2,
+         wide,
+         importWith(true, true, true),
+         true,
+         true,
          [](const Picture& p) {
              EXPECT_EQ(p.pixel(64, 31), White);
              EXPECT_EQ(p.pixel(64, 32), Black);
              EXPECT_EQ(p.pixel(127, 95), Black);
              EXPECT_EQ(p.pixel(64, 96), White);
          }},
-        {"asked, Import with every box unticked", {true, true, true, true}, 2, wide, importWith(false, false, false),
-         true, false,
+        {"asked, Import with every box unticked",
+         {true, true, true, true},
+         2,
+         wide,
+         importWith(false, false, false),
+         true,
+         false,
          [](const Picture& p) {
              EXPECT_EQ(p.pixel(99, 49), Black);
              EXPECT_EQ(p.pixel(100, 0), White);
              EXPECT_EQ(p.pixel(0, 50), White);
          }},
         {"asked, Cancel", {true, true, true, true}, 2, wide, cancelImport, false, false, nullptr},
-        {"not asked, stretched, 128 icon takes Auto scale", {false, true, false, true}, 2, wide, nullptr, true, true,
+        {"not asked, stretched, 128 icon takes Auto scale",
+         {false, true, false, true},
+         2,
+         wide,
+         nullptr,
+         true,
+         true,
          [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
-        {"not asked, centred, 48 icon never auto scales", {false, false, true, true}, 3, wide, nullptr, true, false,
+        {"not asked, centred, 48 icon never auto scales",
+         {false, false, true, true},
+         3,
+         wide,
+         nullptr,
+         true,
+         false,
          [](const Picture& p) { EXPECT_EQ(PixelArt::count(p, White), 0); }},
     };
     for (const Case& c : cases) {
@@ -198,7 +231,7 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
     struct Case {
         const char* what;
         std::function<void(MaskWindow&, Answers&)> act;
-        int undoSteps;                   // afterwards, from none
+        int undoSteps; // afterwards, from none
         bool changed;
         std::vector<int> iconsChanged;
         std::optional<Color> iconZeroCentre; // the 512 icon's middle pixel afterwards
@@ -207,47 +240,75 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
     const std::vector<int> smaller{1, 2, 3, 4, 5, 6};
     const Case cases[] = {
         {"drop of picture data",
-         [](MaskWindow& w, Answers&) { drop(w, *imageData(*Picture::create(100, 50, 0x00FF00))); }, 1, true, {0},
+         [](MaskWindow& w, Answers&) { drop(w, *imageData(*Picture::create(100, 50, 0x00FF00))); },
+         1,
+         true,
+         {0},
          0x00FF00},
-        {"drop of a picture file", [&](MaskWindow& w, Answers&) { drop(w, *fileData({pictureFile})); }, 1, true, {0},
+        {"drop of a picture file",
+         [&](MaskWindow& w, Answers&) { drop(w, *fileData({pictureFile})); },
+         1,
+         true,
+         {0},
          0x0000FF},
         {"drop cancelled in the Import dialog",
          [](MaskWindow& w, Answers& a) {
              a->answerModal(cancelImport);
              drop(w, *imageData(*Picture::create(100, 50, 0x00FF00)));
          },
-         0, false, {}, 0x808080, {true, true, true, false}},
+         0,
+         false,
+         {},
+         0x808080,
+         {true, true, true, false}},
         {"drop with Auto scale ticked, preference off",
          [](MaskWindow& w, Answers& a) {
              a->answerModal(importWith(true, true, true));
              drop(w, *imageData(*Picture::create(100, 50, 0x00FF00)));
          },
-         1, true, {0, 1, 2, 3, 4, 5, 6}, 0x00FF00, {true, true, true, false}},
+         1,
+         true,
+         {0, 1, 2, 3, 4, 5, 6},
+         0x00FF00,
+         {true, true, true, false}},
         {"paste",
          [](MaskWindow& w, Answers&) {
              QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
              w._EditPaste_Action();
          },
-         1, true, {0}, 0x00FF00},
+         1,
+         true,
+         {0},
+         0x00FF00},
         {"paste cancelled in the Import dialog",
          [](MaskWindow& w, Answers& a) {
              a->answerModal(cancelImport);
              QGuiApplication::clipboard()->setImage(Gui::toQImage(*Picture::create(100, 50, 0x00FF00)));
              w._EditPaste_Action();
          },
-         0, false, {}, 0x808080, {true, true, true, false}},
+         0,
+         false,
+         {},
+         0x808080,
+         {true, true, true, false}},
         {"import",
          [&](MaskWindow& w, Answers& a) {
              a->answerOpenFile(pictureFile);
              w._FileImport_Action();
          },
-         0, true, {0}, 0x0000FF},
+         0,
+         true,
+         {0},
+         0x0000FF},
         {"import, file dialog cancelled",
          [](MaskWindow& w, Answers& a) {
              a->answerOpenFile({});
              w._FileImport_Action();
          },
-         0, false, {}, 0x808080},
+         0,
+         false,
+         {},
+         0x808080},
         {"cut", [](MaskWindow& w, Answers&) { w._EditCut_Action(); }, 1, true, {0}, std::nullopt},
         {"clear", [](MaskWindow& w, Answers&) { w._EditClear_Action(); }, 1, true, {0}, std::nullopt},
         {"auto scale",
@@ -261,33 +322,48 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
              a->answerMessage(Gui::MessageButton::Cancel);
              w._ImageAutoScale_Action();
          },
-         0, false, {}, 0x808080},
+         0,
+         false,
+         {},
+         0x808080},
         {"auto scale from the 48 icon",
          [](MaskWindow& w, Answers& a) {
              control<QComboBox>(w, "SizePopup")->setCurrentIndex(3);
              a->answerMessage(Gui::MessageButton::Action);
              w._ImageAutoScale_Action();
          },
-         1, true, {4, 5, 6}, 0x808080},
+         1,
+         true,
+         {4, 5, 6},
+         0x808080},
         {"reset image",
          [](MaskWindow& w, Answers& a) {
              a->answerMessage(Gui::MessageButton::Action);
              w._ImageResetImage_Action();
          },
-         0, true, {0}, 0xFF0000},
+         0,
+         true,
+         {0},
+         0xFF0000},
         {"reset all images",
          [](MaskWindow& w, Answers& a) {
              a->answerMessage(Gui::MessageButton::Action);
              w._ImageResetAllImages_Action();
          },
-         0, true, {0}, 0xFF0000},
+         0,
+         true,
+         {0},
+         0xFF0000},
         {"undo of a clear",
          [](MaskWindow& w, Answers&) {
              w._EditClear_Action();
              document(w).markChanged(false);
              w._EditUndo_Action();
          },
-         1, true, {}, 0x808080},
+         1,
+         true,
+         {},
+         0x808080},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,7 +420,12 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
     };
     const Case cases[] = {
         {"a file that is no picture", [&] { return fileData({text}); }, 1, {}},
-        {"a file that is no picture, before a picture", [&] { return fileData({text, picture}); }, 1, {}},
+        {"a file that is no picture, before a picture",
+         [&] {
+             return fileData({text, picture});
+         },
+         1,
+         {}},
         {"a missing file", [&] { return fileData({dir.filePath("missing.png")}); }, 0,
          QStringLiteral("\u201Cmissing.png\u201D could not be found.")},
         {"a named pipe", [&] { return fileData({dir.filePath("pipe.png")}); }, 0,
@@ -358,13 +439,16 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
              data->setText("words");
              return data;
          },
-         0, {}},
-        {"a web address", [] {
+         0,
+         {}},
+        {"a web address",
+         [] {
              auto data = std::make_unique<QMimeData>();
              data->setUrls({QUrl("https://example.org/picture.png")});
              return data;
          },
-         1, {}},
+         1,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,7 +507,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
         QString what;
         std::function<std::unique_ptr<QMimeData>()> data;
         int beeps;
-        QString message;     // empty: none
+        QString message; // empty: none
         QString explanation;
         bool taken = false;
     };
@@ -440,14 +524,17 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
          offering({{"image/png", asQBytes(Png::encode(*Picture::create(4, 4, 0xFF0000)))},
                    {QLatin1String(PictureMimeType), "GIF89a\1\0\1\0\0\0\0;"}}),
          0, "Unable to open the picture.", damaged},
-        {"every picture type at once, all empty", [] {
+        {"every picture type at once, all empty",
+         [] {
              auto data = std::make_unique<QMimeData>();
              for (const QByteArray& type : QImageReader::supportedMimeTypes())
                  data->setData(QString::fromLatin1(type), {});
              data->setData(QLatin1String(PictureMimeType), {});
              return data;
          },
-         1, {}, {}},
+         1,
+         {},
+         {}},
     };
     // Empty and huge data under each type of picture that the program takes.
     QStringList types{QLatin1String(PictureMimeType)};
@@ -456,7 +543,8 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
     const QByteArray huge(32 << 20, '\0');
     for (const QString& type : types) {
         cases.push_back({"empty " + type, offering({{type, {}}}), 1, {}, {}});
-        cases.push_back({"32 MB of zeros as " + type, offering({{type, huge}}), 0, "Unable to open the picture.", damaged});
+        cases.push_back(
+            {"32 MB of zeros as " + type, offering({{type, huge}}), 0, "Unable to open the picture.", damaged});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what.toStdString());

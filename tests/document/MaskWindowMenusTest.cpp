@@ -9,12 +9,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,17 +33,17 @@ using DocumentTests::Window;
 
 // The nineteen commands of the document window, in the order it binds them.
 const QStringList Commands = {
-    "FileClose",   "EditPaste",  "CopyImageandMask", "ImageAutoScale",    "ExportImage",
-    "ExportAllImages", "FileImport", "EditCut",      "EditClear",         "EditUndo",
-    "FileSave",    "FileSaveAs", "ExportICNS",       "FileRevertToSaved", "ExportICO",
-    "ImageResetImage", "ImageResetAllImages", "CopyMask", "CopyImage",
+    "FileClose",       "EditPaste",           "CopyImageandMask", "ImageAutoScale",    "ExportImage",
+    "ExportAllImages", "FileImport",          "EditCut",          "EditClear",         "EditUndo",
+    "FileSave",        "FileSaveAs",          "ExportICNS",       "FileRevertToSaved", "ExportICO",
+    "ImageResetImage", "ImageResetAllImages", "CopyMask",         "CopyImage",
 };
 
 // Enabled in every state of a document window.
 const QStringList Always = {"FileClose", "FileImport", "FileSave", "FileSaveAs"};
 // Enabled while the current icon holds a picture.
-const QStringList WithCurrentPicture = {"CopyImageandMask", "ImageAutoScale", "ExportImage", "EditCut", "EditClear",
-                                        "ImageResetImage", "CopyMask", "CopyImage"};
+const QStringList WithCurrentPicture = {"CopyImageandMask", "ImageAutoScale",  "ExportImage", "EditCut",
+                                        "EditClear",        "ImageResetImage", "CopyMask",    "CopyImage"};
 // Enabled while any icon holds a picture.
 const QStringList WithAnyPicture = {"ExportAllImages", "ExportICNS", "ExportICO", "ImageResetAllImages"};
 
@@ -154,7 +154,8 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
              b.choose("EditClear");
          },
          Always + QStringList{"EditUndo"}},
-        {"untitled and changed", [](auto&, DocumentTests::TestMaskWindow& w, auto&) { document(w).markChanged(true); }, Always},
+        {"untitled and changed", [](auto&, DocumentTests::TestMaskWindow& w, auto&) { document(w).markChanged(true); },
+         Always},
         {"saved, unchanged", [](auto&, DocumentTests::TestMaskWindow& w, MaskWindowMenus& t) { t.saveAs(w); }, Always},
         {"saved, then changed",
          [](auto&, DocumentTests::TestMaskWindow& w, MaskWindowMenus& t) {
@@ -170,7 +171,8 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
              b.choose("FileSave");
          },
          Always + WithAnyPicture + WithCurrentPicture},
-        {"a picture, but no icon on show", [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
+        {"a picture, but no icon on show",
+         [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
              canvas(w)->currentIcon = nullptr;
          },
@@ -243,15 +245,20 @@ TEST_F(MaskWindowMenus, EveryItemIsFoundByItsNameAndEveryCommandHasItsHandler)
     Window window;
     // Every item of the bar, separators and menus included.
     const QStringList items = {
-        "HelpMenu",        "AppleAboutQuillary", "HelpUserGuide",      "WindowMenu",          "MaskMenu",
-        "ImageResetAllImages", "ImageResetImage", "UntitledSeparator2", "ImageAutoScale",     "EditMenu",
-        "EditClear",       "EditPaste",          "EditCopy",           "CopyMask",            "CopyImage",
-        "UntitledSeparator1", "CopyImageandMask", "EditCut",           "UntitledMenu1",       "EditUndo",
-        "FileMenu",        "FileQuit",           "UntitledMenu2",      "FilePreferences",     "UntitledMenu3",
-        "FileExport",      "ExportAllImages",    "ExportImage",        "UntitledSeparator0",  "ExportICO",
-        "ExportICNS",      "FileImport",         "UntitledSeparator",  "FileRevertToSaved",   "FileSaveAs",
-        "FileSave",        "UntitledMenu4",      "FileCloseAll",       "FileClose",           "UntitledMenu5",
-        "FileOpen",        "FileNew",
+        "HelpMenu",           "AppleAboutQuillary", "HelpUserGuide",
+        "WindowMenu",         "MaskMenu",           "ImageResetAllImages",
+        "ImageResetImage",    "UntitledSeparator2", "ImageAutoScale",
+        "EditMenu",           "EditClear",          "EditPaste",
+        "EditCopy",           "CopyMask",           "CopyImage",
+        "UntitledSeparator1", "CopyImageandMask",   "EditCut",
+        "UntitledMenu1",      "EditUndo",           "FileMenu",
+        "FileQuit",           "UntitledMenu2",      "FilePreferences",
+        "UntitledMenu3",      "FileExport",         "ExportAllImages",
+        "ExportImage",        "UntitledSeparator0", "ExportICO",
+        "ExportICNS",         "FileImport",         "UntitledSeparator",
+        "FileRevertToSaved",  "FileSaveAs",         "FileSave",
+        "UntitledMenu4",      "FileCloseAll",       "FileClose",
+        "UntitledMenu5",      "FileOpen",           "FileNew",
     };
     for (const QString& name : items)
         EXPECT_NE(bar().find(name), nullptr) << name.toStdString();

@@ -25,10 +25,10 @@
 
 namespace {
 
-using DocumentTests::prefs;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::prefs;
 using DocumentTests::Window;
 using PixelArt::Art;
 
@@ -45,22 +45,10 @@ PixelArt::Legend legend()
 
 // Near-white 'n' has the lightness 250, grey '9' 230; white '.' is never near-white.
 const Art Source = {
-    "................",
-    ".nnnn...........",
-    ".nnnn...........",
-    "......9999......",
-    "......9999......",
-    "..........rrrr..",
-    "..........rrrr..",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
+    "................", ".nnnn...........", ".nnnn...........", "......9999......",
+    "......9999......", "..........rrrr..", "..........rrrr..", "................",
+    "................", "................", "................", "................",
+    "................", "................", "................", "................",
 };
 
 // Shows the 16-pixel icon holding Source, unchanged, with "Show" on.
@@ -196,13 +184,8 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
     control<QPushButton>(*window, "ConvertButton")->click();
 
     const Art converted = {
-        "................",
-        "................",
-        "................",
-        "......9999......",
-        "......9999......",
-        "..........rrrr..",
-        "..........rrrr..",
+        "................", "................", "................", "......9999......",
+        "......9999......", "..........rrrr..", "..........rrrr..",
     };
     const Art working = PixelArt::art(*icon().image(), legend());
     EXPECT_EQ(Art(working.begin(), working.begin() + 7), converted);

@@ -18,9 +18,9 @@
 namespace {
 
 using DocumentTests::AllSeven;
-using DocumentTests::NoneOfSeven;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::NoneOfSeven;
 using DocumentTests::settings;
 using DocumentTests::Window;
 
@@ -61,7 +61,8 @@ TEST(MaskWindowSettings, EachCommandSnapshotsTheOldValueRecomputesEveryIconAndMa
         EXPECT_EQ(document(*window).undoStack().count(), 1);
         EXPECT_TRUE(window->ContentsChanged());
         EXPECT_FALSE(Gui::WaitCursor::isSet());
-        EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(), QString::number(settings(*window).transparency) + "%");
+        EXPECT_EQ(control<QLabel>(*window, "TransparencyField")->text(),
+                  QString::number(settings(*window).transparency) + "%");
         EXPECT_EQ(DocumentTests::recomputedSince(*window.w, masks), AllSeven);
 
         // The snapshot holds the value from before the command.

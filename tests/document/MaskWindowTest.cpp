@@ -29,14 +29,14 @@
 
 namespace {
 
-using DocumentTests::prefs;
-using DocumentTests::PreferenceReset;
-using DocumentTests::sharedHost;
-using DocumentTests::TestDocumentHost;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::PreferenceReset;
+using DocumentTests::prefs;
 using DocumentTests::settings;
+using DocumentTests::sharedHost;
+using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
 
 QString textOf(QWidget* control)
@@ -110,7 +110,12 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
         // The canvas places its scroll bars inside its edges when it opens.
         {"VImageScrollBar", "QScrollBar", {517, 51, 16, 497}, "", true, false},
         {"HImageScrollbar", "QScrollBar", {21, 547, 497, 16}, "", true, false},
-        {"SizePopup", "QComboBox", {20, 15, 134, 22}, "512 x 512|256 x 256|128 x 128|48 x 48|32 x 32|24 x 24|16 x 16", true, false},
+        {"SizePopup",
+         "QComboBox",
+         {20, 15, 134, 22},
+         "512 x 512|256 x 256|128 x 128|48 x 48|32 x 32|24 x 24|16 x 16",
+         true,
+         false},
         {"ModeSegment", "SegmentedControl", {245, 14, 204, 20}, "Image|Mask|Preview", true, false},
         {"IconSelect", "SegmentedControl", {166, 14, 67, 20}, "<|>", true, false},
         {"NearWhiteGroupbox", "QGroupBox", {546, 299, 409, 172}, "Near White Pixels", false, false},
@@ -162,7 +167,8 @@ TEST(MaskWindowLayout, EveryControlAtItsPlaceWithItsCaptionAndValue)
     EXPECT_EQ((std::array{threshold->minimum(), threshold->maximum(), threshold->value(), threshold->singleStep(),
                           threshold->pageStep()}),
               (std::array{0, 255, 255, 1, 1}));
-    for (QScrollBar* bar : {control<QScrollBar>(*window, "VImageScrollBar"), control<QScrollBar>(*window, "HImageScrollbar")}) {
+    for (QScrollBar* bar :
+         {control<QScrollBar>(*window, "VImageScrollBar"), control<QScrollBar>(*window, "HImageScrollbar")}) {
         EXPECT_TRUE(bar->isHidden());
         EXPECT_EQ(bar->minimum(), 0);
         EXPECT_EQ(bar->value(), 0);
@@ -246,7 +252,8 @@ TEST(MaskWindowOpening, TheControlsShowTheDocumentsSettingsAndPreferencesAreBrou
         EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), c.depthIndex);
         EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), c.transparency);
         EXPECT_EQ(control<QCheckBox>(*window, "FillCheckBox")->isChecked(), c.fillPref);
-        EXPECT_EQ(static_cast<int>(static_cast<Converter::ConverterType>(settings(*window).converter)), c.converterIndex);
+        EXPECT_EQ(static_cast<int>(static_cast<Converter::ConverterType>(settings(*window).converter)),
+                  c.converterIndex);
         EXPECT_EQ(settings(*window).depth, c.depthIndex);
         EXPECT_EQ(settings(*window).transparency, c.transparency);
         EXPECT_EQ(settings(*window).fill, c.fillPref);

@@ -10,9 +10,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QSlider>
@@ -23,10 +23,10 @@
 
 namespace {
 
-using DocumentTests::TestDocumentHost;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
 
 constexpr Color Red = 0xFF0000;

@@ -15,10 +15,10 @@ namespace DocumentTests {
 // view mode, the near-white colour, storing a fitted picture, and the window's update.
 class TestMaskWindow : public MaskWindow {
 public:
-    using MaskWindow::MaskWindow;
     using MaskWindow::DisplayMode;
     using MaskWindow::getDisplayMode;
     using MaskWindow::getFlashColor;
+    using MaskWindow::MaskWindow;
     using MaskWindow::setIconImage;
     using MaskWindow::update;
 };

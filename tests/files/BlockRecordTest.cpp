@@ -35,8 +35,8 @@ std::string record(std::int32_t recordLength, std::int32_t nameLength, std::int3
 
 std::string validRecord(const std::string& name, std::int32_t id, std::int32_t tag, const std::string& data)
 {
-    return record(static_cast<std::int32_t>(20 + name.size() + data.size()), static_cast<std::int32_t>(name.size()),
-                  id, tag, static_cast<std::int32_t>(data.size()), name, data);
+    return record(static_cast<std::int32_t>(20 + name.size() + data.size()), static_cast<std::int32_t>(name.size()), id,
+                  tag, static_cast<std::int32_t>(data.size()), name, data);
 }
 
 } // namespace
@@ -51,8 +51,7 @@ TEST(BlockRecord, HeaderOrderIsLengthNameLengthIdTagDataLength)
 {
     FileFormatData block("string", 1, 0);
     block.setData("1.0");
-    EXPECT_EQ(block.encodeData(), bytes({0, 0, 0, 0x1D, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3}) +
-                                      "string1.0");
+    EXPECT_EQ(block.encodeData(), bytes({0, 0, 0, 0x1D, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3}) + "string1.0");
 }
 
 TEST(BlockRecord, NegativeAndLargeKeysAreBigEndian)
@@ -149,7 +148,7 @@ TEST(FileFormat, BooleanIsTrueOnlyForExactlyTrue)
     const struct {
         const char* data;
         bool value;
-    } cases[] = {{"true", true}, {"false", false}, {"", false}, {"TRUE", false}, {"True", false},
+    } cases[] = {{"true", true},   {"false", false}, {"", false},  {"TRUE", false}, {"True", false},
                  {"true ", false}, {" true", false}, {"1", false}, {"yes", false}};
     for (const auto& c : cases) {
         FileFormat container;
@@ -212,7 +211,7 @@ TEST(FileFormat, MalformedEncodingsAreRefusedWithTheDocumentError)
     } cases[] = {
         {"recordLength 0", record(0, 0, 0, 0, 0, "", "")},
         {"negative recordLength", record(-20, 0, 0, 0, 0, "", "")},
-        {"recordLength 19", record(19, 0, 0, 0, 0, "", "") },
+        {"recordLength 19", record(19, 0, 0, 0, 0, "", "")},
         {"most negative recordLength", record(std::numeric_limits<std::int32_t>::min(), 0, 0, 0, 0, "", "")},
         {"record cut short", good.substr(0, good.size() - 1)},
         {"header cut short", good.substr(0, 12)},

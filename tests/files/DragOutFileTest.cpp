@@ -113,12 +113,13 @@ TEST(DragOutFile, ADirectSaveWritesIntoTheFolderOfTheTargetsUri)
     EXPECT_EQ(DragOutFile::answerOf(path), DragOutFile::Answer::Success);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, (dir.path / "Icons" / "Logo-128-2.png").string());
-    EXPECT_EQ(namesIn(dir.path / "Icons"), (std::vector<std::string>{"Logo-128-1.png", "Logo-128-2.png", "Logo-128.png"}));
+    EXPECT_EQ(namesIn(dir.path / "Icons"),
+              (std::vector<std::string>{"Logo-128-1.png", "Logo-128-2.png", "Logo-128.png"}));
     EXPECT_EQ(slurp(dir.path / "Icons" / "Logo-128.png"), "mine");
 
     // A URI of another machine, or none of a local file: the target may write the file itself.
     for (const std::string& uri : {std::string("file://elsewhere") + (dir.path / "x.png").string(),
-                                  "sftp://host" + (dir.path / "x.png").string(), std::string("Logo-128.png")}) {
+                                   "sftp://host" + (dir.path / "x.png").string(), std::string("Logo-128.png")}) {
         EXPECT_EQ(DragOutFile::answerOf(DragOutFile::directSave(uri, "here", "Logo-128", Png)),
                   DragOutFile::Answer::Failure)
             << uri;

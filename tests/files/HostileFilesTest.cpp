@@ -1,5 +1,6 @@
 // The hostile files of the decoders' past faults: each must be refused or read, quickly and in
 // little memory, in a child process that is killed when it runs too long.
+#include "support/HostileFiles.h"
 #include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
@@ -10,7 +11,6 @@
 #include "platform/pixels/PictureKinds.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/BoundedRun.h"
-#include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +46,10 @@ std::string pictureSummary(const PicturePtr& picture)
 std::string summary(const Hostile::File& file)
 {
     switch (file.reader) {
-    case Hostile::Reader::Png: return pictureSummary(Png::decode(file.bytes).valueOr(nullptr));
-    case Hostile::Reader::Jpeg: return pictureSummary(Jpeg::decode(file.bytes).valueOr(nullptr));
+    case Hostile::Reader::Png:
+        return pictureSummary(Png::decode(file.bytes).valueOr(nullptr));
+    case Hostile::Reader::Jpeg:
+        return pictureSummary(Jpeg::decode(file.bytes).valueOr(nullptr));
     case Hostile::Reader::IconImage: {
         const auto best = IconDirectory::bestImage(file.bytes);
         if (!best)
@@ -84,8 +86,12 @@ std::string summary(const Hostile::File& file)
         iconObject icon;
         icon.readIconData(file.bytes);
         std::vector<std::int32_t> read;
-        for (const auto& [size, picture] : {std::pair{16, icon.small}, {24, icon.WindowsToolBar}, {32, icon.Large},
-                                            {48, icon.Huge}, {128, icon.Thumbnail}, {256, icon.ResolutionIndependant}})
+        for (const auto& [size, picture] : {std::pair{16, icon.small},
+                                            {24, icon.WindowsToolBar},
+                                            {32, icon.Large},
+                                            {48, icon.Huge},
+                                            {128, icon.Thumbnail},
+                                            {256, icon.ResolutionIndependant}})
             if (picture)
                 read.push_back(size);
         return "read: " + sizesText(read) + (icon.Error ? "; error: " + icon.ErrorMessage : "");

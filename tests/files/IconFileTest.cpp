@@ -1,6 +1,6 @@
+#include "files/IconFile.h"
 #include "IconTestSupport.h"
 #include "files/ICNSFile.h"
-#include "files/IconFile.h"
 #include "files/iconObject.h"
 #include "platform/base/ByteOrder.h"
 
@@ -81,7 +81,8 @@ TEST(ICNSFile, WritesEverySizeOfTheFamily)
     ASSERT_EQ(ByteOrder::getBE32(b, 4), b.size());
     std::vector<std::string> codes;
     for (std::size_t pos = 8; pos + 8 <= b.size();) {
-        const std::string code(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos) + 4);
+        const std::string code(b.begin() + static_cast<std::ptrdiff_t>(pos),
+                               b.begin() + static_cast<std::ptrdiff_t>(pos) + 4);
         const std::uint32_t length = ByteOrder::getBE32(b, pos + 4);
         ASSERT_GE(length, 8u);
         codes.push_back(code);
@@ -94,7 +95,8 @@ TEST(ICNSFile, WritesEverySizeOfTheFamily)
         }
         pos += length;
     }
-    EXPECT_EQ(codes, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk", "ic08", "ic09"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk", "ic08",
+                                               "ic09"}));
 
     // Every picture comes back exactly, with its mask.
     iconObject read(dir / "icon.icns");

@@ -109,17 +109,15 @@ inline bool readersRequired()
 
 // Skips the test, visibly, when one of the readers it needs is missing; fails it instead
 // where every reader is required (CI).
-#define REQUIRE_READERS(...)                                                                  \
-    do {                                                                                      \
-        const std::string missingReaders_ = IconTest::missingReaders({__VA_ARGS__});          \
-        if (!missingReaders_.empty()) {                                                       \
-            if (IconTest::readersRequired())                                                  \
-                FAIL() << "missing: " << missingReaders_                                      \
-                       << " (install the packages in scripts/packages.txt)";                  \
-            else                                                                              \
-                GTEST_SKIP() << "missing: " << missingReaders_                                \
-                             << " (install the packages in scripts/packages.txt)";            \
-        }                                                                                     \
+#define REQUIRE_READERS(...)                                                                                           \
+    do {                                                                                                               \
+        const std::string missingReaders_ = IconTest::missingReaders({__VA_ARGS__});                                   \
+        if (!missingReaders_.empty()) {                                                                                \
+            if (IconTest::readersRequired())                                                                           \
+                FAIL() << "missing: " << missingReaders_ << " (install the packages in scripts/packages.txt)";         \
+            else                                                                                                       \
+                GTEST_SKIP() << "missing: " << missingReaders_ << " (install the packages in scripts/packages.txt)";   \
+        }                                                                                                              \
     } while (0)
 
 namespace IconTest {
@@ -177,7 +175,8 @@ inline Bytes rgbaOf(const Picture& picture)
             out.push_back(static_cast<std::uint8_t>(colorRed(c)));
             out.push_back(static_cast<std::uint8_t>(colorGreen(c)));
             out.push_back(static_cast<std::uint8_t>(colorBlue(c)));
-            out.push_back(static_cast<std::uint8_t>(picture.mask() ? 255 - colorRed(picture.mask()->pixel(x, y)) : 255));
+            out.push_back(
+                static_cast<std::uint8_t>(picture.mask() ? 255 - colorRed(picture.mask()->pixel(x, y)) : 255));
         }
     return out;
 }

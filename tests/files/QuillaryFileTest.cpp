@@ -1,5 +1,5 @@
-#include "files/InvalidDocumentError.h"
 #include "files/QuillaryFile.h"
+#include "files/InvalidDocumentError.h"
 #include "imaging/IconSizes.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/PixelArt.h"
@@ -105,8 +105,18 @@ TEST(QuillaryFile, EmptyDocumentReadsAsNothing)
 TEST(QuillaryFile, WrittenDocumentHasTwelveBlocksInOrder)
 {
     const QuillaryFile doc = writtenDocument({true, 2, 1, 50}, "1.2.3");
-    const char* names[] = {"string", "image", "image", "image", "image", "image", "image", "image",
-                           "converterSetting", "edgeSetting", "transparencySetting", "fillSetting"};
+    const char* names[] = {"string",
+                           "image",
+                           "image",
+                           "image",
+                           "image",
+                           "image",
+                           "image",
+                           "image",
+                           "converterSetting",
+                           "edgeSetting",
+                           "transparencySetting",
+                           "fillSetting"};
     const std::int32_t ids[] = {1, 512, 256, 128, 48, 32, 24, 16, 0, 0, 0, 0};
     ASSERT_EQ(doc.getDataBlockCount(), 12);
     for (std::int32_t i = 0; i < 12; ++i) {
@@ -115,8 +125,8 @@ TEST(QuillaryFile, WrittenDocumentHasTwelveBlocksInOrder)
         EXPECT_EQ(doc.getDataBlock(i)->getTag(), 0) << i;
     }
     const std::string encoded = doc.encodeData();
-    EXPECT_EQ(encoded.substr(0, 31), bytes({0, 0, 0, 31, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5}) +
-                                         "string1.2.3");
+    EXPECT_EQ(encoded.substr(0, 31),
+              bytes({0, 0, 0, 31, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 5}) + "string1.2.3");
     EXPECT_EQ(doc.getDataBlock(8)->encodeData(),
               bytes({0, 0, 0, 0x25, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) + "converterSetting2");
     EXPECT_EQ(doc.getDataBlock(9)->getData(), "1");
@@ -281,7 +291,7 @@ TEST(QuillaryFile, PicturesLargerThanTwiceTheirIconAreNotDecoded)
         bool read;
         bool unreadable;
     } cases[] = {
-        {16, true, false}, {24, false, true}, {32, false, true},  {48, false, true},
+        {16, true, false},   {24, false, true},   {32, false, true},  {48, false, true},
         {128, false, false}, {256, false, false}, {512, true, false},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,8 @@ std::vector<Element> elementsOf(const Bytes& b)
     std::size_t pos = 8;
     while (pos + 8 <= b.size()) {
         const std::uint32_t length = ByteOrder::getBE32(b, pos + 4);
-        out.push_back({std::string(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos) + 4),
+        out.push_back({std::string(b.begin() + static_cast<std::ptrdiff_t>(pos),
+                                   b.begin() + static_cast<std::ptrdiff_t>(pos) + 4),
                        pos + 8, length});
         if (length < 8)
             break;
@@ -53,10 +54,11 @@ TEST(IcnsElementWriter, WritesTheFivePicturesInOrder)
     std::vector<std::string> codes;
     for (const auto& e : elements)
         codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<std::string>{"ic08", "it32", "t8mk", "ih32", "h8mk", "il32", "l8mk", "is32", "s8mk"}));
-    const std::uint32_t lengths[] = {8 + 4 * 256 * 256, 8 + 4 + 3 * 128 * 129, 8 + 128 * 128, 8 + 3 * 48 * 49,
-                                     8 + 48 * 48,       8 + 3 * 32 * 33,       8 + 32 * 32,   8 + 3 * 16 * 17,
-                                     264};
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"ic08", "it32", "t8mk", "ih32", "h8mk", "il32", "l8mk", "is32", "s8mk"}));
+    const std::uint32_t lengths[] = {8 + 4 * 256 * 256, 8 + 4 + 3 * 128 * 129, 8 + 128 * 128,
+                                     8 + 3 * 48 * 49,   8 + 48 * 48,           8 + 3 * 32 * 33,
+                                     8 + 32 * 32,       8 + 3 * 16 * 17,       264};
     for (std::size_t i = 0; i < elements.size(); ++i)
         EXPECT_EQ(elements[i].length, lengths[i]) << elements[i].code;
 

@@ -12,8 +12,14 @@ using namespace IconTest;
 
 namespace {
 
-std::uint32_t le16(const Bytes& b, std::size_t at) { return ByteOrder::getLE16(b, at); }
-std::uint32_t le32(const Bytes& b, std::size_t at) { return ByteOrder::getLE32(b, at); }
+std::uint32_t le16(const Bytes& b, std::size_t at)
+{
+    return ByteOrder::getLE16(b, at);
+}
+std::uint32_t le32(const Bytes& b, std::size_t at)
+{
+    return ByteOrder::getLE32(b, at);
+}
 
 PicturePtr withMaskArt(const PixelArt::Art& picture, const PixelArt::Art& mask)
 {
@@ -27,21 +33,18 @@ PicturePtr withMaskArt(const PixelArt::Art& picture, const PixelArt::Art& mask)
 TEST(IcoWriter, WritesAnEightByTwoIconByteForByte)
 {
     iconObject icon;
-    icon.small = withMaskArt({"rgb#.rgb",
-                              "########"},
-                             {"#ab.####",
-                              "#......."});
+    icon.small = withMaskArt({"rgb#.rgb", "########"}, {"#ab.####", "#......."});
     const Bytes expected = [] {
-        Bytes b = {0, 0, 1, 0, 1, 0,                         // header: reserved, icon, 1 image
-                   8, 2, 0, 0, 1, 0, 32, 0, 112, 0, 0, 0, 22, 0, 0, 0, // entry: 40 + 64 + 8 bytes at 22
-                   40, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 72, 0, 0, 0};
+        Bytes b = {0,  0, 1, 0, 1, 0,                                    // header: reserved, icon, 1 image
+                   8,  2, 0, 0, 1, 0, 32, 0, 112, 0, 0, 0, 22, 0, 0,  0, // entry: 40 + 64 + 8 bytes at 22
+                   40, 0, 0, 0, 8, 0, 0,  0, 4,   0, 0, 0, 1,  0, 32, 0, 0, 0, 0, 0, 72, 0, 0, 0};
         b.insert(b.end(), 16, 0);
         // Colour rows, bottom first: blue, green, red, alpha.
         b.insert(b.end(), {0, 0, 0, 255});
         for (int i = 0; i < 7; ++i)
             b.insert(b.end(), {0, 0, 0, 0});
-        b.insert(b.end(), {0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 127, 0, 0, 0, 0, 255, 255, 255, 255,
-                           0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255});
+        b.insert(b.end(), {0,   0,   255, 255, 0, 255, 0,   128, 255, 0,   0, 127, 0,   0, 0, 0,
+                           255, 255, 255, 255, 0, 0,   255, 255, 0,   255, 0, 255, 255, 0, 0, 255});
         // AND rows, bottom first, padded to four bytes: grey 128 and above is transparent.
         b.insert(b.end(), {0x7F, 0, 0, 0, 0x30, 0, 0, 0});
         return b;
@@ -71,7 +74,8 @@ TEST(IcoWriter, LaysOutAllSixSizes)
     iconObject icon = filledIcon();
     const Bytes b = icon.icoData();
     ASSERT_EQ(le16(b, 4), 6u);
-    const PicturePtr source[] = {icon.small, icon.WindowsToolBar, icon.Large, icon.Huge, icon.Thumbnail, icon.ResolutionIndependant};
+    const PicturePtr source[] = {icon.small, icon.WindowsToolBar, icon.Large,
+                                 icon.Huge,  icon.Thumbnail,      icon.ResolutionIndependant};
     const std::uint32_t sizes[] = {16, 24, 32, 48, 128, 256};
     const std::uint32_t masks[] = {64, 96, 128, 384, 2048, 8192};
     std::uint32_t offset = 102;
@@ -99,15 +103,17 @@ TEST(IcoWriter, LaysOutAllSixSizes)
         for (std::int32_t y = p.height() - 1; y >= 0; --y)
             for (std::int32_t x = 0; x < p.width(); ++x) {
                 const Color c = p.pixel(x, y);
-                bitmaps.insert(bitmaps.end(), {static_cast<std::uint8_t>(colorBlue(c)), static_cast<std::uint8_t>(colorGreen(c)),
-                                               static_cast<std::uint8_t>(colorRed(c)),
-                                               static_cast<std::uint8_t>(255 - colorRed(m.pixel(x, y)))});
+                bitmaps.insert(bitmaps.end(),
+                               {static_cast<std::uint8_t>(colorBlue(c)), static_cast<std::uint8_t>(colorGreen(c)),
+                                static_cast<std::uint8_t>(colorRed(c)),
+                                static_cast<std::uint8_t>(255 - colorRed(m.pixel(x, y)))});
             }
         const std::uint32_t rowBytes = masks[i] / s;
         for (std::int32_t y = p.height() - 1; y >= 0; --y)
             for (std::uint32_t k = 0; k < rowBytes; ++k) {
                 std::uint8_t bits = 0;
-                for (std::int32_t x = static_cast<std::int32_t>(8 * k); x < static_cast<std::int32_t>(8 * k + 8) && x < p.width(); ++x)
+                for (std::int32_t x = static_cast<std::int32_t>(8 * k);
+                     x < static_cast<std::int32_t>(8 * k + 8) && x < p.width(); ++x)
                     if (colorRed(m.pixel(x, y)) >= 128)
                         bits |= static_cast<std::uint8_t>(0x80 >> (x % 8));
                 bitmaps.push_back(bits);
@@ -152,9 +158,8 @@ TEST(IcoWriter, NamesTheFile)
         std::int32_t format;
         const char* written;
     };
-    const Case cases[] = {{"icon", 2, "icon.ico"},       {"icon.ico", 2, "icon.ico"},
-                          {"icon.ICO", 2, "icon.ICO"},   {"icon.png", 2, "icon.png.ico"},
-                          {"icon", 1, "icon.icns"},      {"icon.Icns", 1, "icon.Icns"},
+    const Case cases[] = {{"icon", 2, "icon.ico"},         {"icon.ico", 2, "icon.ico"}, {"icon.ICO", 2, "icon.ICO"},
+                          {"icon.png", 2, "icon.png.ico"}, {"icon", 1, "icon.icns"},    {"icon.Icns", 1, "icon.Icns"},
                           {"icon.ico", 1, "icon.ico.icns"}};
     for (const Case& c : cases) {
         TempDir dir;

@@ -113,9 +113,9 @@ TEST(IconReader, DecodesRunControls)
     Bytes planes{0x7F};
     for (int i = 0; i < 128; ++i)
         planes.push_back(static_cast<std::uint8_t>(i));
-    planes.insert(planes.end(), {0x80, 200, 0xFA, 201});         // red: 128 + 3 + 125
-    planes.insert(planes.end(), {0xFF, 50, 0xFF, 51});           // green: 130 + 130, 4 past the end
-    planes.insert(planes.end(), {0xFF, 7, 0xFF, 8});             // blue starts after them
+    planes.insert(planes.end(), {0x80, 200, 0xFA, 201}); // red: 128 + 3 + 125
+    planes.insert(planes.end(), {0xFF, 50, 0xFF, 51});   // green: 130 + 130, 4 past the end
+    planes.insert(planes.end(), {0xFF, 7, 0xFF, 8});     // blue starts after them
     const iconObject icon = read(icns({{"is32", planes}}));
     ASSERT_FALSE(icon.Error) << icon.ErrorMessage;
     const Picture& p = *icon.small;
@@ -249,9 +249,12 @@ TEST(IconReader, DamagedFilesKeepWhatWasRead)
         cases.push_back({"ICNS element length", b, false, true});
     }
     cases.push_back({"ICNS cut inside an element", Bytes(icnsFile.begin(), icnsFile.end() - 10), true, true});
-    cases.push_back({"ICNS cut inside a header", Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 3), false, true});
+    cases.push_back({"ICNS cut inside a header",
+                     Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 3), false, true});
     // Cut where an element ends: only the header's file length shows that the rest is missing.
-    cases.push_back({"ICNS cut between elements", Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 8 + 32 * 32), false, true});
+    cases.push_back({"ICNS cut between elements",
+                     Bytes(icnsFile.begin(), icnsFile.begin() + static_cast<std::ptrdiff_t>(l8mk) + 8 + 32 * 32), false,
+                     true});
     cases.push_back({"ICNS without its length", Bytes{'i', 'c', 'n', 's', 0}, false, false});
     {
         Bytes b = icnsFile; // run-length planes that end too early: one value per two bytes
@@ -313,7 +316,8 @@ TEST(IconReader, DecodesAtMostItsPixelAllowance)
 
     // PNG elements of 1024 pixels packed into a few kilobytes each.
     const Bytes bigPng = Png::encode(Picture(1024, 1024));
-    std::vector<std::pair<std::string, Bytes>> elements(iconObject::MaxPixelsRead / (1024 * 1024) + 1, {"ic08", bigPng});
+    std::vector<std::pair<std::string, Bytes>> elements(iconObject::MaxPixelsRead / (1024 * 1024) + 1,
+                                                        {"ic08", bigPng});
 
     for (const Bytes& file : {shared, icns(elements)}) {
         const iconObject icon = read(file);

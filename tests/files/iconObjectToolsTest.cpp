@@ -1,8 +1,8 @@
 // The icon files our writers make, read by independent readers from the distribution
 // (icoutils' icotool, icnsutils' icns2png, Pillow), and files those tools make, read by ours.
+#include "IconTestSupport.h"
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
-#include "IconTestSupport.h"
 #include "imaging/IconSizes.h"
 #include "model/Document.h"
 #include "model/Exports.h"
@@ -144,8 +144,8 @@ TEST(IconTools, IcotoolAndPillowReadOurIco)
     REQUIRE_READERS("icotool", "Pillow");
     TempDir dir;
     iconObject icon = filledIcon();
-    const std::map<std::int32_t, PicturePtr> source{{16, icon.small},  {24, icon.WindowsToolBar},
-                                                    {32, icon.Large},  {48, icon.Huge},
+    const std::map<std::int32_t, PicturePtr> source{{16, icon.small},      {24, icon.WindowsToolBar},
+                                                    {32, icon.Large},      {48, icon.Huge},
                                                     {128, icon.Thumbnail}, {256, icon.ResolutionIndependant}};
     ASSERT_TRUE(icon.SaveAsIcon(dir / "icon.ico"));
 
@@ -194,12 +194,14 @@ TEST(IconTools, Icns2pngAndPillowReadOurIcns)
     int status = 0;
     const std::string list = run("icns2png -l " + quoted(dir / "icon.icns") + " 2>&1", &status);
     ASSERT_EQ(status, 0) << list;
-    for (const char* code : {"'is32'", "'s8mk'", "'il32'", "'l8mk'", "'ih32'", "'h8mk'", "'it32'", "'t8mk'", "'ic08'", "'ic09'"})
+    for (const char* code :
+         {"'is32'", "'s8mk'", "'il32'", "'l8mk'", "'ih32'", "'h8mk'", "'it32'", "'t8mk'", "'ic08'", "'ic09'"})
         EXPECT_NE(list.find(code), std::string::npos) << code << " missing from\n" << list;
     EXPECT_NE(list.find("10 elements total"), std::string::npos) << list;
 
     fs::create_directory(dir.path / "x");
-    const std::string x = run("icns2png -x -o " + quoted(dir / "x") + " " + quoted(dir / "icon.icns") + " 2>&1", &status);
+    const std::string x = run("icns2png -x -o " + quoted(dir / "x") + " " + quoted(dir / "icon.icns") + " 2>&1",
+                              &status);
     ASSERT_EQ(status, 0) << x;
     fs::create_directory(dir.path / "pil");
     writeBytes(dir / "dump.py", Bytes(PillowDump, PillowDump + std::strlen(PillowDump)));
@@ -244,8 +246,8 @@ TEST(IconTools, WeReadIcotoolFiles)
         const std::string ico = dir / ("out" + std::to_string(n++) + ".ico");
         writeBytes(png, Png::encode(*c.picture));
         int status = 0;
-        const std::string made =
-            run("icotool -c -o " + quoted(ico) + " " + c.options + " " + quoted(png) + " 2>&1", &status);
+        const std::string made = run("icotool -c -o " + quoted(ico) + " " + c.options + " " + quoted(png) + " 2>&1",
+                                     &status);
         ASSERT_EQ(status, 0) << what << ": " << made;
         const std::string depth = std::string(c.options) == "-r" ? "32" : std::string(c.options).substr(3);
         EXPECT_NE(run("icotool -l " + quoted(ico)).find("--bit-depth=" + depth + " "), std::string::npos) << what;
@@ -283,8 +285,10 @@ TEST(IconTools, WeReadPng2icnsFiles)
     iconObject icon(dir / "a.icns");
     EXPECT_FALSE(icon.Error) << icon.ErrorMessage;
     EXPECT_EQ(icon.FileFormat, iconObject::FormatICNS);
-    for (auto [s, property] : {std::pair{16, &iconObject::small}, {32, &iconObject::Large},
-                               {48, &iconObject::Huge}, {128, &iconObject::Thumbnail}}) {
+    for (auto [s, property] : {std::pair{16, &iconObject::small},
+                               {32, &iconObject::Large},
+                               {48, &iconObject::Huge},
+                               {128, &iconObject::Thumbnail}}) {
         ASSERT_TRUE(icon.*property) << s;
         expectSameOpaque(*(icon.*property), *source[s], "png2icns " + std::to_string(s));
     }
@@ -292,7 +296,8 @@ TEST(IconTools, WeReadPng2icnsFiles)
     // Its 256-pixel element is JPEG 2000, which we do not decode: skipped with the error set.
     const std::string big = dir / "p256.png";
     writeBytes(big, Png::encode(*source[256]));
-    made = run("png2icns " + quoted(dir / "b.icns") + " " + quoted(big) + " " + quoted(dir / "p16.png") + " 2>&1", &status);
+    made = run("png2icns " + quoted(dir / "b.icns") + " " + quoted(big) + " " + quoted(dir / "p16.png") + " 2>&1",
+               &status);
     ASSERT_EQ(status, 0) << made;
     iconObject partial(dir / "b.icns");
     EXPECT_TRUE(partial.Error);
@@ -325,7 +330,8 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             const std::string png = extracted(dir.path / "x", s);
             ASSERT_FALSE(png.empty()) << "icotool extracted no " << s << " from\n" << list;
             expectSameRgba(rgbaOf(*Png::decode(readBytes(png)).valueOr(nullptr)), want, "icotool " + std::to_string(s));
-            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICO " + std::to_string(s));
+            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want,
+                           "Pillow ICO " + std::to_string(s));
         }
     }
     // ICNS: every size but 24.
@@ -339,7 +345,8 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
         ASSERT_EQ(status, 0) << list;
         EXPECT_NE(list.find("10 elements total"), std::string::npos) << list;
         fs::create_directory(dir.path / "x");
-        const std::string x = run("icns2png -x -o " + quoted(dir / "x") + " " + quoted(dir / "export.icns") + " 2>&1", &status);
+        const std::string x = run("icns2png -x -o " + quoted(dir / "x") + " " + quoted(dir / "export.icns") + " 2>&1",
+                                  &status);
         ASSERT_EQ(status, 0) << x;
         EXPECT_EQ(extracted(dir.path / "x", 24), "");
         pillowDump(dir, "icns", dir / "export.icns");
@@ -349,7 +356,8 @@ TEST(IconTools, TheReadersReadTheFilesADocumentExports)
             ASSERT_FALSE(png.empty()) << "icns2png extracted no " << s << "\n" << x;
             expectSameRgba(rgbaOf(*Png::decode(readBytes(png)).valueOr(nullptr)), want,
                            "icns2png " + std::to_string(s));
-            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want, "Pillow ICNS " + std::to_string(s));
+            expectSameRgba(readBytes(dir / ("pil/" + std::to_string(s) + ".rgba")), want,
+                           "Pillow ICNS " + std::to_string(s));
         }
     }
     // PNG files, one per icon, as Export Image and Export All Images write them.

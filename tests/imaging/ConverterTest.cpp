@@ -163,7 +163,10 @@ struct MaskCase {
     Art expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const MaskCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const MaskCase& c)
+{
+    return os << c.name;
+}
 
 class ConverterMasks : public ::testing::TestWithParam<MaskCase> {};
 
@@ -186,72 +189,86 @@ INSTANTIATE_TEST_SUITE_P(
                  Type::flat,
                  true,
                  {0, 1, 2, 3},
-                 {".............", ".###########.", ".###########.", ".###########.", ".###########.",
-                  ".###########.", ".###########.", ".###########.", ".###########.", ".###########.",
-                  ".###########.", ".###########.", "............."}},
+                 {".............", ".###########.", ".###########.", ".###########.", ".###########.", ".###########.",
+                  ".###########.", ".###########.", ".###########.", ".###########.", ".###########.", ".###########.",
+                  "............."}},
         // Fill off: the hole is transparent and gets a band of its own.
         MaskCase{"EdgeHoleFillOffDepth1",
                  &HoleSquare,
                  Type::edgeBlend,
                  false,
                  {-3, 0, 1},
-                 {".............", ".55555555555.", ".5#########5.", ".5#########5.", ".5#########5.",
-                  ".5###555###5.", ".5###5.5###5.", ".5###555###5.", ".5#########5.", ".5#########5.",
-                  ".5#########5.", ".55555555555.", "............."}},
+                 {".............", ".55555555555.", ".5#########5.", ".5#########5.", ".5#########5.", ".5###555###5.",
+                  ".5###5.5###5.", ".5###555###5.", ".5#########5.", ".5#########5.", ".5#########5.", ".55555555555.",
+                  "............."}},
         MaskCase{"EdgeHoleFillOffDepth2",
                  &HoleSquare,
                  Type::edgeBlend,
                  false,
                  {2},
-                 {".............", ".55555555555.", ".55555555555.", ".55#######55.", ".55#55555#55.",
-                  ".55#55555#55.", ".55#55.55#55.", ".55#55555#55.", ".55#55555#55.", ".55#######55.",
-                  ".55555555555.", ".55555555555.", "............."}},
+                 {".............", ".55555555555.", ".55555555555.", ".55#######55.", ".55#55555#55.", ".55#55555#55.",
+                  ".55#55.55#55.", ".55#55555#55.", ".55#55555#55.", ".55#######55.", ".55555555555.", ".55555555555.",
+                  "............."}},
         MaskCase{"EdgeHoleFillOffDepth3",
                  &HoleSquare,
                  Type::edgeBlend,
                  false,
                  {3, 4, 100},
-                 {".............", ".55555555555.", ".55555555555.", ".55555555555.", ".55555555555.",
-                  ".55555555555.", ".55555.55555.", ".55555555555.", ".55555555555.", ".55555555555.",
-                  ".55555555555.", ".55555555555.", "............."}},
+                 {".............", ".55555555555.", ".55555555555.", ".55555555555.", ".55555555555.", ".55555555555.",
+                  ".55555.55555.", ".55555555555.", ".55555555555.", ".55555555555.", ".55555555555.", ".55555555555.",
+                  "............."}},
         // Fill on: the hole is opaque and makes no band.
         MaskCase{"EdgeHoleFillOnDepth1",
                  &HoleSquare,
                  Type::edgeBlend,
                  true,
                  {0, 1},
-                 {".............", ".55555555555.", ".5#########5.", ".5#########5.", ".5#########5.",
-                  ".5#########5.", ".5#########5.", ".5#########5.", ".5#########5.", ".5#########5.",
-                  ".5#########5.", ".55555555555.", "............."}},
+                 {".............", ".55555555555.", ".5#########5.", ".5#########5.", ".5#########5.", ".5#########5.",
+                  ".5#########5.", ".5#########5.", ".5#########5.", ".5#########5.", ".5#########5.", ".55555555555.",
+                  "............."}},
         MaskCase{"EdgeHoleFillOnDepth2",
                  &HoleSquare,
                  Type::edgeBlend,
                  true,
                  {2},
-                 {".............", ".55555555555.", ".55555555555.", ".55#######55.", ".55#######55.",
-                  ".55#######55.", ".55#######55.", ".55#######55.", ".55#######55.", ".55#######55.",
-                  ".55555555555.", ".55555555555.", "............."}},
+                 {".............", ".55555555555.", ".55555555555.", ".55#######55.", ".55#######55.", ".55#######55.",
+                  ".55#######55.", ".55#######55.", ".55#######55.", ".55#######55.", ".55555555555.", ".55555555555.",
+                  "............."}},
         MaskCase{"EdgeHoleFillOnDepth3",
                  &HoleSquare,
                  Type::edgeBlend,
                  true,
                  {3},
-                 {".............", ".55555555555.", ".55555555555.", ".55555555555.", ".555#####555.",
-                  ".555#####555.", ".555#####555.", ".555#####555.", ".555#####555.", ".55555555555.",
-                  ".55555555555.", ".55555555555.", "............."}},
-        MaskCase{"FlatCornerFillOff", &CornerTouch, Type::flat, false, {1}, {"###..", "###..", "##.##", "#####", "#####"}},
-        MaskCase{"FlatCornerFillOn", &CornerTouch, Type::flat, true, {1}, {"###..", "###..", "#####", "#####", "#####"}},
+                 {".............", ".55555555555.", ".55555555555.", ".55555555555.", ".555#####555.", ".555#####555.",
+                  ".555#####555.", ".555#####555.", ".555#####555.", ".55555555555.", ".55555555555.", ".55555555555.",
+                  "............."}},
+        MaskCase{
+            "FlatCornerFillOff", &CornerTouch, Type::flat, false, {1}, {"###..", "###..", "##.##", "#####", "#####"}},
+        MaskCase{
+            "FlatCornerFillOn", &CornerTouch, Type::flat, true, {1}, {"###..", "###..", "#####", "#####", "#####"}},
         // A diagonal white neighbour makes an edge; with fill on only white that reaches the
         // border does.
-        MaskCase{"EdgeCornerFillOff", &CornerTouch, Type::edgeBlend, false, {0, 1}, {"555..", "555..", "55.55", "55555", "55555"}},
-        MaskCase{"EdgeCornerFillOn", &CornerTouch, Type::edgeBlend, true, {0, 1}, {"555..", "5#5..", "5##55", "5###5", "55555"}},
+        MaskCase{"EdgeCornerFillOff",
+                 &CornerTouch,
+                 Type::edgeBlend,
+                 false,
+                 {0, 1},
+                 {"555..", "555..", "55.55", "55555", "55555"}},
+        MaskCase{"EdgeCornerFillOn",
+                 &CornerTouch,
+                 Type::edgeBlend,
+                 true,
+                 {0, 1},
+                 {"555..", "5#5..", "5##55", "5###5", "55555"}},
         // No white at all: a frame along the border, as wide as the depth.
-        MaskCase{"NoWhiteWide", &NoWhiteWide, Type::edgeBlend, false, {1},
-                 {"555555", "5####5", "555555"}},
-        MaskCase{"NoWhiteTall", &NoWhiteTall, Type::edgeBlend, true, {1},
-                 {"555", "5#5", "5#5", "5#5", "5#5", "555"}},
-        MaskCase{"NoWhiteDepth2", &NoWhiteFive, Type::edgeBlend,
-                 false, {2}, {"555555", "555555", "55##55", "555555", "555555"}},
+        MaskCase{"NoWhiteWide", &NoWhiteWide, Type::edgeBlend, false, {1}, {"555555", "5####5", "555555"}},
+        MaskCase{"NoWhiteTall", &NoWhiteTall, Type::edgeBlend, true, {1}, {"555", "5#5", "5#5", "5#5", "5#5", "555"}},
+        MaskCase{"NoWhiteDepth2",
+                 &NoWhiteFive,
+                 Type::edgeBlend,
+                 false,
+                 {2},
+                 {"555555", "555555", "55##55", "555555", "555555"}},
         MaskCase{"NoWhiteFlat", &NoWhiteTall, Type::flat, false, {0, 3}, {"###", "###", "###", "###", "###", "###"}}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
@@ -266,12 +283,12 @@ TEST(Converter, GrayscaleEdgeUsesEachPixelsLightness)
         ".....", //
     });
     EXPECT_EQ(art(*mask(Type::grayScaleEdgeBlend, pic, false, 1)), (Art{
-                                                                         ".....", //
-                                                                         ".357.", //
-                                                                         ".2#9.", //
-                                                                         ".111.", //
-                                                                         ".....", //
-                                                                     }));
+                                                                       ".....", //
+                                                                       ".357.", //
+                                                                       ".2#9.", //
+                                                                       ".111.", //
+                                                                       ".....", //
+                                                                   }));
     // A lightness of a whole number and a half rounds away from zero: pure red is 127.5 -> 128.
     auto red = picture({"r"});
     EXPECT_EQ(mask(Type::grayScaleEdgeBlend, red, false, 1)->pixel(0, 0), grey(128));
@@ -285,14 +302,14 @@ TEST(Converter, TransparencyShiftsTheEdgeGreys)
     pic->setPixel(1, 0, grey(100));
     struct Row {
         double transparency;
-        int edgeGrey;      // edge blend: 128 shifted
-        int light, dark;   // grayscale edge blend: 200 and 100 shifted
+        int edgeGrey;    // edge blend: 128 shifted
+        int light, dark; // grayscale edge blend: 200 and 100 shifted
     };
     // The shift is ((t * 2 - 100) / 100) * 255, rounded half away from zero:
     // 0 -> -255, 25 -> -127.5 -> -128, 50 -> 0, 55 -> 25.5 -> 26, 57 -> 35.7 -> 36,
     // 75 -> 127.5 -> 128, 100 -> 255; the greys clamp to 0..255.
     const Row rows[] = {
-        {0, 0, 0, 0},       {25, 0, 72, 0},       {50, 128, 200, 100}, {55, 154, 226, 126},
+        {0, 0, 0, 0},        {25, 0, 72, 0},      {50, 128, 200, 100},  {55, 154, 226, 126},
         {57, 164, 236, 136}, {75, 255, 255, 228}, {100, 255, 255, 255},
     };
     for (const Row& r : rows) {
@@ -314,8 +331,7 @@ TEST(Converter, OnePixelAndAllWhitePictures)
             for (const std::int32_t depth : {0, 1, 2, 3}) {
                 SCOPED_TRACE(testing::Message() << int(type) << fill << depth);
                 EXPECT_EQ(art(*mask(type, picture({"."}), fill, depth)), Art{"."});
-                EXPECT_EQ(art(*mask(type, picture({"...", "...", "..."}), fill, depth)),
-                          (Art{"...", "...", "..."}));
+                EXPECT_EQ(art(*mask(type, picture({"...", "...", "..."}), fill, depth)), (Art{"...", "...", "..."}));
                 const Color expected = type == Type::flat ? Black : grey(type == Type::edgeBlend ? 128 : 77);
                 EXPECT_EQ(mask(type, picture({"3"}), fill, depth)->pixel(0, 0), expected);
             }
@@ -372,8 +388,8 @@ TEST(Converter, MatchesThePixelByPixelReference)
 {
     std::mt19937 rng(12345);
     const Color palette[] = {White, White, White, Black, grey(77), 0xFF0000, rgb(255, 255, 254), 0x00FF00};
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 3}, {5, 9},
-                                         {9, 5}, {12, 12}, {16, 11}, {20, 20}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1},   {2, 2},   {3, 3},
+                                         {5, 9}, {9, 5}, {12, 12}, {16, 11}, {20, 20}};
     for (const auto& [w, h] : sizes)
         for (int round = 0; round < 3; ++round) {
             auto pic = Picture::create(w, h);

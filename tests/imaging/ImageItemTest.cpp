@@ -11,7 +11,7 @@ using Type = Converter::ConverterType;
 
 namespace {
 
-constexpr Color Marker = 0xFF00FF; // the flash colour
+constexpr Color Marker = 0xFF00FF;      // the flash colour
 constexpr Color AlmostWhite = 0xFFFFFE; // lightness 254.5 -> 255
 
 // The flat converter, edge depth 1, transparency 50, without and with fill.
@@ -69,7 +69,7 @@ TEST(ImageItem, LifeCycleKeepsTheFirstPictureAsOriginal)
     EXPECT_EQ(item.image(), first); // the very picture, shared
     EXPECT_EQ(first->mask(), nullptr);
     ASSERT_NE(item.original(), nullptr);
-    EXPECT_NE(item.original(), first); // a copy ...
+    EXPECT_NE(item.original(), first);   // a copy ...
     EXPECT_EQ(*item.original(), *first); // ... without a mask
     const PicturePtr original = item.original();
 

@@ -1,10 +1,9 @@
-#include "files/IconTestSupport.h"
 #include "model/DocumentContent.h"
+#include "files/IconTestSupport.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/AtomicFile.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -117,8 +116,8 @@ TEST(DocumentContent, PicturesThatCannotBeReadLeaveTheirIconsEmptyAndAreNamed)
     damaged->setData("\x89PNG\r\n\x1a\n but no more");
     file.addDataBlock(damaged);
     file.setImage(pattern(256, 1), 256);
-    file.setImage(pattern(96, 2), 48);  // twice the icon's side: still read
-    file.setImage(pattern(97, 3), 32);  // larger
+    file.setImage(pattern(96, 2), 48); // twice the icon's side: still read
+    file.setImage(pattern(97, 3), 32); // larger
     file.setImage(nullptr, 16);
     const DocumentContent read = DocumentContent::fromFile(file);
     const std::array<bool, IconCount> unreadable{true, false, false, false, true, false, false};

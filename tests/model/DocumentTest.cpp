@@ -80,8 +80,9 @@ TEST(Document, EachSettingsChangeTakesItsSnapshotMarksTheIconsAndTheDocument)
          with([](SettingsState& s) { s.depth = 2; }), start, All, true},
         {"the value the document holds", [&](Document& d) { d.changeSettings(start); }, start, std::nullopt, None,
          false},
-        {"a converter that names none", [&](Document& d) { d.changeSettings(with([](SettingsState& s) { s.converter = 7; })); },
-         start, std::nullopt, None, false},
+        {"a converter that names none",
+         [&](Document& d) { d.changeSettings(with([](SettingsState& s) { s.converter = 7; })); }, start, std::nullopt,
+         None, false},
         {"a drag, moving", [](Document& d) { d.moveTransparency(80, false); },
          with([](SettingsState& s) { s.transparency = 80; }), std::nullopt, None, true},
         {"a drag, released",
@@ -196,8 +197,8 @@ TEST(Document, TheExportsTakeEachIconComputedWithTheDocumentsSettings)
     iconObject ico;
     document.setICOImages(ico);
     EXPECT_EQ(ico.FileFormat, iconObject::FormatICO);
-    const PicturePtr icoPictures[] = {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar,
-                                      ico.small};
+    const PicturePtr icoPictures[] = {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large,
+                                      ico.WindowsToolBar,        ico.small};
     for (std::size_t i = 0; i < 6; ++i)
         expectSame(icoPictures[i], expected(i + 1)); // 256 down to 16
 

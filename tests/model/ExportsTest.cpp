@@ -1,6 +1,6 @@
+#include "model/Exports.h"
 #include "model/Document.h"
 #include "model/DocumentIcon.h"
-#include "model/Exports.h"
 
 #include "files/ICNSFile.h"
 #include "files/iconObject.h"
@@ -52,8 +52,8 @@ std::vector<std::int32_t> sizesOf(const std::vector<PicturePtr>& pictures)
 std::vector<std::int32_t> icoSizes(const iconObject& icon)
 {
     std::vector<std::int32_t> out;
-    for (const PicturePtr& p : {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large,
-                                icon.WindowsToolBar, icon.small, icon.tiny})
+    for (const PicturePtr& p : {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large, icon.WindowsToolBar,
+                                icon.small, icon.tiny})
         if (p)
             out.push_back(p->width());
     return out;
@@ -154,7 +154,8 @@ TEST(Exports, TheWritersReadTheExportPicturesInPlace)
                 return picture->mask()->sharesPixelsWith(*item->preview()->mask());
         return false;
     };
-    for (const PicturePtr& p : {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar, ico.small})
+    for (const PicturePtr& p :
+         {ico.ResolutionIndependant, ico.Thumbnail, ico.Huge, ico.Large, ico.WindowsToolBar, ico.small})
         EXPECT_TRUE(sharesPreview(p)) << p->width();
     for (const PicturePtr& p : icns.getImages())
         EXPECT_TRUE(sharesPreview(p)) << p->width();
@@ -180,16 +181,16 @@ TEST(Exports, FileNamesPrefixesAndTheFolder)
     for (const std::string& usable : {std::string("shop"), std::string("my shop"), std::string(".shop"),
                                       std::string("shop.."), std::string("-"), longest, accented + "a"})
         EXPECT_TRUE(Exports::isUsablePrefix(usable)) << usable;
-    for (const std::string& refused : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
-                                       std::string("/abs"), std::string("a/b"), std::string("shop/"), longest + "a",
-                                       accented + "\u00E9", std::string(300, 'x')})
+    for (const std::string& refused :
+         {std::string(""), std::string("."), std::string(".."), std::string("../x"), std::string("/abs"),
+          std::string("a/b"), std::string("shop/"), longest + "a", accented + "\u00E9", std::string(300, 'x')})
         EXPECT_FALSE(Exports::isUsablePrefix(refused)) << refused;
 
     EXPECT_EQ(Exports::fileInFolder("/tmp/out", "a.png"), "/tmp/out/a.png");
     EXPECT_EQ(Exports::fileInFolder("/", "a.png"), "/a.png");
-    for (const std::string_view bad : {std::string_view(""), std::string_view("."), std::string_view(".."),
-                                       std::string_view("../a.png"), std::string_view("x/a.png"),
-                                       std::string_view("a\0b", 3)})
+    for (const std::string_view bad :
+         {std::string_view(""), std::string_view("."), std::string_view(".."), std::string_view("../a.png"),
+          std::string_view("x/a.png"), std::string_view("a\0b", 3)})
         EXPECT_EQ(Exports::fileInFolder("/tmp/out", bad), "") << bad;
     EXPECT_EQ(Exports::fileInFolder("", "a.png"), "");
 }
@@ -206,9 +207,10 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
     EXPECT_EQ(ByteOrder::getBE32(icns, 4), icns.size());
     std::vector<std::string> types;
     for (std::size_t at = 8; at + 8 <= icns.size(); at += ByteOrder::getBE32(icns, at + 4))
-        types.emplace_back(icns.begin() + static_cast<std::ptrdiff_t>(at), icns.begin() + static_cast<std::ptrdiff_t>(at) + 4);
-    EXPECT_EQ(types, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk",
-                                               "ic08", "ic09"}));
+        types.emplace_back(icns.begin() + static_cast<std::ptrdiff_t>(at),
+                           icns.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+    EXPECT_EQ(types, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk", "ic08",
+                                               "ic09"}));
 
     // Each thumbnail is the 512-pixel picture, scaled down with its mask.
     for (const std::int32_t side : {128, 256, 512}) {

@@ -1,5 +1,5 @@
-#include "model/Document.h"
 #include "model/PictureInput.h"
+#include "model/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +52,48 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         std::int32_t side;                       // of the incoming picture
         PictureFitting::Preferences preferences; // ask, scale, centre, auto scale
         std::optional<FitAnswer> answer;
-        Calls calls;                             // of the view
+        Calls calls; // of the view
         bool snapshot;
         bool changed;
         int filled;
     };
     const Case cases[] = {
         {"drop of the right size", Drop, 128, {true, true, true, false}, {}, {"repaint"}, true, true, 1},
-        {"paste of the right size, auto scale", Paste, 128, {true, true, true, true}, {}, {"auto scale", "repaint"},
-         true, true, 5},
-        {"import fitted without asking", Import, 100, {false, true, true, true}, {}, {"auto scale", "repaint"}, false,
-         true, 5},
-        {"a file opened, asked, Import with auto scale", OpenDocument, 100, {true, true, true, false},
-         FitAnswer{true, true, true}, {"ask", "auto scale", "repaint"}, false, false, 5},
-        {"drop asked, cancelled", Drop, 100, {true, true, true, true}, std::nullopt, {"ask (auto scale)"}, false, false,
+        {"paste of the right size, auto scale",
+         Paste,
+         128,
+         {true, true, true, true},
+         {},
+         {"auto scale", "repaint"},
+         true,
+         true,
+         5},
+        {"import fitted without asking",
+         Import,
+         100,
+         {false, true, true, true},
+         {},
+         {"auto scale", "repaint"},
+         false,
+         true,
+         5},
+        {"a file opened, asked, Import with auto scale",
+         OpenDocument,
+         100,
+         {true, true, true, false},
+         FitAnswer{true, true, true},
+         {"ask", "auto scale", "repaint"},
+         false,
+         false,
+         5},
+        {"drop asked, cancelled",
+         Drop,
+         100,
+         {true, true, true, true},
+         std::nullopt,
+         {"ask (auto scale)"},
+         false,
+         false,
          0},
     };
     for (const Case& c : cases) {

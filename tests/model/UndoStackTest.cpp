@@ -1,5 +1,5 @@
-#include "model/DocumentSnapshot.h"
 #include "model/UndoStack.h"
+#include "model/DocumentSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -45,8 +45,7 @@ TEST_F(StoreTest, AMissingNameReadsEmptyAndCreatesNothing)
 
 TEST_F(StoreTest, AddFunctionsWriteOnlyMissingNamesAndLoadTheStoredValue)
 {
-    stored() = {{"Flag", "false"}, {"Number", "7"}, {"Colour", "1 2 3"}, {"Ratio", "0.25"},
-                {"Name", "kept"}};
+    stored() = {{"Flag", "false"}, {"Number", "7"}, {"Colour", "1 2 3"}, {"Ratio", "0.25"}, {"Name", "kept"}};
     TestStore store(defaults);
 
     bool flag = true;
@@ -92,7 +91,7 @@ TEST_F(StoreTest, AddFunctionsWriteOnlyMissingNamesAndLoadTheStoredValue)
 
 TEST_F(StoreTest, StoredTextsReadBackByType)
 {
-    stored() = {{"B1", "TRUE"}, {"B2", "yes"}, {"B3", ""},     {"B4", "true "},
+    stored() = {{"B1", "TRUE"}, {"B2", "yes"},   {"B3", ""},    {"B4", "true "},
                 {"I1", "abc"},  {"I2", "12abc"}, {"I3", "2.5"}, {"C1", ""}};
     TestStore store(defaults);
     const struct {
@@ -131,8 +130,7 @@ TEST_F(StoreTest, DirtyUntilASaveCompletes)
     EXPECT_EQ(stored().value(QStringLiteral("A")), "1");
 
     defaults->failWrites = true;
-    EXPECT_THROW(store.setPreference(QStringLiteral("A"), QStringLiteral("2"), true),
-                 PreferenceStoreError);
+    EXPECT_THROW(store.setPreference(QStringLiteral("A"), QStringLiteral("2"), true), PreferenceStoreError);
     EXPECT_TRUE(store.isDirty());
     EXPECT_EQ(store.getPreference(QStringLiteral("A")), "2") << "memory holds the new value";
     EXPECT_EQ(stored().value(QStringLiteral("A")), "1") << "storage keeps the old one";

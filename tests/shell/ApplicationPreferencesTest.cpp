@@ -1,5 +1,5 @@
-#include "imaging/MaskSettings.h"
 #include "shell/ApplicationPreferences.h"
+#include "imaging/MaskSettings.h"
 #include "shell/IniUserDefaults.h"
 #include "support/BoundedRun.h"
 #include "support/MemoryUserDefaults.h"
@@ -14,19 +14,24 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <sys/stat.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 const QString Tag = QStringLiteral("Quillary");
 
 const PreferenceDictionary Defaults = {
-    {"Converter", "3"},          {"EdgeDepth", "1"},
-    {"FillInteriorPixels", "true"}, {"AutoScale", "false"},
-    {"OversizeAlwaysAsk", "true"},  {"OversizeScaleImage", "true"},
-    {"OversizeCenterImage", "true"}, {"Tranparency", "50"},
-    {"AutoScaleWarning", "false"},   {"NearWhiteColor", "175 89 228"},
+    {"Converter", "3"},
+    {"EdgeDepth", "1"},
+    {"FillInteriorPixels", "true"},
+    {"AutoScale", "false"},
+    {"OversizeAlwaysAsk", "true"},
+    {"OversizeScaleImage", "true"},
+    {"OversizeCenterImage", "true"},
+    {"Tranparency", "50"},
+    {"AutoScaleWarning", "false"},
+    {"NearWhiteColor", "175 89 228"},
 };
 
 void expectDefaults(const ApplicationPreferences& p)
@@ -97,9 +102,8 @@ TEST(ApplicationPreferences, FirstStartWritesTheTenDefaultsInOneSave)
 TEST(ApplicationPreferences, StoredValuesComeBackRawAndUnknownKeysStay)
 {
     auto defaults = std::make_shared<MemoryUserDefaults>();
-    defaults->stored[Tag] = {{"Converter", "7"}, {"FillInteriorPixels", "no"},
-                             {"Tranparency", "abc"}, {"AutoScaleWarning", "true"},
-                             {"NearWhiteColor", "1 2"}, {"FromAnotherVersion", "x"}};
+    defaults->stored[Tag] = {{"Converter", "7"},           {"FillInteriorPixels", "no"}, {"Tranparency", "abc"},
+                             {"AutoScaleWarning", "true"}, {"NearWhiteColor", "1 2"},    {"FromAnotherVersion", "x"}};
     ApplicationPreferences prefs;
     prefs.initPreferences(defaults);
     EXPECT_EQ(prefs.getConverterPref(), 7);
@@ -175,11 +179,9 @@ TEST(UserDefaultsFile, LivesUnderTheConfigHome)
     ConfigHome home;
     EXPECT_EQ(IniUserDefaults::defaultFilePath(), home.file());
     home.set(QString());
-    EXPECT_EQ(IniUserDefaults::defaultFilePath(),
-              QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
+    EXPECT_EQ(IniUserDefaults::defaultFilePath(), QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
     home.set(QStringLiteral("relative/path"));
-    EXPECT_EQ(IniUserDefaults::defaultFilePath(),
-              QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
+    EXPECT_EQ(IniUserDefaults::defaultFilePath(), QDir::homePath() + QStringLiteral("/.config/Quillary/Quillary.conf"));
 }
 
 TEST(UserDefaultsFile, FirstStartWritesReadableLinesAndSettersSurviveARestart)
@@ -314,8 +316,13 @@ TEST(UserDefaultsFile, AFileThatCannotBeReadIsLeftAsItIsAndTheErrorSaysWhyAndWhe
 
 TEST(ApplicationPreferences, MaskSettingsForTheControlsAreListIndexesInRangeOrTheDefault)
 {
-    struct Case { const char* converter; const char* depth; const char* transparency; const char* fill;
-                  SettingsState expected; };
+    struct Case {
+        const char* converter;
+        const char* depth;
+        const char* transparency;
+        const char* fill;
+        SettingsState expected;
+    };
     const Case cases[] = {
         {"1", "4", "0", "false", {false, 0, 3, 0}},
         {"3", "1", "100", "true", {true, 2, 0, 100}},
@@ -325,12 +332,14 @@ TEST(ApplicationPreferences, MaskSettingsForTheControlsAreListIndexesInRangeOrTh
     };
     // Evaluated by the compiler, where an overflow is an error in every build.
     static_assert(MaskSettings::fromPreferences(std::numeric_limits<std::int32_t>::min(), true,
-                                                std::numeric_limits<std::int32_t>::min(), 0) ==
-                  SettingsState{true, 2, 0, 0});
+                                                std::numeric_limits<std::int32_t>::min(),
+                                                0) == SettingsState{true, 2, 0, 0});
     for (const Case& c : cases) {
         auto defaults = std::make_shared<MemoryUserDefaults>();
-        defaults->stored[Tag] = {{"Converter", c.converter}, {"EdgeDepth", c.depth},
-                                 {"Tranparency", c.transparency}, {"FillInteriorPixels", c.fill}};
+        defaults->stored[Tag] = {{"Converter", c.converter},
+                                 {"EdgeDepth", c.depth},
+                                 {"Tranparency", c.transparency},
+                                 {"FillInteriorPixels", c.fill}};
         ApplicationPreferences prefs;
         prefs.initPreferences(defaults);
         EXPECT_EQ(prefs.defaultMaskSettings(), c.expected) << c.converter << " " << c.depth << " " << c.transparency;

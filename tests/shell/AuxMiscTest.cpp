@@ -13,13 +13,13 @@ TEST(AuxMisc, ColourTextReadsBack)
     } cases[] = {
         {"175 89 228", 0xAF59E4},
         {"", 0x000000},
-        {"12 34", rgb(12, 34, 0)},          // missing blue
-        {"12  34", rgb(12, 0, 34)},         // two spaces: empty green field
-        {" 12 34 56", rgb(0, 12, 34)},      // leading space: empty red field
-        {"1 2 3 4 5", rgb(1, 2, 3)},        // extra fields ignored
+        {"12 34", rgb(12, 34, 0)},     // missing blue
+        {"12  34", rgb(12, 0, 34)},    // two spaces: empty green field
+        {" 12 34 56", rgb(0, 12, 34)}, // leading space: empty red field
+        {"1 2 3 4 5", rgb(1, 2, 3)},   // extra fields ignored
         {"red green blue", 0x000000},
-        {"12abc 7.6 x", rgb(12, 8, 0)},     // leading numbers, rounded
-        {"300 -5 255", rgb(255, 0, 255)},   // clamped to 0..255
+        {"12abc 7.6 x", rgb(12, 8, 0)},   // leading numbers, rounded
+        {"300 -5 255", rgb(255, 0, 255)}, // clamped to 0..255
         {"99999999999 0 0", rgb(255, 0, 0)},
     };
     for (const auto& c : cases)

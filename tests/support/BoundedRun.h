@@ -21,11 +21,11 @@
 namespace Bounded {
 
 struct Run {
-    bool finished = false;     // false: killed at the time limit, or crashed
-    double seconds = 0;        // the work alone, on the clock
-    double cpuSeconds = 0;     // the work alone, processor time
+    bool finished = false;       // false: killed at the time limit, or crashed
+    double seconds = 0;          // the work alone, on the clock
+    double cpuSeconds = 0;       // the work alone, processor time
     std::uint64_t peakBytes = 0; // growth of the peak resident size during the work
-    std::string result;        // what the work returned
+    std::string result;          // what the work returned
 };
 
 // A line of /proc/self/status in bytes ("VmRSS:", "VmHWM:").
@@ -83,8 +83,8 @@ inline Run run(const std::function<std::string()>& work, std::chrono::millisecon
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool ended = false;
     while (!ended) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         pollfd p{pipeFds[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0)
             break;

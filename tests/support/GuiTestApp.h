@@ -25,7 +25,7 @@ private:
     std::unique_ptr<Gui::Application> m_app;
 };
 
-inline ::testing::Environment* const applicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+inline ::testing::Environment* const applicationEnvironment = ::testing::AddGlobalTestEnvironment(
+    new ApplicationEnvironment);
 
 } // namespace GuiTest

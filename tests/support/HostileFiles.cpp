@@ -87,8 +87,7 @@ Bytes pngDeclaring(const char* type, std::uint32_t side)
 // zero bytes.
 Bytes pngWithZerosAfterItsRows(std::uint32_t side, std::uint64_t tail, bool interlaced)
 {
-    return join({signature(), header(side, side, 8, 2, interlaced), chunk("IDAT", zlibZeros(tail)),
-                 chunk("IEND", {})});
+    return join({signature(), header(side, side, 8, 2, interlaced), chunk("IDAT", zlibZeros(tail)), chunk("IEND", {})});
 }
 
 // A black 16 x 16 RGB picture with `count` zTXt chunks before its image data, each holding
@@ -115,12 +114,18 @@ const std::string SomeIconsUnread = "read: -; error: Some icons in this file cou
 const char* folderName(Reader reader)
 {
     switch (reader) {
-    case Reader::Png: return "png";
-    case Reader::Document: return "document";
-    case Reader::IconFile: return "icon_reader";
-    case Reader::Jpeg: return "jpeg";
-    case Reader::IconImage: return "icon_image";
-    case Reader::PictureCheck: return "picture_check";
+    case Reader::Png:
+        return "png";
+    case Reader::Document:
+        return "document";
+    case Reader::IconFile:
+        return "icon_reader";
+    case Reader::Jpeg:
+        return "jpeg";
+    case Reader::IconImage:
+        return "icon_image";
+    case Reader::PictureCheck:
+        return "picture_check";
     }
     return "";
 }
@@ -139,29 +144,29 @@ std::vector<File> files()
 
     const Bytes noData = join({signature(), header(8192, 8192, 8, 6), chunk("IDAT", {}), chunk("IEND", {})});
     out.push_back({"png-8192-square-without-image-data.png", Reader::Png, noData, "refused"});
-    const Bytes littleData = join({signature(), header(8192, 8192, 8, 6), chunk("IDAT", Bytes(16, 0)),
-                                   chunk("IEND", {})});
+    const Bytes littleData = join(
+        {signature(), header(8192, 8192, 8, 6), chunk("IDAT", Bytes(16, 0)), chunk("IEND", {})});
     out.push_back({"png-8192-square-with-16-bytes-of-image-data.png", Reader::Png, littleData, "refused"});
 
     // Found by fuzzing: a header whose bit depth PNG does not define passed for one that needs
     // no image data at all.
-    const Bytes noDepth = join({signature(), header(8192, 8192, 0, 0x89), chunk("IDAT", Bytes(16, 0)),
-                                chunk("IEND", {})});
+    const Bytes noDepth = join(
+        {signature(), header(8192, 8192, 0, 0x89), chunk("IDAT", Bytes(16, 0)), chunk("IEND", {})});
     out.push_back({"png-8192-square-with-bit-depth-0.png", Reader::Png, noDepth, "refused"});
     // Enough compressed data to fill 8192 x 8192 one-bit pixels, but no zlib stream at all.
-    const Bytes broken = join({signature(), header(8192, 8192, 1, 0), chunk("IDAT", Bytes(8192, 0)),
-                               chunk("IEND", {})});
+    const Bytes broken = join(
+        {signature(), header(8192, 8192, 1, 0), chunk("IDAT", Bytes(8192, 0)), chunk("IEND", {})});
     out.push_back({"png-8192-square-with-8KiB-of-broken-image-data.png", Reader::Png, broken, "refused"});
 
-    out.push_back({"png-16-square-then-4GiB-of-zeros.png", Reader::Png, pngWithZerosAfterItsRows(16, 4 * GiB, false),
-                   "16x16"});
+    out.push_back(
+        {"png-16-square-then-4GiB-of-zeros.png", Reader::Png, pngWithZerosAfterItsRows(16, 4 * GiB, false), "16x16"});
     out.push_back({"png-16-square-interlaced-then-4GiB-of-zeros.png", Reader::Png,
                    pngWithZerosAfterItsRows(16, 4 * GiB, true), "16x16"});
 
     std::vector<std::pair<std::int32_t, Bytes>> declaring, huge;
     // A 1-bit picture of 8192 x 8192 pixels packs into 8 KB.
-    const Bytes bilevel = join({signature(), header(8192, 8192, 1, 0),
-                                chunk("IDAT", zlibZeros(8192ull * (1 + 8192 / 8))), chunk("IEND", {})});
+    const Bytes bilevel = join(
+        {signature(), header(8192, 8192, 1, 0), chunk("IDAT", zlibZeros(8192ull * (1 + 8192 / 8))), chunk("IEND", {})});
     for (std::int32_t size : IconSizes) {
         declaring.emplace_back(size, pngDeclaring("tEXt", static_cast<std::uint32_t>(size)));
         huge.emplace_back(size, bilevel);
@@ -206,12 +211,14 @@ std::vector<File> files()
     // An icon file shows its best image: one that declares far more than its bytes hold is
     // refused before it is made, a bitmap as a PNG.
     out.push_back({"ico-best-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
-                   PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, [] {
-                                          Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
-                                          bitmap[4] = 0, bitmap[5] = 0x20;   // 8192 wide
-                                          bitmap[8] = 0, bitmap[9] = 0x40;   // 8192 high, twice
-                                          return bitmap;
-                                      }()}}),
+                   PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)},
+                                      {0,
+                                       [] {
+                                           Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
+                                           bitmap[4] = 0, bitmap[5] = 0x20; // 8192 wide
+                                           bitmap[8] = 0, bitmap[9] = 0x40; // 8192 high, twice
+                                           return bitmap;
+                                       }()}}),
                    "refused", "image/vnd.microsoft.icon"});
     out.push_back({"ico-best-image-a-png-8192-square-without-image-data.ico", Reader::IconImage,
                    PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, noData}}), "refused",

@@ -89,7 +89,9 @@ Bytes encode(std::uint32_t width, std::uint32_t height, const Options& options, 
                 o[1] = static_cast<std::uint8_t>(colorGreen(c));
                 o[2] = static_cast<std::uint8_t>(colorBlue(c));
                 break;
-            case Colours::Grey: o[0] = static_cast<std::uint8_t>(colorGreen(c)); break;
+            case Colours::Grey:
+                o[0] = static_cast<std::uint8_t>(colorGreen(c));
+                break;
             case Colours::Cmyk: {
                 // No black ink; each ink the opposite of its colour, inverted again for Adobe.
                 const int inks[4] = {255 - colorRed(c), 255 - colorGreen(c), 255 - colorBlue(c), 0};

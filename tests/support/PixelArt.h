@@ -19,8 +19,7 @@ using Legend = std::map<char, Color>;
 inline const Legend& defaultLegend()
 {
     static const Legend legend = [] {
-        Legend l{{'.', White}, {'#', Black}, {'r', 0xFF0000}, {'g', 0x00FF00}, {'b', 0x0000FF},
-                 {'n', 0xFAFAFA}};
+        Legend l{{'.', White}, {'#', Black}, {'r', 0xFF0000}, {'g', 0x00FF00}, {'b', 0x0000FF}, {'n', 0xFAFAFA}};
         for (int d = 0; d <= 9; ++d)
             l['0' + d] = grey((d * 51 + 1) / 2);
         return l;

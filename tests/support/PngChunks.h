@@ -134,11 +134,11 @@ inline Bytes zlibZeros(std::uint64_t bytes)
     BitWriter w;
     w.value(0x78, 8); // zlib: deflate with a 32 KiB window
     w.value(0x01, 8);
-    w.value(1, 1);    // the last block
-    w.value(2, 2);    // with codes of its own
-    w.value(29, 5);   // 286 literal and length codes
-    w.value(0, 5);    // 1 distance code
-    w.value(14, 4);   // 18 code length codes, in deflate's order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+    w.value(1, 1);  // the last block
+    w.value(2, 2);  // with codes of its own
+    w.value(29, 5); // 286 literal and length codes
+    w.value(0, 5);  // 1 distance code
+    w.value(14, 4); // 18 code length codes, in deflate's order 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
     for (int length : {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2})
         w.value(static_cast<std::uint32_t>(length), 3);
     // Code length codes: 18 (a run of zeros) "0", 1 "10", 2 "11". The lengths: literal 0 gets

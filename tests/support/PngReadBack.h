@@ -10,8 +10,7 @@
 namespace PngReadback {
 
 // The image as straight 8-bit RGBA, row after row; *w and *h get its size.
-inline std::vector<std::uint8_t> readRgba(const std::vector<std::uint8_t>& bytes, std::uint32_t* w,
-                                          std::uint32_t* h)
+inline std::vector<std::uint8_t> readRgba(const std::vector<std::uint8_t>& bytes, std::uint32_t* w, std::uint32_t* h)
 {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -31,7 +31,7 @@ private:
     std::filesystem::path m_folder;
 };
 
-inline ::testing::Environment* const privateRuntimeFolder =
-    ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
+inline ::testing::Environment* const privateRuntimeFolder = ::testing::AddGlobalTestEnvironment(
+    new PrivateRuntimeFolder);
 
 } // namespace TestSupport

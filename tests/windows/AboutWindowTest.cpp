@@ -79,8 +79,7 @@ TEST_F(WithoutSplash, WithoutAPictureItOpensAtItsBuiltSizeWithItsTexts)
     EXPECT_EQ(about.windowTitle(), "About Quillary");
     EXPECT_EQ(about.VersionLabel()->text(), "Version " + AuxMisc::createVersionString());
     EXPECT_EQ(about.VersionLabel()->geometry(), QRect(427, 144, 149, 56));
-    EXPECT_TRUE(about.CopyrightLabel()->text().contains(
-        QString::number(std::max(QDate::currentDate().year(), 2011))));
+    EXPECT_TRUE(about.CopyrightLabel()->text().contains(QString::number(std::max(QDate::currentDate().year(), 2011))));
     EXPECT_EQ(about.CopyrightLabel()->geometry(), QRect(32, 314, 434, 23));
     about.close();
 }
@@ -102,7 +101,11 @@ TEST(AboutWindow, TakesTheSplashPicturesSize)
 
 TEST(AboutWindow, TheCopyrightLineTakesTheYearAtItsFirstPercentSign)
 {
-    struct Case { const char* design; int year; const char* expected; };
+    struct Case {
+        const char* design;
+        int year;
+        const char* expected;
+    };
     const Case cases[] = {
         {"Copyright % Q", 2009, "Copyright 2011 Q"},
         {"Copyright % Q", 2011, "Copyright 2011 Q"},

@@ -44,9 +44,9 @@ struct RecordingDefaults : MemoryUserDefaults {
 };
 
 // The keys in the order Save stores them, as the store keeps them.
-const QStringList SaveOrder = {"Converter",           "EdgeDepth",          "FillInteriorPixels", "AutoScale",
-                               "OversizeAlwaysAsk",   "OversizeCenterImage", "OversizeScaleImage", "Tranparency",
-                               "AutoScaleWarning",    "NearWhiteColor"};
+const QStringList SaveOrder = {"Converter",         "EdgeDepth",           "FillInteriorPixels", "AutoScale",
+                               "OversizeAlwaysAsk", "OversizeCenterImage", "OversizeScaleImage", "Tranparency",
+                               "AutoScaleWarning",  "NearWhiteColor"};
 
 struct Preferences : ::testing::Test {
     void SetUp() override { prefs.initPreferences(defaults); }
@@ -113,7 +113,7 @@ TEST_F(Preferences, OpensWithTheDefaultsOnTheGeneralTabAndEveryControlInPlace)
 
         struct Row {
             const char* name;
-            int page; // -1: on the window, else the tab
+            int page;   // -1: on the window, else the tab
             QRect rect; // window coordinates
             QString text;
         };
@@ -134,7 +134,9 @@ TEST_F(Preferences, OpensWithTheDefaultsOnTheGeneralTabAndEveryControlInPlace)
             {"AlwaysAskRadioButton", 2, {65, 114, 173, 20}, "Always ask for settings"},
             {"UseRadioButton", 2, {65, 146, 291, 20}, "Automatically convert using these settings"},
             {"ScaleImageCheckbox", 2, {98, 178, 94, 20}, "Scale image"},
-            {"OversizeLabel", 2, {65, 66, 304, 36},
+            {"OversizeLabel",
+             2,
+             {65, 66, 304, 36},
              "When importing an image that is not the correct size, Quillary should..."},
             {"NearWhiteColorLabel", 1, {32, 198, 147, 20}, "Near white pixel color:"},
             {"NearWhiteColorButton", 1, {191, 198, 38, 20}, ""},
@@ -212,16 +214,16 @@ TEST_F(Preferences, StoredValuesShowInTheirRowsAndChoicesAreStoredBack)
          [](auto& w) { w.NearWhiteColorButton()->setColor(rgb(10, 11, 12)); }, "NearWhiteColor", "10 11 12"},
         // Stored outside their ranges (edited by hand): the setting's default is shown, and
         // stored back by Save, never a row that does not exist.
-        {"converter 7", [](auto& p) { p.setConverterPref(7); }, converter, "Grayscale Edge Blend", nothing,
-         "Converter", "3"},
-        {"converter 0", [](auto& p) { p.setConverterPref(0); }, converter, "Grayscale Edge Blend", nothing,
-         "Converter", "3"},
+        {"converter 7", [](auto& p) { p.setConverterPref(7); }, converter, "Grayscale Edge Blend", nothing, "Converter",
+         "3"},
+        {"converter 0", [](auto& p) { p.setConverterPref(0); }, converter, "Grayscale Edge Blend", nothing, "Converter",
+         "3"},
         {"depth 0", [](auto& p) { p.setEdgeDepthPref(0); }, depth, "1", nothing, "EdgeDepth", "1"},
         {"depth 9", [](auto& p) { p.setEdgeDepthPref(9); }, depth, "1", nothing, "EdgeDepth", "1"},
-        {"transparency 150", [](auto& p) { p.setTransparencyPref(150); }, transparency, "50%", nothing,
-         "Tranparency", "50"},
-        {"transparency -3", [](auto& p) { p.setTransparencyPref(-3); }, transparency, "50%", nothing,
-         "Tranparency", "50"},
+        {"transparency 150", [](auto& p) { p.setTransparencyPref(150); }, transparency, "50%", nothing, "Tranparency",
+         "50"},
+        {"transparency -3", [](auto& p) { p.setTransparencyPref(-3); }, transparency, "50%", nothing, "Tranparency",
+         "50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,9 +355,15 @@ TEST_F(Preferences, SaveStoresAndSavesEachOfTheTenInOrder)
     }
     EXPECT_EQ(order, SaveOrder);
     const PreferenceDictionary expected = {
-        {"Converter", "1"},         {"EdgeDepth", "4"},          {"FillInteriorPixels", "false"},
-        {"AutoScale", "true"},      {"OversizeAlwaysAsk", "false"}, {"OversizeCenterImage", "false"},
-        {"OversizeScaleImage", "false"}, {"Tranparency", "80"},  {"AutoScaleWarning", "true"},
+        {"Converter", "1"},
+        {"EdgeDepth", "4"},
+        {"FillInteriorPixels", "false"},
+        {"AutoScale", "true"},
+        {"OversizeAlwaysAsk", "false"},
+        {"OversizeCenterImage", "false"},
+        {"OversizeScaleImage", "false"},
+        {"Tranparency", "80"},
+        {"AutoScaleWarning", "true"},
         {"NearWhiteColor", "1 2 3"},
     };
     EXPECT_EQ(defaults->stored.value("Quillary"), expected);

@@ -27,8 +27,7 @@ std::string hex(const std::vector<std::uint8_t>& data)
 TEST(RC4, KnownAnswers)
 {
     EXPECT_EQ(hex(rc4Crypt(bytes("Key"), bytes("Plaintext"))), "BBF316E8D940AF0AD3");
-    EXPECT_EQ(hex(rc4Crypt(bytes("Secret"), bytes("Attack at dawn"))),
-              "45A01F645FC35B383552544B9BF5");
+    EXPECT_EQ(hex(rc4Crypt(bytes("Secret"), bytes("Attack at dawn"))), "45A01F645FC35B383552544B9BF5");
     EXPECT_TRUE(rc4Crypt(bytes("Key"), {}).empty());
 }
 

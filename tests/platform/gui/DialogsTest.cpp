@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -49,8 +49,7 @@ TEST(AnsweringDialogs, AnswersFromTheScriptInOrderAndRecordsTheQuestions)
 
     EXPECT_FALSE(Gui::dialogs().choice(question("Quit")));
     EXPECT_TRUE(Gui::dialogs().choice(question("Quit")));
-    EXPECT_EQ(Gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}),
-              saved);
+    EXPECT_EQ(Gui::dialogs().saveFile({"Save", {"Quillary document (*.qlr)"}, {}, "untitled.qlr", "qlr"}), saved);
     EXPECT_EQ(Gui::dialogs().color({"Near white", 0xAF59E4}), std::optional<Color>(0x336699));
 
     ASSERT_EQ(standIn->questions().size(), 4u);
@@ -189,7 +188,8 @@ TEST(QtDialogs, AMessageBoxShowsItsTextsIconAndButtons)
         auto r = question("Quit");
         r.cancelVisible = true;
         return r;
-    }()), MessageButton::Cancel);
+    }()),
+              MessageButton::Cancel);
     EXPECT_EQ(seen.title, "Error");
     EXPECT_EQ(seen.text, "There are unsaved mask windows.");
     EXPECT_EQ(seen.informative, "Are you sure you want to quit?");
@@ -216,9 +216,13 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
         {QStringLiteral("\u201CIcons.qlr\u201D could not be found."), 1},
         {QStringLiteral("\u201CIcons for the shop window.qlr\u201D is damaged or is not a Quillary document."), 2},
         {QStringLiteral("\u201CQuillary.conf\u201D is a named pipe, not a regular file. Quillary reads its "
-                        "preferences from this file and leaves it as it is:\n") + path, 4},
+                        "preferences from this file and leaves it as it is:\n") +
+             path,
+         4},
         // The longest name a file may have: broken at the column's edge, not cut off by it.
-        {QStringLiteral("\u201C") + QString(237, QLatin1Char('p')) + QStringLiteral("-image-512x512.png\u201D is read-only."), 4},
+        {QStringLiteral("\u201C") + QString(237, QLatin1Char('p')) +
+             QStringLiteral("-image-512x512.png\u201D is read-only."),
+         4},
     };
     for (const auto& entry : explanations) {
         const QString& explanation = entry.first; // named, not bound: the lambda below takes it
@@ -233,7 +237,8 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
                 if (QString(label->text()).remove(QChar(0x200B)) == explanation && label->isVisible()) {
                     const QFontMetrics metrics = label->fontMetrics();
                     width = label->contentsRect().width();
-                    const QRect shown = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, label->text());
+                    const QRect shown = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                                             label->text());
                     shownLines = shown.height() / metrics.lineSpacing();
                     shownWidth = shown.width();
                     characterWidth = metrics.averageCharWidth();
@@ -262,7 +267,8 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForAnExplanationThatNamesAFile)
 void typeIntoSaveDialog(const QString& name, QString* proposed, std::function<void()> next = {})
 {
     QTimer::singleShot(0, [name, proposed, next] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(field, nullptr);
@@ -296,8 +302,8 @@ TEST(QtDialogs, ASaveDialogGivesATypedNameTheSuffixAndAsksAboutTheFileItNames)
     Gui::QtDialogs qt;
     const Gui::FileRequest request{"Save", {"Quillary document (*.qlr)"}, folder.path(), "untitled.qlr", "qlr"};
     // Whatever other dots the name holds; a name ending in the suffix keeps its letters.
-    for (const auto& [typed, named] : {std::pair{"Icons", "Icons.qlr"}, {"Icons.Final", "Icons.Final.qlr"},
-                                       {"Icons.QLR", "Icons.QLR"}}) {
+    for (const auto& [typed, named] :
+         {std::pair{"Icons", "Icons.qlr"}, {"Icons.Final", "Icons.Final.qlr"}, {"Icons.QLR", "Icons.QLR"}}) {
         QString proposed;
         typeIntoSaveDialog(typed, &proposed);
         EXPECT_EQ(qt.saveFile(request), folder.filePath(named)) << typed;
@@ -337,15 +343,16 @@ TEST(QtDialogs, ASaveDialogStaysOpenAndSaysWhyWhenTheNameIsOnlyTheSuffix)
     QString refusal;
     bool stillOpen = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 2000));
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(field, nullptr);
         field->setText(".qlr");
         // The message shows over the open dialog; its OK leaves the dialog as it was.
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
-                                        2000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 2000));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             refusal = box->text();
             box->buttons().at(0)->click();

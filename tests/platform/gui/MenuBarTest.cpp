@@ -1,6 +1,6 @@
+#include "platform/gui/MenuBar.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/KeyboardShortcut.h"
-#include "platform/gui/MenuBar.h"
 #include "platform/gui/MenuTarget.h"
 #include "platform/gui/WindowList.h"
 
@@ -88,9 +88,12 @@ TEST(KeyboardShortcut, TranslatesTheMenuNotation)
         const char* text;
         const char* expected;
     } cases[] = {
-        {"Cmd+N", "Ctrl+N"},           {"Cmd+Option+W", "Ctrl+Alt+W"},
-        {"Cmd+Control+C", "Ctrl+Meta+C"}, {"cmd+shift+z", "Ctrl+Shift+Z"},
-        {"Cmd++", "Ctrl++"},           {"", ""},
+        {"Cmd+N", "Ctrl+N"},
+        {"Cmd+Option+W", "Ctrl+Alt+W"},
+        {"Cmd+Control+C", "Ctrl+Meta+C"},
+        {"cmd+shift+z", "Ctrl+Shift+Z"},
+        {"Cmd++", "Ctrl++"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Gui::keySequenceFromShortcut(c.text),
@@ -151,8 +154,7 @@ protected:
         bar->setApplicationTarget(&app);
         back.show();
         front.show(); // shown last: in front
-        ASSERT_EQ(Gui::WindowList::instance().frontmost<Gui::MenuTarget>(),
-                  static_cast<Gui::MenuTarget*>(&front));
+        ASSERT_EQ(Gui::WindowList::instance().frontmost<Gui::MenuTarget>(), static_cast<Gui::MenuTarget*>(&front));
     }
     Log log;
     AppTarget app{log};
@@ -221,9 +223,9 @@ TEST_F(MenuDispatch, TheEnablingPassResetsThenAsksTheApplicationAndTheFrontWindo
     bar->runEnablingPass();
     EXPECT_EQ(log, (Log{"app:enable", "front:enable"}));
 
-    EXPECT_TRUE(bar->item("FileNew")->isEnabled());       // AutoEnable on
-    EXPECT_TRUE(bar->item("HelpUserGuide")->isEnabled()); // on, though nobody handles it
-    EXPECT_FALSE(bar->item("ExportICO")->isEnabled());    // off and no rule enabled it
+    EXPECT_TRUE(bar->item("FileNew")->isEnabled());           // AutoEnable on
+    EXPECT_TRUE(bar->item("HelpUserGuide")->isEnabled());     // on, though nobody handles it
+    EXPECT_FALSE(bar->item("ExportICO")->isEnabled());        // off and no rule enabled it
     EXPECT_TRUE(bar->item("FileRevertToSaved")->isEnabled()); // enabled by the application
     EXPECT_TRUE(bar->item("CopyImage")->isEnabled());         // enabled by the window
     // A submenu's own item is enabled exactly when an item inside it is, whatever its flag.

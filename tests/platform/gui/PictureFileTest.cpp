@@ -3,8 +3,8 @@
 // whose processor time and memory are bounded, the reasons it gives, and the order in which it
 // takes the formats of dragged or copied data. No application object is made: reading needs
 // none, and the children fork from a process that runs nothing else.
-#include "files/iconObject.h"
 #include "platform/gui/PictureFile.h"
+#include "files/iconObject.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/BoundedRun.h"
 #include "support/HostileFiles.h"
@@ -123,7 +123,8 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
             }
             const Bounded::Run run = Bounded::run(road.read, TimeLimit);
             ASSERT_TRUE(run.finished) << "took longer than " << TimeLimit.count() << " s";
-            EXPECT_LT(run.cpuSeconds, baseline.cpuSeconds + CpuOver) << "used " << run.cpuSeconds << " s of processor time";
+            EXPECT_LT(run.cpuSeconds, baseline.cpuSeconds + CpuOver)
+                << "used " << run.cpuSeconds << " s of processor time";
             EXPECT_LT(run.peakBytes, baseline.peakBytes + MemoryOver) << "took " << (run.peakBytes >> 20) << " MiB";
             if (file.reader != Hostile::Reader::IconFile) {
                 EXPECT_EQ(run.result, file.expected);
@@ -168,8 +169,9 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
         {"progressive.jpg", JpegFiles::flat(Side, Side, 0x808080, {.progressive = true}), "8192x8192",
          2 * OnePicture + Slack},
         // The chroma at full resolution: coefficients of one picture and a half.
-        {"progressive-full-chroma.jpg", JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}),
-         "refused", 2 * OnePicture + Slack},
+        {"progressive-full-chroma.jpg",
+         JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}), "refused",
+         2 * OnePicture + Slack},
     };
     TempDir dir;
     for (const auto& picture : pictures) {
@@ -204,8 +206,9 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
     const QString damaged = name + " is damaged or incomplete.";
     const QString large = name + " is larger than 8192 x 8192 pixels.";
     const auto unreadable = [&](const char* kind, const QByteArray& format) {
-        return QImageReader::supportedImageFormats().contains(format) ? damaged
-                                                                      : name + " is " + kind + ", which Quillary cannot open.";
+        return QImageReader::supportedImageFormats().contains(format)
+                   ? damaged
+                   : name + " is " + kind + ", which Quillary cannot open.";
     };
     const Bytes good = Png::encode(*PixelArt::picture({"r#", ".b"}));
     Bytes broken = good;
@@ -214,7 +217,8 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
     const Bytes bmp = PictureFiles::bmp(30, 20, 0xFF0000);
     const Bytes gif = PictureFiles::gif(20, 10, 200);
     const std::string xpm = PictureFiles::xpm(20, 10);
-    const Bytes icon = PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0)}, {32, PictureFiles::iconBitmap(32, 32, 0)}});
+    const Bytes icon = PictureFiles::ico(
+        {{16, PictureFiles::iconBitmap(16, 8, 0)}, {32, PictureFiles::iconBitmap(32, 32, 0)}});
     const struct {
         const char* what;
         Bytes bytes;
@@ -236,9 +240,8 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"BMP, a height of -2^31", PictureFiles::bmpFile(16, INT32_MIN, 24, 0, {}, PictureFiles::rows24(16, 1, 0)),
          PictureFileFailure::Picture, large},
         {"BMP, cut short", cut(bmp, bmp.size() - 10), PictureFileFailure::Picture, damaged},
-        {"BMP, run lengths ended at once",
-         PictureFiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
-         damaged},
+        {"BMP, run lengths ended at once", PictureFiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}),
+         PictureFileFailure::Picture, damaged},
         {"PPM, too large", text("P6 100000 100000 255\n"), PictureFileFailure::Picture, large},
         {"PPM, cut short", cut(PictureFiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
         // Data enough for its size, which Qt's reader then finds broken.
@@ -250,7 +253,8 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"XBM, a byte short", text(PictureFiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
         {"ICO, its best image cut", cut(icon, icon.size() - 1), PictureFileFailure::Picture, damaged},
         {"ICO, its best image too large",
-         PictureFiles::ico({{0, [] {
+         PictureFiles::ico({{0,
+                             [] {
                                  Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
                                  bitmap[5] = 0x40; // 16385 wide
                                  return bitmap;
@@ -282,8 +286,8 @@ TEST(PictureReading, EachFormatIsRead)
         {"JPEG", JpegFiles::flat(24, 16, 0xFF0000), 24, 0xFF0000},
         {"GIF", PictureFiles::gif(20, 10, 200), 20, 0xFF0000},
         {"BMP", PictureFiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
-        {"BMP, run lengths", PictureFiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)), 300,
-         0x00FF00},
+        {"BMP, run lengths", PictureFiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)),
+         300, 0x00FF00},
         {"PPM", PictureFiles::ppm(8, 4, 0x80), 8, 0x808080},
         {"XPM", PictureFiles::text(PictureFiles::xpm(20, 10)), 20, 0xFF0000},
         {"XBM", PictureFiles::text(PictureFiles::xbm(9, 2)), 9, 0x000000},
@@ -311,7 +315,7 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
     own.FileFormat = iconObject::FormatICO;
     const std::pair<PicturePtr iconObject::*, std::int32_t> sizes[] = {
         {&iconObject::small, 16}, {&iconObject::WindowsToolBar, 24}, {&iconObject::Large, 32},
-        {&iconObject::Huge, 48}, {&iconObject::Thumbnail, 128}, {&iconObject::ResolutionIndependant, 256}};
+        {&iconObject::Huge, 48},  {&iconObject::Thumbnail, 128},     {&iconObject::ResolutionIndependant, 256}};
     for (const auto& [property, side] : sizes)
         own.*property = Picture::create(side, side, side == 256 ? 0x0000FF : 0xFF0000);
     const Bytes ownIco = own.icoData();
@@ -325,16 +329,18 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
     } cases[] = {
         {"the program's own", ownIco, 256, 0x0000FF},
         {"bitmaps, the largest second",
-         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}, {48, PictureFiles::iconBitmap(48, 4, 0x00FF00)},
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)},
+                            {48, PictureFiles::iconBitmap(48, 4, 0x00FF00)},
                             {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}}),
          48, 0x00FF00},
         {"a PNG before the largest, a bitmap",
          PictureFiles::ico({{2, pngImage}, {48, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}), 48, 0x00FF00},
         {"bitmaps of one size, the deepest last",
-         PictureFiles::ico({{32, PictureFiles::iconBitmap(32, 4, 0xFF0000)}, {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}}),
+         PictureFiles::ico(
+             {{32, PictureFiles::iconBitmap(32, 4, 0xFF0000)}, {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}}),
          32, 0x0000FF},
-        {"a 32-bit bitmap without its AND bitmap", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0x0000FF, false)}}),
-         16, 0x0000FF},
+        {"a 32-bit bitmap without its AND bitmap",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0x0000FF, false)}}), 16, 0x0000FF},
         {"a cursor", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
         {"a PNG", PictureFiles::ico({{2, pngImage}}), 2, 0x0000FF},
     };
@@ -371,8 +377,8 @@ TEST(PictureReading, CopiedDataIsTakenInTheProgramsOwnFormatFirst)
     bmp.setData(QStringLiteral("image/bmp"), encodedWithQt(held, "BMP"));
     QMimeData image;
     image.setImageData(held);
-    for (const auto& [data, colour] : {std::pair{&all, 0xFF0000u}, {&others, 0x0000FFu}, {&bmp, 0x00FF00u},
-                                       {&image, 0x00FF00u}}) {
+    for (const auto& [data, colour] :
+         {std::pair{&all, 0xFF0000u}, {&others, 0x0000FFu}, {&bmp, 0x00FF00u}, {&image, 0x00FF00u}}) {
         ASSERT_TRUE(hasPicture(data));
         const PicturePtr picture = pictureFromData(data).valueOr(nullptr);
         ASSERT_NE(picture, nullptr);

@@ -9,15 +9,13 @@ using PixelArt::picture;
 
 TEST(PictureImage, APictureWithMaskRoundTripsThroughStraightAlpha)
 {
-    auto pic = picture({"r.#b",
-                        "g45n"});
-    pic->setMask(picture({"#..9",
-                          "0#5."}));
+    auto pic = picture({"r.#b", "g45n"});
+    pic->setMask(picture({"#..9", "0#5."}));
     const QImage image = Gui::toQImage(*pic);
     ASSERT_EQ(image.format(), QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(4, 2));
-    EXPECT_EQ(image.pixel(0, 0), qRgba(255, 0, 0, 255)); // black mask: opaque
-    EXPECT_EQ(image.pixel(1, 0), qRgba(255, 255, 255, 0)); // white mask: transparent, colour kept
+    EXPECT_EQ(image.pixel(0, 0), qRgba(255, 0, 0, 255));       // black mask: opaque
+    EXPECT_EQ(image.pixel(1, 0), qRgba(255, 255, 255, 0));     // white mask: transparent, colour kept
     EXPECT_EQ(image.pixel(3, 0), qRgba(0, 0, 255, 255 - 230)); // straight, not premultiplied
     EXPECT_EQ(image.pixel(2, 1), qRgba(128, 128, 128, 255 - 128));
 
@@ -80,9 +78,10 @@ TEST(PictureImage, AnImageOfItsOwnIsTakenOverAndASharedOneLeftAlone)
         made.fill(Qt::white);
         made.setPixel(0, 0, qRgb(10, 20, 30));
         const QRgb half = qRgba(200, 100, 50, 128);
-        made.setPixel(1, 0, format == QImage::Format_RGB32                ? qRgb(1, 2, 3)
-                            : format == QImage::Format_ARGB32_Premultiplied ? qPremultiply(half)
-                                                                            : half);
+        made.setPixel(1, 0,
+                      format == QImage::Format_RGB32                  ? qRgb(1, 2, 3)
+                      : format == QImage::Format_ARGB32_Premultiplied ? qPremultiply(half)
+                                                                      : half);
         made.setPixel(2, 1, format == QImage::Format_RGB32 ? qRgb(4, 5, 6) : 0u);
         return made;
     };

@@ -1,5 +1,5 @@
-#include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/Timer.h"
+#include "platform/gui/ExceptionGuard.h"
 
 #include "support/GuiTestApp.h"
 

@@ -56,5 +56,6 @@ TEST(DocumentLock, ADocumentIsHeldByOneHolderUntilItLetsGoOrEnds)
 
     const DocumentLock nowhere((dir.path / "missing").string(), document, "");
     EXPECT_EQ(nowhere.state(), DocumentLock::State::Failed);
-    EXPECT_NE(nowhere.error().find("cannot be opened: no such file or directory"), std::string::npos) << nowhere.error();
+    EXPECT_NE(nowhere.error().find("cannot be opened: no such file or directory"), std::string::npos)
+        << nowhere.error();
 }

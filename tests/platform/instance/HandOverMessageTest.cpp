@@ -28,8 +28,8 @@ std::vector<std::string> filesOf(const std::vector<std::string>& messages)
 TEST(HandOverMessage, FilesArriveAbsoluteAndInOrderWhateverTheirNames)
 {
     const std::vector<std::string> named = {
-        "doc.qlr", "/pictures/a.png", "sub/../b.png", "line\nbreak.png", "back\\slash\\n.png",
-        "/caf\xC3\xA9 \xFF.png", ""};
+        "doc.qlr", "/pictures/a.png", "sub/../b.png", "line\nbreak.png", "back\\slash\\n.png", "/caf\xC3\xA9 \xFF.png",
+        ""};
     const HandOver::Encoded encoded = HandOver::encodeFiles(named, "/home/ann");
     ASSERT_EQ(encoded.messages.size(), 1u);
     EXPECT_TRUE(encoded.tooLong.empty());

@@ -1,14 +1,14 @@
+#include "platform/instance/InstanceSocket.h"
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceServer.h"
-#include "platform/instance/InstanceSocket.h"
 #include "support/StoppedProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <poll.h>
@@ -146,7 +146,10 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
     fs::create_directory(dir.path / "open");
     fs::permissions(dir.path / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     fs::create_symlink(made, dir.path / "link");
-    { std::FILE* f = std::fopen((dir.path / "file").c_str(), "w"); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((dir.path / "file").c_str(), "w");
+        std::fclose(f);
+    }
     const struct {
         fs::path folder;
         uid_t uid;
@@ -288,8 +291,8 @@ TEST(InstanceSocket, ALongFolderWorksAsAShortOneDoes)
         }
         SCOPED_TRACE(folder.size());
         ASSERT_EQ(InstanceSocket::preparePrivateFolder(folder, ::geteuid()), "");
-        const InstanceSocket::ListeningSocket listening =
-            InstanceSocket::listenAt(folder, name, InstanceSocket::ownSocketName());
+        const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, name,
+                                                                                   InstanceSocket::ownSocketName());
         ASSERT_GE(listening.fd, 0) << listening.error;
         Taken taken;
         {
@@ -376,7 +379,8 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     pollfd readable{report[0], POLLIN, 0};
     std::string files;
     char c;
-    while (files.find("/on.png\n") == std::string::npos && ::poll(&readable, 1, 5000) == 1 && ::read(report[0], &c, 1) == 1)
+    while (files.find("/on.png\n") == std::string::npos && ::poll(&readable, 1, 5000) == 1 &&
+           ::read(report[0], &c, 1) == 1)
         files += c;
     EXPECT_EQ(files, "/on.png\n"); // nothing of the start that gave up
     ::kill(program, SIGKILL);
@@ -400,7 +404,8 @@ TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
         if (++asked == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the first answer is late
         return true;
-    }), 4000);
+    }),
+                                4000);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 200), InstanceSocket::Offer::Taken);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));

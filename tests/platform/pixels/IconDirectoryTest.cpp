@@ -28,14 +28,18 @@ TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
         std::optional<std::size_t> best;
     } cases[] = {
         {"the largest last, as the program writes them",
-         {{16, pngOf(16, true)}, {32, iconBitmap(32, 32, 0)}, {0, pngOf(256, true)}}, 2},
+         {{16, pngOf(16, true)}, {32, iconBitmap(32, 32, 0)}, {0, pngOf(256, true)}},
+         2},
         {"the largest first", {{48, iconBitmap(48, 8, 0)}, {16, iconBitmap(16, 32, 0)}}, 0},
-        {"of equal sizes the deepest", {{32, iconBitmap(32, 4, 0)}, {32, iconBitmap(32, 32, 0)}, {32, iconBitmap(32, 8, 0)}}, 1},
+        {"of equal sizes the deepest",
+         {{32, iconBitmap(32, 4, 0)}, {32, iconBitmap(32, 32, 0)}, {32, iconBitmap(32, 8, 0)}},
+         1},
         {"a PNG with alpha over one without", {{32, pngOf(32, false)}, {32, pngOf(32, true)}}, 1},
         {"equals: the first", {{32, iconBitmap(32, 8, 0)}, {32, iconBitmap(32, 8, 0xFF)}}, 0},
         {"an entry that lies about its size", {{16, iconBitmap(48, 4, 0)}, {48, iconBitmap(32, 32, 0)}}, 0},
-        {"an image of no known form passed over", {{0, text("not an image, but long enough to hold a header.")},
-                                                   {16, iconBitmap(16, 1, 0)}}, 1},
+        {"an image of no known form passed over",
+         {{0, text("not an image, but long enough to hold a header.")}, {16, iconBitmap(16, 1, 0)}},
+         1},
         {"only images of no known form", {{16, Bytes(64, 0)}}, std::nullopt},
         {"no images", {}, std::nullopt},
     };

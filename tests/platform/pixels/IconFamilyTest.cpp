@@ -1,5 +1,5 @@
-#include "platform/base/ByteOrder.h"
 #include "platform/pixels/IconFamily.h"
+#include "platform/base/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,11 +89,15 @@ TEST(IconFamily, LaysOutElementsWithTheirMasks)
     EXPECT_EQ(is32, 8u + 3 * 4);
     EXPECT_EQ((Bytes{b[16], b[17], b[18], b[19]}), (Bytes{255, 0, 251, 0}));
     const std::size_t s8mk = 8 + is32;
-    EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(s8mk), b.begin() + static_cast<std::ptrdiff_t>(s8mk) + 4), "s8mk");
+    EXPECT_EQ(
+        std::string(b.begin() + static_cast<std::ptrdiff_t>(s8mk), b.begin() + static_cast<std::ptrdiff_t>(s8mk) + 4),
+        "s8mk");
     EXPECT_EQ(ByteOrder::getBE32(b, s8mk + 4), 264u);
     EXPECT_EQ((Bytes{b[s8mk + 8], b[s8mk + 11]}), (Bytes{255, 55}));
     const std::size_t ic09 = s8mk + 264;
-    EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(ic09), b.begin() + static_cast<std::ptrdiff_t>(ic09) + 4), "ic09");
+    EXPECT_EQ(
+        std::string(b.begin() + static_cast<std::ptrdiff_t>(ic09), b.begin() + static_cast<std::ptrdiff_t>(ic09) + 4),
+        "ic09");
     const auto decoded = Png::decode({b.data() + ic09 + 8, b.size() - ic09 - 8}).valueOr(nullptr);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width(), 512);

@@ -12,11 +12,16 @@ using namespace JpegFiles;
 const char* name(Jpeg::Failure f)
 {
     switch (f) {
-    case Jpeg::Failure::None: return "read";
-    case Jpeg::Failure::Damaged: return "damaged";
-    case Jpeg::Failure::TooLarge: return "too large";
-    case Jpeg::Failure::OutOfMemory: return "out of memory";
-    case Jpeg::Failure::Unsupported: return "unsupported";
+    case Jpeg::Failure::None:
+        return "read";
+    case Jpeg::Failure::Damaged:
+        return "damaged";
+    case Jpeg::Failure::TooLarge:
+        return "too large";
+    case Jpeg::Failure::OutOfMemory:
+        return "out of memory";
+    case Jpeg::Failure::Unsupported:
+        return "unsupported";
     }
     return "?";
 }
@@ -51,8 +56,8 @@ TEST(JpegCodec, EachFormDecodesToItsColours)
         {"grey", {.colours = Colours::Grey}},
         {"CMYK with Adobe's inverted inks", {.colours = Colours::Cmyk}},
         {"CMYK without Adobe's marker", {.colours = Colours::Cmyk, .adobe = false}},
-        {"a scan for every coefficient of a grey image", {.progressive = true, .colours = Colours::Grey,
-                                                           .scanPerCoefficient = true}},
+        {"a scan for every coefficient of a grey image",
+         {.progressive = true, .colours = Colours::Grey, .scanPerCoefficient = true}},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.what);
@@ -103,10 +108,12 @@ TEST(JpegCodec, DamagedImagesAreRefused)
          Jpeg::Failure::Damaged},
         {"without its end marker", withoutEnd(baseline), Jpeg::Failure::Damaged},
         {"progressive, cut in its fourth scan",
-         Bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(scanHeaders(progressive)[3] + 40)),
+         Bytes(progressive.begin(),
+               progressive.begin() + static_cast<std::ptrdiff_t>(scanHeaders(progressive)[3] + 40)),
          Jpeg::Failure::Damaged},
         {"progressive, without its end marker", withoutEnd(progressive), Jpeg::Failure::Damaged},
-        {"stray bytes between its tables and its scan", [&] {
+        {"stray bytes between its tables and its scan",
+         [&] {
              Bytes b = baseline;
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(markerAt(b, 0xDA)), {1, 2, 3});
              return b;

@@ -48,12 +48,12 @@ TEST(ParallelDeflate, PiecesAreWholeUnitsOfAboutTheirSize)
     struct Case {
         std::size_t size, unit, pieces;
     } cases[] = {
-        {0, 1, 1},              // nothing at all is one empty piece
-        {1000, 10, 1},          // too little to share out
-        {1049088, 2049, 16},    // 512 x 512 with alpha
-        {262400, 1025, 4},      // 256 x 256 with alpha
-        {66048, 513, 1},        // 128 x 128 with alpha
-        {200003, 7, 3},         // the last piece takes what is left
+        {0, 1, 1},                             // nothing at all is one empty piece
+        {1000, 10, 1},                         // too little to share out
+        {1049088, 2049, 16},                   // 512 x 512 with alpha
+        {262400, 1025, 4},                     // 256 x 256 with alpha
+        {66048, 513, 1},                       // 128 x 128 with alpha
+        {200003, 7, 3},                        // the last piece takes what is left
         {3 * (64u << 10), 3 * (64u << 10), 1}, // never less than one unit
     };
     for (const Case& c : cases) {
@@ -71,9 +71,9 @@ TEST(ParallelDeflate, ThePiecesJoinIntoOneStreamThatInflatesToTheData)
 {
     const Bytes data = mixedData(700000);
     const std::vector<std::size_t> layouts[] = {
-        {data.size()},                           // one piece
+        {data.size()}, // one piece
         ParallelDeflate::pieceEnds(data.size(), 1000),
-        {1, 70000, 70000, data.size()},          // a piece of one byte and an empty one
+        {1, 70000, 70000, data.size()}, // a piece of one byte and an empty one
     };
     struct Setting {
         int level, strategy;

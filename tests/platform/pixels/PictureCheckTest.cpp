@@ -15,10 +15,14 @@ constexpr std::uint32_t MaxSide = 8192;
 const char* name(Verdict v)
 {
     switch (v) {
-    case Verdict::Unknown: return "unknown";
-    case Verdict::Whole: return "whole";
-    case Verdict::TooLarge: return "too large";
-    case Verdict::Damaged: return "damaged";
+    case Verdict::Unknown:
+        return "unknown";
+    case Verdict::Whole:
+        return "whole";
+    case Verdict::TooLarge:
+        return "too large";
+    case Verdict::Damaged:
+        return "damaged";
     }
     return "?";
 }
@@ -115,12 +119,14 @@ TEST(PictureCheck, TextAndPortableFormatsMustFillTheirSize)
         {"X bitmap, 100000 wide", "xbm", text(xbm(100000, 1, 0)), Verdict::TooLarge},
         // Read line by line once, not searched again from every name.
         {"X bitmap, a line of a million names before its own", "xbm",
-         text("#define p_height 1\n" + [] {
-             std::string names;
-             for (int i = 0; i < 1'000'000; ++i)
-                 names += "x_width ";
-             return names;
-         }() + "\n#define p_width 8\nstatic char p_bits[] = { 0xff };"),
+         text("#define p_height 1\n" +
+              [] {
+                  std::string names;
+                  for (int i = 0; i < 1'000'000; ++i)
+                      names += "x_width ";
+                  return names;
+              }() +
+              "\n#define p_width 8\nstatic char p_bits[] = { 0xff };"),
          Verdict::Whole},
         {"a format not checked here", "tiff", text("II*\0"), Verdict::Unknown},
     });
@@ -139,7 +145,8 @@ TEST(PictureCheck, AnIconBitmapMustHoldItsRowsAndMask)
         {"4 bits, the mask cut", cut(iconBitmap(16, 4, 0xFF0000), 40 + 64 + 128 + 60), Verdict::Damaged},
         {"32 bits without a mask", iconBitmap(16, 32, 0xFF0000, false), Verdict::Whole},
         {"32 bits, a colour row cut", cut(iconBitmap(16, 32, 0xFF0000, false), 40 + 16 * 64 - 4), Verdict::Damaged},
-        {"9000 wide", [] {
+        {"9000 wide",
+         [] {
              Bytes b = iconBitmap(1, 32, 0);
              b[4] = 0x28, b[5] = 0x23; // 9000
              return b;

@@ -31,9 +31,15 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
         {"MM\0*\0\0\0\x08"s, "tiff"},
         {"RIFF\x1A\0\0\0WEBPVP8L"s, "webp"},
         {"RIFF\x1A\0\0\0WAVEfmt "s, nullptr},
-        {"\0\0\0\x1C" "ftypheicXXXX"s, "heif"},
-        {"\0\0\0\x1C" "ftypavifXXXX"s, "avif"},
-        {"\0\0\0\x1C" "ftypisom"s, nullptr}, // a video
+        {"\0\0\0\x1C"
+         "ftypheicXXXX"s,
+         "heif"},
+        {"\0\0\0\x1C"
+         "ftypavifXXXX"s,
+         "avif"},
+        {"\0\0\0\x1C"
+         "ftypisom"s,
+         nullptr}, // a video
         {"\0\0\0\x0CjP  \r\n\x87\n"s, "jp2"},
         {"8BPS\0\1"s, "psd"},
         {"<?xml version=\"1.0\"?>\n<!-- a drawing -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, "svg"},

@@ -1,5 +1,5 @@
-#include "platform/base/Rounding.h"
 #include "platform/pixels/Picture.h"
+#include "platform/base/Rounding.h"
 #include "support/PixelArt.h"
 
 #include <gtest/gtest.h>

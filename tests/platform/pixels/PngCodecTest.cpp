@@ -156,7 +156,7 @@ TEST(PngCodec, MaskBecomesStraightAlpha)
     ASSERT_EQ(w, 2u);
     ASSERT_EQ(h, 2u);
     const std::vector<std::uint8_t> expected = {
-        255, 0, 0, 255,   0, 0, 0, 0,  // red opaque, black fully transparent
+        255, 0,   0,   255, 0, 0, 0,   0,   // red opaque, black fully transparent
         255, 255, 255, 127, 0, 0, 255, 178, // greys 128 and 77
     };
     EXPECT_EQ(rgba, expected);
@@ -188,9 +188,10 @@ TEST(PngCodec, EverySettingRoundTrips)
     for (std::int32_t y = 0; y < 7; ++y)
         for (std::int32_t x = 0; x < 29; ++x)
             pic->setPixel(x, y, rgb(x * 9, y * 31, (x ^ y) * 5));
-    const Png::EncodeSettings settings[] = {
-        {0, Png::Strategy::Default, true}, {6, Png::Strategy::Rle, true}, {6, Png::Strategy::Rle, false},
-        {9, Png::Strategy::Default, false}};
+    const Png::EncodeSettings settings[] = {{0, Png::Strategy::Default, true},
+                                            {6, Png::Strategy::Rle, true},
+                                            {6, Png::Strategy::Rle, false},
+                                            {9, Png::Strategy::Default, false}};
     for (const auto& s : settings) {
         auto back = Png::decode(Png::encode(*pic, s)).valueOr(nullptr);
         ASSERT_NE(back, nullptr);
@@ -255,25 +256,64 @@ TEST(PngCodec, EveryFormDecodesIntoThePicturesPixelsWithItsTransparencyAsAskedFo
 {
     const png_color red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, grey40{40, 40, 40};
     const Form forms[] = {
-        {"palette, 8 bits, with opacities", PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3, 2, 1},
-         {red, green, blue, grey40}, {255, 0, 128}, {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00},
+        {"palette, 8 bits, with opacities",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {0, 1, 2, 3, 2, 1},
+         {red, green, blue, grey40},
+         {255, 0, 128},
+         {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00},
          {255, 0, 128, 255, 128, 0}},
-        {"palette, 2 bits, opaque", PNG_COLOR_TYPE_PALETTE, 2, {0b00011000, 0b11100100}, {red, green, blue, grey40},
-         {}, {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00}, {}},
-        {"grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, {0b10100000, 0b01000000}, {}, {},
-         {0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}, {}},
-        {"grey, 8 bits, a transparent grey", PNG_COLOR_TYPE_GRAY, 8, {7, 200, 7, 0, 255, 200}, {}, {0, 7},
-         {0x070707, 0xC8C8C8, 0x070707, 0, 0xFFFFFF, 0xC8C8C8}, {0, 255, 0, 255, 255, 255}},
-        {"grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16,
+        {"palette, 2 bits, opaque",
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         {0b00011000, 0b11100100},
+         {red, green, blue, grey40},
+         {},
+         {0xFF0000, 0x00FF00, 0x0000FF, 0x282828, 0x0000FF, 0x00FF00},
+         {}},
+        {"grey, 1 bit",
+         PNG_COLOR_TYPE_GRAY,
+         1,
+         {0b10100000, 0b01000000},
+         {},
+         {},
+         {0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0},
+         {}},
+        {"grey, 8 bits, a transparent grey",
+         PNG_COLOR_TYPE_GRAY,
+         8,
+         {7, 200, 7, 0, 255, 200},
+         {},
+         {0, 7},
+         {0x070707, 0xC8C8C8, 0x070707, 0, 0xFFFFFF, 0xC8C8C8},
+         {0, 255, 0, 255, 255, 255}},
+        {"grey and alpha, 16 bits",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         16,
          {0x12, 0x34, 0xFF, 0xFF, 0xAB, 0xCD, 0x80, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0x40, 0x11, 1, 2, 3, 4, 5, 6, 7, 8},
-         {}, {}, {0x121212, 0xABABAB, 0, 0xFFFFFF, 0x010101, 0x050505}, {255, 128, 0, 64, 3, 7}},
-        {"RGB, 8 bits, a transparent colour", PNG_COLOR_TYPE_RGB, 8,
-         {1, 2, 3, 4, 5, 6, 1, 2, 3, 250, 251, 252, 1, 2, 4, 0, 0, 0}, {}, {0, 1, 0, 2, 0, 3},
-         {0x010203, 0x040506, 0x010203, 0xFAFBFC, 0x010204, 0}, {0, 255, 0, 255, 255, 255}},
-        {"RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16,
-         {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0xFF, 0, 0xFE, 0, 0xFD, 0, 0x80, 0,
-          9, 9, 8, 8, 7, 7, 0, 0, 0x10, 0, 0x20, 0, 0x30, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
-         {}, {}, {0xAB1256, 0, 0xFFFEFD, 0x090807, 0x102030, 0}, {255, 0, 128, 0, 192, 255}},
+         {},
+         {},
+         {0x121212, 0xABABAB, 0, 0xFFFFFF, 0x010101, 0x050505},
+         {255, 128, 0, 64, 3, 7}},
+        {"RGB, 8 bits, a transparent colour",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {1, 2, 3, 4, 5, 6, 1, 2, 3, 250, 251, 252, 1, 2, 4, 0, 0, 0},
+         {},
+         {0, 1, 0, 2, 0, 3},
+         {0x010203, 0x040506, 0x010203, 0xFAFBFC, 0x010204, 0},
+         {0, 255, 0, 255, 255, 255}},
+        {"RGBA, 16 bits",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         16,
+         {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0,    4,
+          0xFF, 0,    0xFE, 0,    0xFD, 0,    0x80, 0,    9, 9, 8, 8, 7, 7, 0,    0,
+          0x10, 0,    0x20, 0,    0x30, 0,    0xC0, 0,    0, 0, 0, 0, 0, 0, 0xFF, 0xFF},
+         {},
+         {},
+         {0xAB1256, 0, 0xFFFEFD, 0x090807, 0x102030, 0},
+         {255, 0, 128, 0, 192, 255}},
     };
     for (const Form& form : forms)
         for (const bool interlaced : {false, true})
@@ -340,7 +380,8 @@ TEST(PngCodec, ChunkLayoutsOtherWritersUseDecodeTheSame)
     const Bytes png = encodeRgba(40, 30, false, rgba);
     const Bytes data = imageData(png);
     const std::vector<PngChunks::Chunk> ancillary = {
-        {"tEXt", [] {
+        {"tEXt",
+         [] {
              PngChunks::Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
              text.resize(9u * 1024 * 1024, 'x'); // longer than any buffer the decoder allows a chunk
              return text;
@@ -412,8 +453,8 @@ TEST(PngCodec, LargePicturesAreCompressedInPiecesThatReadBackExactly)
             }
         return pic;
     };
-    const Png::EncodeSettings settings[] = {Png::QuickEncoding, {1, Png::Strategy::Default, false, false},
-                                            {6, Png::Strategy::Rle, false, true}};
+    const Png::EncodeSettings settings[] = {
+        Png::QuickEncoding, {1, Png::Strategy::Default, false, false}, {6, Png::Strategy::Rle, false, true}};
     for (const auto& [w, h] : {std::pair{512, 512}, std::pair{300, 257}, std::pair{16, 8000}}) {
         auto pic = noisy(w, h);
         auto masked = pic->clone();

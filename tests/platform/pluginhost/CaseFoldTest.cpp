@@ -5,21 +5,23 @@
 
 #include <string>
 
-TEST(CaseFold, FoldsLatinGreekAndCyrillicToOneCodePoint) {
+TEST(CaseFold, FoldsLatinGreekAndCyrillicToOneCodePoint)
+{
     const std::pair<char32_t, char32_t> cases[] = {
-        {U'A', U'a'}, {U'Z', U'z'}, {U'a', U'a'}, {U'0', U'0'},
-        {U'À', U'à'}, {U'Þ', U'þ'}, {U'µ', U'μ'}, {U'×', U'×'}, {U'ß', U'ß'},  // Latin-1
-        {U'Ā', U'ā'}, {U'Ł', U'ł'}, {U'Ÿ', U'ÿ'}, {U'ſ', U's'}, {U'ŉ', U'ŉ'},  // Extended-A
-        {U'İ', U'İ'},                                                          // no simple fold
-        {U'Σ', U'σ'}, {U'ς', U'σ'}, {U'Ω', U'ω'}, {U'Ά', U'ά'}, {U'ϐ', U'β'},  // Greek
-        {U'Ж', U'ж'}, {U'Ё', U'ё'}, {U'Ѣ', U'ѣ'}, {U'Ӂ', U'ӂ'},                 // Cyrillic
-        {U'ẞ', U'ß'}, {U'Ａ', U'ａ'}, {U'𐐀', U'𐐨'},                            // further
+        {U'A', U'a'}, {U'Z', U'z'},   {U'a', U'a'}, {U'0', U'0'}, {U'À', U'à'},
+        {U'Þ', U'þ'}, {U'µ', U'μ'},   {U'×', U'×'}, {U'ß', U'ß'},               // Latin-1
+        {U'Ā', U'ā'}, {U'Ł', U'ł'},   {U'Ÿ', U'ÿ'}, {U'ſ', U's'}, {U'ŉ', U'ŉ'}, // Extended-A
+        {U'İ', U'İ'},                                                           // no simple fold
+        {U'Σ', U'σ'}, {U'ς', U'σ'},   {U'Ω', U'ω'}, {U'Ά', U'ά'}, {U'ϐ', U'β'}, // Greek
+        {U'Ж', U'ж'}, {U'Ё', U'ё'},   {U'Ѣ', U'ѣ'}, {U'Ӂ', U'ӂ'},               // Cyrillic
+        {U'ẞ', U'ß'}, {U'Ａ', U'ａ'}, {U'𐐀', U'𐐨'},                             // further
     };
     for (auto [c, folded] : cases)
         EXPECT_EQ(simpleCaseFold(c), folded) << "U+" << std::hex << static_cast<unsigned>(c);
 }
 
-TEST(CaseFold, ComparesIgnoringCaseWithByteOrderForTies) {
+TEST(CaseFold, ComparesIgnoringCaseWithByteOrderForTies)
+{
     struct Case {
         std::string a, b;
         int expected;
@@ -29,14 +31,14 @@ TEST(CaseFold, ComparesIgnoringCaseWithByteOrderForTies) {
         {"Zebra", "apple", 1},
         {"Apple", "apple", -1}, // same letters: exact bytes decide
         {"apple", "apple", 0},
-        {"app", "Apple", -1},   // a prefix orders first
+        {"app", "Apple", -1}, // a prefix orders first
         {"", "", 0},
         {"", "a", -1},
         {"ÄPFEL", "äpfel", -1},
-        {"äpfel", "Zebra", 1},   // by code point after folding
+        {"äpfel", "Zebra", 1}, // by code point after folding
         {"ΣΟΦΙΑ", "σοφια", -1},
         {"Жук", "жук", -1},
-        {"жук", "ЖУРНАЛ", -1},  // к < р
+        {"жук", "ЖУРНАЛ", -1},     // к < р
         {"a\xFF", "a\xC3\xBF", 1}, // a malformed byte orders after every character
         {"a\xC3", "a", 1},
     };
@@ -46,7 +48,8 @@ TEST(CaseFold, ComparesIgnoringCaseWithByteOrderForTies) {
     }
 }
 
-TEST(CaseFold, HostComparisonTreatsNullAsEmptyAndReturnsOnlySigns) {
+TEST(CaseFold, HostComparisonTreatsNullAsEmptyAndReturnsOnlySigns)
+{
     const HostString empty(""), a("a"), upperB("B");
     EXPECT_EQ(compareHostStrings(nullptr, nullptr, VELL_COMPARE_IGNORING_CASE), 0);
     EXPECT_EQ(compareHostStrings(nullptr, empty.get(), VELL_COMPARE_IGNORING_CASE), 0);
@@ -58,7 +61,8 @@ TEST(CaseFold, HostComparisonTreatsNullAsEmptyAndReturnsOnlySigns) {
     EXPECT_EQ(compareHostStrings(far1.get(), far2.get(), VELL_COMPARE_IGNORING_CASE), -1);
 }
 
-TEST(HostStringTest, CountsReferencesAndFreesWithTheLast) {
+TEST(HostStringTest, CountsReferencesAndFreesWithTheLast)
+{
     const auto live = liveHostStrings();
     {
         HostString s("text");

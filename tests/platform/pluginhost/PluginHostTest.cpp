@@ -1,12 +1,12 @@
 #include "PluginTestSupport.h"
 
-#include "platform/pluginhost/PluginEntryTable.h"
 #include "platform/pluginhost/HostString.h"
+#include "platform/pluginhost/PluginEntryTable.h"
 #include "platform/pluginhost/StringArray.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -37,20 +37,22 @@ const std::vector<std::string> kDeclarations = {
     "Operator_Redim(newSize as Integer)",
 };
 
-bool mentions(const PluginError& e, const std::string& text) {
+bool mentions(const PluginError& e, const std::string& text)
+{
     return std::string(e.what()).find(text) != std::string::npos;
 }
 
 } // namespace
 
-TEST(PluginHostVersions, RegisterTheMethodsThatHostVersionReads) {
+TEST(PluginHostVersions, RegisterTheMethodsThatHostVersionReads)
+{
     struct Case {
         std::optional<double> version;
         std::size_t methods; // 0: no class
         bool olderForm;
     };
     const Case cases[] = {
-        {std::nullopt, 0, false}, {5.0, 0, false},   {5.5, 17, true},      {5.8, 17, true},
+        {std::nullopt, 0, false}, {5.0, 0, false},      {5.5, 17, true},      {5.8, 17, true},
         {5.9, 17, false},         {2010.03, 17, false}, {2010.04, 20, false}, {100.0, 20, false},
     };
     for (const auto& c : cases) {
@@ -83,18 +85,19 @@ TEST(PluginHostVersions, RegisterTheMethodsThatHostVersionReads) {
         if (c.methods == 20) {
             EXPECT_NO_THROW(table.requireAll());
         } else {
-            EXPECT_EQ(table.unboundEntries(),
-                      (std::vector<std::string>{
-                          "StringArray.Operator_Subscript(index as Integer) as String",
-                          "StringArray.Operator_Subscript(index as Integer,assigns value as String)",
-                          "StringArray.Operator_Redim(newSize as Integer)"}));
+            EXPECT_EQ(
+                table.unboundEntries(),
+                (std::vector<std::string>{"StringArray.Operator_Subscript(index as Integer) as String",
+                                          "StringArray.Operator_Subscript(index as Integer,assigns value as String)",
+                                          "StringArray.Operator_Redim(newSize as Integer)"}));
             EXPECT_THROW(table.entry<StringArrayEntry::Redim>(), PluginError);
             EXPECT_NO_THROW(table.entry<StringArrayEntry::Append>());
         }
     }
 }
 
-TEST(PluginHostBinding, BindsEveryEntryInSlotOrderByItsText) {
+TEST(PluginHostBinding, BindsEveryEntryInSlotOrderByItsText)
+{
     const auto host = loadedHost();
     const PluginEntryTable table(*host);
     table.requireAll();
@@ -116,10 +119,10 @@ TEST(PluginHostBinding, BindsEveryEntryInSlotOrderByItsText) {
     EXPECT_THROW(table.slot(PluginEntryTable::SlotCount), PluginError);
 }
 
-TEST(PluginHostBinding, MissingHostFunctionsRegisterNothingAndBindingSaysWhy) {
-    for (const char* name : {VELL_REGISTER_PLUGIN_VERSION_NAME, VELL_LOCK_STRING_NAME,
-                             VELL_UNLOCK_STRING_NAME, VELL_STRING_STR_COMPARE_NAME,
-                             VELL_PLUGIN_REGISTER_CLASS_NAME}) {
+TEST(PluginHostBinding, MissingHostFunctionsRegisterNothingAndBindingSaysWhy)
+{
+    for (const char* name : {VELL_REGISTER_PLUGIN_VERSION_NAME, VELL_LOCK_STRING_NAME, VELL_UNLOCK_STRING_NAME,
+                             VELL_STRING_STR_COMPARE_NAME, VELL_PLUGIN_REGISTER_CLASS_NAME}) {
         SCOPED_TRACE(name);
         auto host = makeHost();
         host->substituteHostFunction(name, nullptr);
@@ -139,7 +142,8 @@ TEST(PluginHostBinding, MissingHostFunctionsRegisterNothingAndBindingSaysWhy) {
     }
 }
 
-TEST(PluginHostLoading, LoadsOnlyAbsolutePathsInsideThePluginFolder) {
+TEST(PluginHostLoading, LoadsOnlyAbsolutePathsInsideThePluginFolder)
+{
     const auto plugin = builtStringArrayPlugin();
     const auto folder = plugin.parent_path();
     auto host = makeHost();
@@ -174,14 +178,16 @@ TEST(PluginHostLoading, LoadsOnlyAbsolutePathsInsideThePluginFolder) {
     EXPECT_TRUE(host->loadProblems().empty());
 }
 
-TEST(PluginHostLoading, ProgramFolderIsBesideTheExecutable) {
+TEST(PluginHostLoading, ProgramFolderIsBesideTheExecutable)
+{
     const auto folder = PluginHost::programPluginFolder();
     EXPECT_TRUE(folder.is_absolute());
     const auto exe = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(folder, (exe.parent_path().parent_path() / "lib" / "quillary" / "plugins"));
 }
 
-TEST(PluginHostLoading, PluginExportsOnlyItsEntry) {
+TEST(PluginHostLoading, PluginExportsOnlyItsEntry)
+{
     void* handle = dlopen(builtStringArrayPlugin().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     EXPECT_NE(dlsym(handle, "VellPluginMain"), nullptr);
@@ -190,7 +196,8 @@ TEST(PluginHostLoading, PluginExportsOnlyItsEntry) {
     dlclose(handle);
 }
 
-TEST(PluginHostObjects, WrapperCreatesAppendsSortsAndReads) {
+TEST(PluginHostObjects, WrapperCreatesAppendsSortsAndReads)
+{
     const auto host = loadedHost();
     const PluginEntryTable table(*host);
     table.requireAll();
@@ -201,9 +208,9 @@ TEST(PluginHostObjects, WrapperCreatesAppendsSortsAndReads) {
             list.append(title);
         EXPECT_EQ(list.count(), 5);
         list.sort(true);
-        const std::vector<std::string> expected = {"apple", "Untitled 10", "Untitled 2", "zebra",
-                                                   "Äpfel"};
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(list.item(k), expected[k]);
+        const std::vector<std::string> expected = {"apple", "Untitled 10", "Untitled 2", "zebra", "Äpfel"};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(list.item(k), expected[k]);
         EXPECT_EQ(list.item(5), "");
         EXPECT_EQ(list.item(-1), "");
         StringArray moved = std::move(list);

@@ -23,80 +23,93 @@ using Texts = std::vector<std::string>;
 
 class StringArrayPlugin : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         liveAtStart_ = liveHostStrings();
         host_ = loadedHost();
         table_ = std::make_unique<PluginEntryTable>(*host_);
         table_->requireAll();
     }
 
-    void TearDown() override {
-        for (VellObject* o : objects_) PluginHost::releaseObject(o);
+    void TearDown() override
+    {
+        for (VellObject* o : objects_)
+            PluginHost::releaseObject(o);
         objects_.clear();
         // After the finalizers only our own references are left.
-        for (const auto& [text, s] : pool_) EXPECT_EQ(s.references(), 1) << text;
+        for (const auto& [text, s] : pool_)
+            EXPECT_EQ(s.references(), 1) << text;
         pool_.clear();
         EXPECT_EQ(liveHostStrings(), liveAtStart_);
         EXPECT_EQ(host_->liveObjects(), 0u);
     }
 
-    template <E entry, typename... Args> auto call(Args... args) const {
+    template <E entry, typename... Args>
+    auto call(Args... args) const
+    {
         return table_->entry<entry>()(args...);
     }
 
-    VellObject* newList() {
-        VellObject* o = host_->createObject("StringArray", table_->entry<E::Init>(),
-                                            table_->entry<E::Exit>());
+    VellObject* newList()
+    {
+        VellObject* o = host_->createObject("StringArray", table_->entry<E::Init>(), table_->entry<E::Exit>());
         objects_.push_back(o);
         call<E::Constructor>(o);
         return o;
     }
 
-    VellObject* newList(std::int32_t growRate) {
-        VellObject* o = host_->createObject("StringArray", table_->entry<E::Init>(),
-                                            table_->entry<E::Exit>());
+    VellObject* newList(std::int32_t growRate)
+    {
+        VellObject* o = host_->createObject("StringArray", table_->entry<E::Init>(), table_->entry<E::Exit>());
         objects_.push_back(o);
         call<E::ConstructorWithGrowRate>(o, growRate);
         return o;
     }
 
-    VellObject* listOf(const Texts& texts) {
+    VellObject* listOf(const Texts& texts)
+    {
         VellObject* o = newList();
-        for (const auto& t : texts) call<E::Append>(o, s(t));
+        for (const auto& t : texts)
+            call<E::Append>(o, s(t));
         checkReferences();
         return o;
     }
 
     // The test keeps one reference to every string it hands the plug-in.
-    VellString* s(const std::string& text) {
+    VellString* s(const std::string& text)
+    {
         auto it = pool_.find(text);
-        if (it == pool_.end()) it = pool_.emplace(text, HostString(text)).first;
+        if (it == pool_.end())
+            it = pool_.emplace(text, HostString(text)).first;
         return it->second.get();
     }
 
-    static StringArrayStruct& data(VellObject* o) {
+    static StringArrayStruct& data(VellObject* o)
+    {
         return *static_cast<StringArrayStruct*>(PluginHost::instanceData(o));
     }
 
     // Reads a returned string and gives its reference back.
-    static std::string take(VellString* returned) {
-        return std::string(HostString::adopt(returned).text());
-    }
+    static std::string take(VellString* returned) { return std::string(HostString::adopt(returned).text()); }
 
-    Texts items(VellObject* o) const {
+    Texts items(VellObject* o) const
+    {
         Texts out;
         const std::int32_t n = call<E::Count>(o);
-        for (std::int32_t k = 0; k < n; ++k) out.push_back(take(call<E::Item>(o, k)));
+        for (std::int32_t k = 0; k < n; ++k)
+            out.push_back(take(call<E::Item>(o, k)));
         return out;
     }
 
     // Every string's count equals our reference plus one per slot of a live list holding it.
-    void checkReferences() const {
+    void checkReferences() const
+    {
         std::map<const VellString*, std::int64_t> held;
         for (VellObject* o : objects_) {
             const auto& d = data(o);
             for (std::int32_t k = 0; k < d.itemCount; ++k)
-                if (d.items[k]) ++held[d.items[k]];
+                if (d.items[k])
+                    ++held[d.items[k]];
         }
         for (const auto& [text, str] : pool_)
             EXPECT_EQ(str.references(), 1 + held[str.get()]) << "\"" << text << "\"";
@@ -109,7 +122,8 @@ protected:
     std::int64_t liveAtStart_ = 0;
 };
 
-TEST_F(StringArrayPlugin, NewListIsEmpty) {
+TEST_F(StringArrayPlugin, NewListIsEmpty)
+{
     VellObject* o = newList();
     const auto& d = data(o);
     EXPECT_EQ(d.itemCount, 0);
@@ -127,11 +141,13 @@ TEST_F(StringArrayPlugin, NewListIsEmpty) {
     EXPECT_EQ(call<E::Count>(o), 0);
 }
 
-TEST_F(StringArrayPlugin, GrowsByItsStep) {
+TEST_F(StringArrayPlugin, GrowsByItsStep)
+{
     VellObject* o = newList();
     call<E::Append>(o, s("first"));
     EXPECT_EQ(data(o).capacity, 40);
-    for (int k = 1; k < 40; ++k) call<E::Append>(o, s(std::string("x").append(std::to_string(k))));
+    for (int k = 1; k < 40; ++k)
+        call<E::Append>(o, s(std::string("x").append(std::to_string(k))));
     EXPECT_EQ(data(o).capacity, 40);
     call<E::Append>(o, s("41st"));
     EXPECT_EQ(data(o).capacity, 80);
@@ -140,7 +156,8 @@ TEST_F(StringArrayPlugin, GrowsByItsStep) {
     checkReferences();
 
     VellObject* three = newList(3);
-    for (const char* t : {"a", "b", "c", "d"}) call<E::Append>(three, s(t));
+    for (const char* t : {"a", "b", "c", "d"})
+        call<E::Append>(three, s(t));
     EXPECT_EQ(data(three).capacity, 6);
 
     // A step below 1 is taken as 1.
@@ -154,11 +171,14 @@ TEST_F(StringArrayPlugin, GrowsByItsStep) {
     checkReferences();
 }
 
-TEST_F(StringArrayPlugin, ResizeAndRedimSetCountAndBlock) {
+TEST_F(StringArrayPlugin, ResizeAndRedimSetCountAndBlock)
+{
     for (E resize : {E::Resize, E::Redim}) {
         const auto doResize = [&](VellObject* o, std::int32_t n) {
-            if (resize == E::Resize) call<E::Resize>(o, n);
-            else call<E::Redim>(o, n);
+            if (resize == E::Resize)
+                call<E::Resize>(o, n);
+            else
+                call<E::Redim>(o, n);
             checkReferences();
         };
         VellObject* o = listOf({"a", "b", "c", "d", "e"});
@@ -184,7 +204,8 @@ TEST_F(StringArrayPlugin, ResizeAndRedimSetCountAndBlock) {
     }
 }
 
-TEST_F(StringArrayPlugin, InsertAndRemove) {
+TEST_F(StringArrayPlugin, InsertAndRemove)
+{
     VellObject* o = listOf({"a", "b", "c"});
     call<E::Insert>(o, 0, s("z"));
     EXPECT_EQ(items(o), (Texts{"z", "a", "b", "c"}));
@@ -235,7 +256,8 @@ TEST_F(StringArrayPlugin, InsertAndRemove) {
     }
 }
 
-TEST_F(StringArrayPlugin, IndexesOutsideTheListAreIgnored) {
+TEST_F(StringArrayPlugin, IndexesOutsideTheListAreIgnored)
+{
     VellObject* o = listOf({"a", "b", "c"});
     for (std::int32_t n : {-1, 3, 4, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(n);
@@ -250,7 +272,8 @@ TEST_F(StringArrayPlugin, IndexesOutsideTheListAreIgnored) {
     }
 }
 
-TEST_F(StringArrayPlugin, ItemReadsAndAssignsThroughBothForms) {
+TEST_F(StringArrayPlugin, ItemReadsAndAssignsThroughBothForms)
+{
     VellObject* o = listOf({"a", "b", "c"});
     EXPECT_EQ(take(call<E::Item>(o, 1)), "b");
     EXPECT_EQ(take(call<E::SubscriptGet>(o, 1)), "b");
@@ -265,7 +288,7 @@ TEST_F(StringArrayPlugin, ItemReadsAndAssignsThroughBothForms) {
     call<E::SubscriptSet>(o, 2, s("y"));
     checkReferences();
     EXPECT_EQ(items(o), (Texts{"a", "x", "y"}));
-    call<E::ItemSet>(o, 1, s("x")); // the same string again
+    call<E::ItemSet>(o, 1, s("x"));  // the same string again
     call<E::ItemSet>(o, 0, nullptr); // the empty string
     checkReferences();
     EXPECT_EQ(items(o), (Texts{"", "x", "y"}));
@@ -275,7 +298,8 @@ TEST_F(StringArrayPlugin, ItemReadsAndAssignsThroughBothForms) {
     checkReferences();
 }
 
-TEST_F(StringArrayPlugin, SortsAscendingAndDescending) {
+TEST_F(StringArrayPlugin, SortsAscendingAndDescending)
+{
     VellObject* o = listOf({"b", "a", "c"});
     call<E::Sort>(o, true);
     EXPECT_EQ(items(o), (Texts{"a", "b", "c"}));
@@ -295,24 +319,25 @@ TEST_F(StringArrayPlugin, SortsAscendingAndDescending) {
     VellObject* big = newList();
     for (int k = 0; k < 600; ++k) {
         std::string t;
-        for (int n = 0; n < 1 + static_cast<int>(random() % 3); ++n) t += "aBbC"[random() % 4];
+        for (int n = 0; n < 1 + static_cast<int>(random() % 3); ++n)
+            t += "aBbC"[random() % 4];
         texts.push_back(t);
         call<E::Append>(big, s(t));
     }
-    const auto lessThan = [](const std::string& a, const std::string& b) {
-        return compareTextIgnoringCase(a, b) < 0;
-    };
+    const auto lessThan = [](const std::string& a, const std::string& b) { return compareTextIgnoringCase(a, b) < 0; };
     for (bool ascending : {true, false}) {
         call<E::Sort>(big, ascending);
         Texts expected = texts;
         std::sort(expected.begin(), expected.end(), lessThan);
-        if (!ascending) std::reverse(expected.begin(), expected.end());
+        if (!ascending)
+            std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(items(big), expected);
     }
     checkReferences();
 }
 
-TEST_F(StringArrayPlugin, IndexOfFindsTheFirstEqualItem) {
+TEST_F(StringArrayPlugin, IndexOfFindsTheFirstEqualItem)
+{
     VellObject* o = listOf({"a", "b", "a", "c"});
     EXPECT_EQ(call<E::IndexOf>(o, s("a")), 0);
     EXPECT_EQ(call<E::IndexOf>(o, s("c")), 3);
@@ -324,7 +349,8 @@ TEST_F(StringArrayPlugin, IndexOfFindsTheFirstEqualItem) {
     checkReferences();
 }
 
-TEST_F(StringArrayPlugin, CursorWalksTheList) {
+TEST_F(StringArrayPlugin, CursorWalksTheList)
+{
     VellObject* o = listOf({"a", "b", "c"});
     Texts walked;
     while (call<E::HasNext>(o)) {
@@ -353,7 +379,8 @@ TEST_F(StringArrayPlugin, CursorWalksTheList) {
     checkReferences();
 }
 
-TEST_F(StringArrayPlugin, AddItemsTakesWhatTheIteratorStillYields) {
+TEST_F(StringArrayPlugin, AddItemsTakesWhatTheIteratorStillYields)
+{
     VellObject* source = listOf({"a", "b", "c"});
     EXPECT_EQ(take(call<E::GetNext>(source)), "a");
     VellObject* target = listOf({"x"});
@@ -383,17 +410,20 @@ TEST_F(StringArrayPlugin, AddItemsTakesWhatTheIteratorStillYields) {
 
 // A host whose comparison returns other values than -1, 0 and 1, or answers at random.
 std::int32_t gCompareCalls = 0;
-std::int32_t wideCompare(VellString* a, VellString* b, std::int32_t mode) {
+std::int32_t wideCompare(VellString* a, VellString* b, std::int32_t mode)
+{
     ++gCompareCalls;
     return 1000 * compareHostStrings(a, b, mode);
 }
-std::int32_t randomCompare(VellString*, VellString*, std::int32_t) {
+std::int32_t randomCompare(VellString*, VellString*, std::int32_t)
+{
     ++gCompareCalls;
     static std::mt19937 random(11);
     return static_cast<std::int32_t>(random() % 7) - 3;
 }
 
-TEST(StringArrayPluginHostileHost, SortActsOnTheSignAndStaysInsideTheList) {
+TEST(StringArrayPluginHostileHost, SortActsOnTheSignAndStaysInsideTheList)
+{
     using CompareProc = std::int32_t (*)(VellString*, VellString*, std::int32_t);
     for (CompareProc compare : {CompareProc(wideCompare), CompareProc(randomCompare)}) {
         auto host = makeHost();
@@ -413,7 +443,8 @@ TEST(StringArrayPluginHostileHost, SortActsOnTheSignAndStaysInsideTheList) {
         table.entry<E::Sort>()(o, false);
         EXPECT_GT(gCompareCalls, 0);
         // Still a permutation of the same references.
-        for (const auto& str : strings) EXPECT_EQ(str.references(), 2);
+        for (const auto& str : strings)
+            EXPECT_EQ(str.references(), 2);
         if (compare == CompareProc(wideCompare)) {
             const auto& d = *static_cast<StringArrayStruct*>(PluginHost::instanceData(o));
             for (std::int32_t k = 1; k < d.itemCount; ++k)
@@ -423,7 +454,8 @@ TEST(StringArrayPluginHostileHost, SortActsOnTheSignAndStaysInsideTheList) {
     }
 }
 
-TEST(StringArrayPluginHostileHost, AddItemsWithoutMethodLookupAppendsNothing) {
+TEST(StringArrayPluginHostileHost, AddItemsWithoutMethodLookupAppendsNothing)
+{
     auto host = makeHost();
     host->substituteHostFunction(VELL_LOAD_OBJECT_METHOD_NAME, nullptr);
     host->loadPlugin(builtStringArrayPlugin());

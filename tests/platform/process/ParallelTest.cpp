@@ -38,9 +38,8 @@ TEST(Parallel, EveryIndexRunsOnceAndNoSlotIsSharedAtOnce)
 TEST(Parallel, CallsInsideTheWorkFinish)
 {
     std::atomic<int> inner{0};
-    Parallel::forEach(16, [&](std::size_t, unsigned) {
-        Parallel::forEach(50, [&](std::size_t, unsigned) { ++inner; });
-    });
+    Parallel::forEach(16,
+                      [&](std::size_t, unsigned) { Parallel::forEach(50, [&](std::size_t, unsigned) { ++inner; }); });
     EXPECT_EQ(inner, 16 * 50);
 }
 
@@ -63,11 +62,14 @@ TEST(Parallel, AnExceptionComesBackAfterEveryOtherIndexHasRun)
 
 TEST(Parallel, TheThreadsAreTheProcessorsToRunOnOrTheQuotaRoundedUpAtMostFour)
 {
-    struct Case { unsigned processors; double quota; unsigned threads; };
+    struct Case {
+        unsigned processors;
+        double quota;
+        unsigned threads;
+    };
     const Case cases[] = {
-        {1, 0, 1}, {2, 0, 2}, {8, 0, 4}, {0, 0, 1}, // none counted: the calling thread
-        {8, 1, 1}, {8, 0.5, 1}, {8, 1.5, 2}, {8, 2, 2}, {8, 3.01, 4}, {8, 64, 4},
-        {1, 4, 1}, {3, 2.5, 3},
+        {1, 0, 1}, {2, 0, 2},   {8, 0, 4},   {0, 0, 1}, // none counted: the calling thread
+        {8, 1, 1}, {8, 0.5, 1}, {8, 1.5, 2}, {8, 2, 2}, {8, 3.01, 4}, {8, 64, 4}, {1, 4, 1}, {3, 2.5, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parallel::threadCountFor(c.processors, c.quota), c.threads) << c.processors << " " << c.quota;

@@ -22,8 +22,8 @@ namespace {
 
 struct Flush {
     bool folder = false;
-    std::string path;     // what was flushed
-    std::string watched;  // the watched file's content at that moment
+    std::string path;    // what was flushed
+    std::string watched; // the watched file's content at that moment
 };
 
 std::vector<Flush> g_flushes;

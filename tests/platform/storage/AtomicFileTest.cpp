@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,8 +49,10 @@ TEST(AtomicFile, ReplacesTheTargetWhole)
     TempDir dir;
     const auto target = dir.path / "a.bin";
     const std::string first = "first", second = "second!";
-    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(first.data()), first.size()}));
-    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}));
+    ASSERT_TRUE(
+        writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(first.data()), first.size()}));
+    ASSERT_TRUE(
+        writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(second.data()), second.size()}));
     EXPECT_EQ(slurp(target), second);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1); // no temp left
 }
@@ -69,8 +71,7 @@ TEST(AtomicFile, NewFilesFollowTheUmaskAndOldFilesKeepTheirPermissions)
 
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(writeFileAtomically(target.string(), bytes));
-    EXPECT_EQ(fs::status(target).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
@@ -97,9 +98,11 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
             ASSERT_FALSE(written);
             error = written.why();
         }
-        EXPECT_EQ(error, readOnlyFolder ? "\u201Ckeep.bin\u201D could not be saved: you do not have permission to write in "
-                                          "the folder \u201C" + dir.path.filename().string() + "\u201D."
-                                        : "\u201Ckeep.bin\u201D could not be saved: too many open files.");
+        EXPECT_EQ(error, readOnlyFolder
+                             ? "\u201Ckeep.bin\u201D could not be saved: you do not have permission to write in "
+                               "the folder \u201C" +
+                                   dir.path.filename().string() + "\u201D."
+                             : "\u201Ckeep.bin\u201D could not be saved: too many open files.");
         EXPECT_EQ(slurp(target), "old");
         EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"keep.bin"});
     }
@@ -130,7 +133,8 @@ TEST(AtomicFile, AReadOnlyFileIsNotReplaced)
     };
     EXPECT_EQ(attempt(noWriteBit), "\u201CIcons.qlr\u201D is read-only.");
     EXPECT_EQ(attempt(dir.path / "link.qlr"), "\u201Clink.qlr\u201D is read-only.");
-    EXPECT_EQ(Unprivileged::inChildProcess([&] { return attempt(othersFile); }), "\u201CTheirs.qlr\u201D is read-only.");
+    EXPECT_EQ(Unprivileged::inChildProcess([&] { return attempt(othersFile); }),
+              "\u201CTheirs.qlr\u201D is read-only.");
     EXPECT_EQ(Unprivileged::inChildProcess([&] { return attempt(noWriteBit); }), "\u201CIcons.qlr\u201D is read-only.");
     EXPECT_EQ(slurp(noWriteBit), "old");
     EXPECT_EQ(slurp(othersFile), "theirs");
@@ -157,7 +161,8 @@ TEST(AtomicFile, MissingFolderAndOversizeReadAreErrors)
     TempDir dir;
     const auto target = dir.path / "big.bin";
     const std::string data(100, 'x');
-    ASSERT_TRUE(writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
+    ASSERT_TRUE(
+        writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
     EXPECT_FALSE(readWholeFile(target.string(), 99));
     EXPECT_FALSE(readWholeFile(dir.path.string(), 1000)); // a folder
 }
@@ -173,8 +178,8 @@ TEST(AtomicFile, AWriteCutShortLeavesTheOldFile)
     bool ok = true;
     {
         const FileSizeLimit limit(1024);
-        const auto written =
-            writeFileAtomically(target.string(), {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()});
+        const auto written = writeFileAtomically(target.string(),
+                                                 {reinterpret_cast<const std::uint8_t*>(large.data()), large.size()});
         ok = written.ok();
         error = ok ? std::string() : written.why();
     }
@@ -307,9 +312,9 @@ TEST(AtomicFile, ASaveRemovesTheUnlockedTemporariesOfSavesCutShort)
     // and the temporary files of other programs. So does another user's (made where the tests
     // run as root, which may give a file away).
     std::vector<std::string> kept = {
-        ".keep.bin.quillary-Held01", ".keep.bin.quillary-Ab12C", ".keep.bin.quillary-Ab-2Cd",
-        ".other.bin.quillary-Ab12Cd", ".keep.bin.backup",        ".keep.bin.sha256",
-        ".keep.bin.a1B2c3",          "keep.bin.quillary-Ab12Cd", "keep.bin.Ab12Cd"};
+        ".keep.bin.quillary-Held01",  ".keep.bin.quillary-Ab12C", ".keep.bin.quillary-Ab-2Cd",
+        ".other.bin.quillary-Ab12Cd", ".keep.bin.backup",         ".keep.bin.sha256",
+        ".keep.bin.a1B2c3",           "keep.bin.quillary-Ab12Cd", "keep.bin.Ab12Cd"};
     if (::geteuid() == 0)
         kept.push_back(".keep.bin.quillary-Theirs");
     for (const std::string& name : kept)

@@ -1,5 +1,5 @@
-#include "platform/storage/AtomicFile.h"
 #include "platform/storage/RegularFile.h"
+#include "platform/storage/AtomicFile.h"
 #include "support/BoundedRun.h"
 #include "support/TempDir.h"
 
@@ -37,7 +37,9 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
     // Names that are not UTF-8 text, as a program that reads names as text hands them on: each
     // stray byte replaced by U+FFFD.
     std::ofstream(dir.path / "caf\xE9.qlr") << "x";
-    std::ofstream(dir.path / "a\xE9\x80" "b.png") << "x";
+    std::ofstream(dir.path / "a\xE9\x80"
+                             "b.png")
+        << "x";
     const std::string nonUtf8 = " has a name that is not UTF-8 text, which Quillary cannot open. Renaming the file "
                                 "lets Quillary open it.";
     const struct {
@@ -52,7 +54,12 @@ TEST(RegularFile, OnlyRegularFilesAreOpenedAndTheOthersSayWhatTheyAre)
         {(dir.path / "missing.qlr").string(), "\u201Cmissing.qlr\u201D could not be found."},
         {(dir.path / "missing" / "x.qlr").string(), "\u201Cx.qlr\u201D could not be found."},
         {(dir.path / "caf\uFFFD.qlr").string(), "\u201Ccaf\uFFFD.qlr\u201D" + nonUtf8},
-        {(dir.path / "a\uFFFD\uFFFD" "b.png").string(), "\u201Ca\uFFFD\uFFFD" "b.png\u201D" + nonUtf8},
+        {(dir.path / "a\uFFFD\uFFFD"
+                     "b.png")
+             .string(),
+         "\u201Ca\uFFFD\uFFFD"
+         "b.png\u201D" +
+             nonUtf8},
         {(dir.path / "x\uFFFD.qlr").string(), "\u201Cx\uFFFD.qlr\u201D could not be found."},
         {"", "No file was named."},
     };

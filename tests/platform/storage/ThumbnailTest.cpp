@@ -1,6 +1,6 @@
+#include "platform/storage/Thumbnail.h"
 #include "files/IconTestSupport.h"
 #include "platform/storage/AtomicFile.h"
-#include "platform/storage/Thumbnail.h"
 #include "support/FileSizeLimit.h"
 #include "support/PngReadBack.h"
 
@@ -11,10 +11,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +131,8 @@ TEST(Thumbnail, CarriesTheUriAndMTimeBesideThePixels)
     const auto rgba = PngReadback::readRgba(bytes, &w, &h);
     ASSERT_EQ(w, 8u);
     ASSERT_EQ(h, 8u);
-    EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4)), (std::vector<std::uint8_t>{0x33, 0x66, 0xCC, 127}));
+    EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4)),
+              (std::vector<std::uint8_t>{0x33, 0x66, 0xCC, 127}));
     EXPECT_EQ(rgba[8 * 4 + 3], 255);
 }
 
