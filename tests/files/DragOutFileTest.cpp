@@ -18,21 +18,6 @@ namespace {
 
 const std::vector<std::uint8_t> Png{0x89, 'P', 'N', 'G', 1, 2, 3};
 
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string slurp(const fs::path& path)
-{
-    const auto read = readWholeFile(path.string(), 1 << 20);
-    return read ? *read : std::string();
-}
-
 std::string uriOf(const fs::path& path)
 {
     return "file://" + path.string();
