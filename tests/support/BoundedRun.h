@@ -20,6 +20,23 @@
 
 namespace Bounded {
 
+// What a bound on processor time is multiplied by in a build with AddressSanitizer. Its
+// allocator poisons the shadow of every block it hands out and takes back: making and freeing
+// one 8192 x 8192 picture costs it about a second, more on a loaded machine, where the program
+// built without it spends a few milliseconds. The bounds are the program's; under the
+// sanitizers they still catch work that runs away.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double CpuScale = 3.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr double CpuScale = 3.0;
+#else
+inline constexpr double CpuScale = 1.0;
+#endif
+#else
+inline constexpr double CpuScale = 1.0;
+#endif
+
 struct Run {
     bool finished = false;       // false: killed at the time limit, or crashed
     double seconds = 0;          // the work alone, on the clock

@@ -91,7 +91,7 @@ Bytes sixtyFourOf(const std::string& name)
 // the same way. PNG data is also copied as the program's own copy of an icon.
 TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 {
-    constexpr double CpuOver = 1.0;
+    constexpr double CpuOver = 1.0 * Bounded::CpuScale;
     constexpr std::uint64_t MemoryOver = 60ull << 20;
     TempDir dir;
     std::map<std::string, Bounded::Run> baselines; // by format and road
