@@ -133,7 +133,9 @@ bool WindowList::eventFilter(QObject* watched, QEvent* event)
     const auto type = event->type();
     if ((type == QEvent::Show || type == QEvent::WindowActivate) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (isListable(widget))
+        // The platform queues a window's activation when it is shown, and may deliver it after
+        // the window has closed: a closed window, hidden, is not listed again by it.
+        if (isListable(widget) && widget->isVisible())
             moveToFront(widget);
     }
     return QObject::eventFilter(watched, event);

@@ -97,6 +97,12 @@ TEST(WindowList, HiddenWindowsCountUntilTheyClose)
     EXPECT_TRUE(hidden.close()); // a hidden window closes as well
     EXPECT_EQ(list.count(), 0);
 
+    // An activation that the platform delivers after the close does not list it again: the
+    // last document window would otherwise seem open, and closing it would not quit.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&shown, &activate);
+    EXPECT_EQ(list.count(), 0);
+
     // Shown again, a closed window is listed again, in front.
     shown.show();
     EXPECT_EQ(titles(), (QStringList{"Shown"}));
