@@ -37,8 +37,10 @@
 
 namespace {
 
-// Runs the event loop until done() or the time is up; returns done().
-bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+// Runs the event loop until done() or the time is up; returns done(). The default time is
+// what a program built with the sanitizers may need to start on a loaded machine (over 10 s
+// has been seen); a wait that succeeds ends as soon as done() holds.
+bool waitUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -151,12 +153,12 @@ struct HandOverRun : StartupRun {
     }
 
     // A later start that this test waits for, with the event loop stopped meanwhile: its exit
-    // status, or -1 when it did not end within 20 s (it runs as a program of its own).
+    // status, or -1 when it did not end within 60 s (it runs as a program of its own).
     std::pair<int, QByteArray> handOver(const QStringList& arguments, const QString& runtimeFolder = {},
                                         const std::vector<std::pair<QString, QString>>& changes = {})
     {
         const std::unique_ptr<QProcess> program = startProgram(arguments, runtimeFolder, changes);
-        if (!program->waitForFinished(20000)) {
+        if (!program->waitForFinished(60000)) {
             const QByteArray errors = endProgram(*program);
             return {-1, errors};
         }
