@@ -25,14 +25,16 @@ namespace Bounded {
 // one 8192 x 8192 picture costs it about a second, more on a loaded machine, where the program
 // built without it spends a few milliseconds. The bounds are the program's; under the
 // sanitizers they still catch work that runs away.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr double CpuScale = 3.0;
-#elif defined(__has_feature)
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr double CpuScale = 3.0;
-#else
-inline constexpr double CpuScale = 1.0;
+#define BOUNDED_RUN_SANITIZED 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BOUNDED_RUN_SANITIZED 1
+#endif
+#ifdef BOUNDED_RUN_SANITIZED
+inline constexpr double CpuScale = 3.0;
 #else
 inline constexpr double CpuScale = 1.0;
 #endif
