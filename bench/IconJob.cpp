@@ -100,11 +100,11 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     const std::string path = folder + "/job.qlr";
     check(document.content().toFile("1.0.0").writeFile(path).ok(), "saving the document");
     const DocumentIcon documentIcon = document.documentIcon();
-    std::int64_t mtime = 0;
-    check(Thumbnail::modificationTime(path, &mtime), "reading the document's time");
+    const auto mtime = Thumbnail::modificationTime(path);
+    check(mtime.ok(), "reading the document's time");
     const std::string uri = Thumbnail::fileUri(fs::absolute(path).string());
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(path);
-    check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, mtime), "writing the thumbnails");
+    check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, *mtime), "writing the thumbnails");
     for (const Thumbnail::Size& size : Thumbnail::Sizes)
         written += fs::file_size(folder + "/thumbnails/" + std::string(size.folder) + "/job.png");
     return written;

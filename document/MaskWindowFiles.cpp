@@ -189,14 +189,14 @@ void MaskWindow::installDocIcon(const QString& path)
 {
     const DocumentIcon icon = m_document.documentIcon();
     const std::string folder = Thumbnail::cacheFolder();
-    std::int64_t mtime = 0;
-    if (icon.isEmpty() || folder.empty() || !Thumbnail::modificationTime(localPath(path), &mtime))
+    const auto mtime = Thumbnail::modificationTime(localPath(path));
+    if (icon.isEmpty() || folder.empty() || !mtime)
         return;
     const std::string uri = Thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
     const std::string name =
         QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() +
         ".png";
-    icon.writeThumbnails(folder, name, uri, mtime);
+    icon.writeThumbnails(folder, name, uri, *mtime);
 }
 
 // ---- Revert -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/storage/Thumbnail.h"
 
+#include "platform/base/Md5.h"
 #include "platform/storage/AtomicFile.h"
 
 #include <cctype>
@@ -80,13 +81,17 @@ std::string cacheFolder()
     return home + "/.cache/thumbnails";
 }
 
-bool modificationTime(const std::string& path, std::int64_t* seconds)
+std::string fileName(std::string_view uri)
+{
+    return Md5::hex(uri) + ".png";
+}
+
+Result<std::int64_t> modificationTime(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return false;
-    *seconds = static_cast<std::int64_t>(st.st_mtime);
-    return true;
+        return fail("Cannot read the time of \"" + path + "\"");
+    return static_cast<std::int64_t>(st.st_mtime);
 }
 
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)

@@ -10,7 +10,7 @@
 
 // Desktop thumbnails of files, as the freedesktop thumbnail standard keeps them: PNG files in
 // the user's thumbnails folder, one folder per size, named after the MD5 of the file's URI
-// (the caller names them), each carrying the file's URI and modification time so that a
+// (fileName), each carrying the file's URI and modification time so that a
 // file manager can tell whether the thumbnail is still valid.
 namespace Thumbnail {
 
@@ -32,9 +32,13 @@ std::string cacheFolder();
 // in capital hexadecimal digits. "/home/me/a;b[1].qlr" gives "file:///home/me/a%3Bb%5B1%5D.qlr".
 std::string fileUri(std::string_view absolutePath);
 
-// The file's modification time in whole seconds since the epoch, as Thumb::MTime carries it;
-// false when the file cannot be examined.
-bool modificationTime(const std::string& path, std::int64_t* seconds);
+// The name of the thumbnails of the file at this URI (fileUri): the MD5 of the URI in
+// lower-case hexadecimal digits, and ".png".
+std::string fileName(std::string_view uri);
+
+// The file's modification time in whole seconds since the epoch, as Thumb::MTime carries it.
+// Fails, saying why, when the file cannot be examined.
+Result<std::int64_t> modificationTime(const std::string& path);
 
 // PNG bytes of the picture with its mask (straight RGBA, alpha = 255 - mask grey) carrying the
 // text chunks "Thumb::URI" (uri, which must be plain ASCII) and "Thumb::MTime" (mtime in

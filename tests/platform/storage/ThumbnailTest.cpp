@@ -190,8 +190,17 @@ TEST(Thumbnail, ModificationTimeInSeconds)
     ASSERT_TRUE(writeFileAtomically(file.string(), {}));
     const timespec times[2] = {{1600000000, 0}, {1600000123, 999}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    std::int64_t seconds = 0;
-    ASSERT_TRUE(Thumbnail::modificationTime(file.string(), &seconds));
-    EXPECT_EQ(seconds, 1600000123);
-    EXPECT_FALSE(Thumbnail::modificationTime((dir.path / "missing").string(), &seconds));
+    const auto seconds = Thumbnail::modificationTime(file.string());
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(*seconds, 1600000123);
+    const auto missing = Thumbnail::modificationTime((dir.path / "missing").string());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.why(),
+              "Cannot read the time of \"" + (dir.path / "missing").string() + "\": No such file or directory");
+}
+
+// The desktop's own example: the thumbnails of file:///home/jens/photos/me.png.
+TEST(Thumbnail, AFilesThumbnailsAreNamedAfterTheMd5OfItsUri)
+{
+    EXPECT_EQ(Thumbnail::fileName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
 }
