@@ -51,9 +51,10 @@ Result<std::string> writeIntoFolder(const std::string& folder, std::string_view 
 Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,
                                          std::span<const std::uint8_t> png)
 {
-    std::string target;
-    if (!localPathOfFileUri(uri, hostName, &target))
+    const std::optional<std::string> local = localPathOfFileUri(uri, hostName);
+    if (!local)
         return Failed{NotSaved{Answer::Failure, {}}};
+    const std::string& target = *local;
     // The URI names the file the target proposes: its folder is where the file goes.
     const std::string folder = target.substr(0, std::max<std::size_t>(target.find_last_of('/'), 1));
     const auto name = writeIntoFolder(folder, base, png);

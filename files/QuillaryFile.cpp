@@ -95,23 +95,18 @@ void QuillaryFile::setCustomImage(const PicturePtr& picture)
 
 PicturePtr QuillaryFile::getImage(std::int32_t size) const
 {
-    return readImage(size, nullptr);
+    return readImage(size).valueOr(nullptr);
 }
 
-PicturePtr QuillaryFile::readImage(std::int32_t size, bool* unreadable) const
+Result<PicturePtr> QuillaryFile::readImage(std::int32_t size) const
 {
-    if (unreadable)
-        *unreadable = false;
     const auto block = findBlock(ImageName, size, 0, true);
     if (!block || block->getData().empty())
-        return nullptr;
+        return PicturePtr();
     // Twice the icon's size on a side; the decoder holds its own limit above that.
     const auto budget = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(2 * std::int64_t{size}, 0, Png::MaxDecodeSide));
-    PicturePtr picture = Png::decode(asBytes(block->getData()), budget).valueOr(nullptr);
-    if (!picture && unreadable)
-        *unreadable = true;
-    return picture;
+    return Png::decode(asBytes(block->getData()), budget);
 }
 
 void QuillaryFile::setVersion(std::string_view version)

@@ -75,11 +75,11 @@ public:
     // twice the size on a side (every picture a document stores has its icon's size, so a
     // larger one is not decoded at all).
     virtual PicturePtr getImage(std::int32_t size) const;
-    // getImage, also telling whether the document holds data for that size that gave no
-    // picture (damaged, no PNG, or too large), so that the caller can say that some pictures
-    // of the document could not be read. An empty block or no block is no picture, not an
-    // unreadable one. unreadable may be null.
-    PicturePtr readImage(std::int32_t size, bool* unreadable) const;
+    // getImage, telling apart data for that size that gives no picture (damaged, no PNG, or
+    // too large), so that the caller can say that some pictures of the document could not be
+    // read: that fails, saying why. An empty block or no block is no picture (null), not an
+    // unreadable one.
+    Result<PicturePtr> readImage(std::int32_t size) const;
     // Appends the "string" block with id 1.
     virtual void setVersion(std::string_view version);
     // The data of the first "string" block with id 1 (any tag); empty when there is none.

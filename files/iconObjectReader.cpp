@@ -195,8 +195,9 @@ iconObject::ReadResult iconObject::read32BitIcon(std::span<const std::uint8_t> e
                                                  std::uint32_t length, PicturePtr* into)
 {
     if (Png::hasSignature(element)) {
-        std::uint32_t w = 0, h = 0;
-        if (Png::declaredSize(element, &w, &h) && w <= MaxICNSSide && h <= MaxICNSSide && !spendPixels(w, h))
+        const auto declared = Png::declaredSize(element);
+        if (declared && declared->width <= MaxICNSSide && declared->height <= MaxICNSSide &&
+            !spendPixels(declared->width, declared->height))
             return ReadResult::OverLimit;
         PicturePtr picture = decodePNG(element, MaxICNSSide);
         if (!picture)
@@ -324,9 +325,12 @@ bool iconObject::read1BitICOMask(std::span<const std::uint8_t> data, Picture& ma
 iconObject::ReadResult iconObject::readICOImage(std::span<const std::uint8_t> image, std::uint32_t colourCount)
 {
     if (Png::hasSignature(image)) {
-        std::uint32_t w = 0, h = 0;
-        if (!Png::declaredSize(image, &w, &h) || w == 0 || h == 0 || w > MaxICOSide || h > MaxICOSide)
+        const auto declared = Png::declaredSize(image);
+        if (!declared || declared->width == 0 || declared->height == 0 || declared->width > MaxICOSide ||
+            declared->height > MaxICOSide)
             return ReadResult::Skipped;
+        const std::uint32_t w = declared->width;
+        const std::uint32_t h = declared->height;
         PicturePtr* property = propertyForWidth(static_cast<std::int32_t>(w));
         if (!property)
             return ReadResult::Stored;

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A picture is read only within twice its icon's size, and one that is read is never
         // reported unreadable.
         for (std::int32_t side : IconSizes) {
-            bool unreadable = false;
-            const PicturePtr picture = doc.readImage(side, &unreadable);
-            if (picture && (unreadable || picture->width() > 2 * side || picture->height() > 2 * side))
+            const auto read = doc.readImage(side);
+            const PicturePtr picture = read.valueOr(nullptr);
+            if (picture && (!read || picture->width() > 2 * side || picture->height() > 2 * side))
                 std::abort();
         }
         const SettingsState settings = doc.getSettings();

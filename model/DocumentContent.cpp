@@ -14,8 +14,11 @@ QuillaryFile DocumentContent::toFile(std::string_view version) const
 DocumentContent DocumentContent::fromFile(const QuillaryFile& file)
 {
     DocumentContent content;
-    for (std::size_t i = 0; i < IconSizes.size(); ++i)
-        content.pictures[i] = file.readImage(IconSizes[i], &content.unreadable[i]);
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        auto picture = file.readImage(IconSizes[i]);
+        content.unreadable[i] = !picture;
+        content.pictures[i] = std::move(picture).valueOr(nullptr);
+    }
     content.settings = file.getSettings();
     return content;
 }

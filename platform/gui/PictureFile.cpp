@@ -205,8 +205,7 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
 // PNG data, through the program's own decoder.
 Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject)
 {
-    std::uint32_t width = 0, height = 0;
-    if (Png::declaredSize(data, &width, &height) && tooLarge(width, height))
+    if (const auto size = Png::declaredSize(data); size && tooLarge(size->width, size->height))
         return refused(PictureFileFailure::Picture, largeReason(subject));
     const auto picture = Png::decode(data, Png::MaxDecodeSide, transparency);
     if (picture)

@@ -37,8 +37,11 @@ std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept
     if (Png::hasSignature(image)) {
         // Bits a pixel by colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
         static constexpr std::uint32_t channels[7] = {1, 0, 3, 1, 2, 0, 4};
-        if (!Png::declaredSize(image, &shape.width, &shape.height) || image.size() < 26 || image[25] > 6)
+        const auto size = Png::declaredSize(image);
+        if (!size || image.size() < 26 || image[25] > 6)
             return std::nullopt;
+        shape.width = size->width;
+        shape.height = size->height;
         shape.depth = image[24] * channels[image[25]];
         shape.png = true;
     } else if (image.size() >= 12 && ByteOrder::getLE32(image, 0) == 12) {

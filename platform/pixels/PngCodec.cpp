@@ -461,14 +461,12 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
 }
 
-bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept
+std::optional<DeclaredSize> declaredSize(std::span<const std::uint8_t> bytes) noexcept
 {
     // The signature, then the header chunk's length and type, then its width and height.
     if (!hasSignature(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
-        return false;
-    *width = ByteOrder::getBE32(bytes, 16);
-    *height = ByteOrder::getBE32(bytes, 20);
-    return true;
+        return std::nullopt;
+    return DeclaredSize{ByteOrder::getBE32(bytes, 16), ByteOrder::getBE32(bytes, 20)};
 }
 
 Result<PicturePtr> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide, Transparency transparency)

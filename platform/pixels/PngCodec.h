@@ -3,6 +3,7 @@
 #include "platform/pixels/Picture.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,9 +54,15 @@ void appendChunk(Bytes& out, const char* type, std::span<const std::uint8_t> dat
 // True when the bytes begin with the PNG signature.
 bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
-// The width and height that the image header declares, read without decoding anything; false
-// when the bytes do not begin with the signature and an image header.
-bool declaredSize(std::span<const std::uint8_t> bytes, std::uint32_t* width, std::uint32_t* height) noexcept;
+// The width and height that an image header declares.
+struct DeclaredSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The size that the image header declares, read without decoding anything; nothing when the
+// bytes do not begin with the signature and an image header.
+std::optional<DeclaredSize> declaredSize(std::span<const std::uint8_t> bytes) noexcept;
 
 // The error decode gives when the memory for the picture cannot be had.
 inline constexpr char OutOfMemoryError[] = "not enough memory for the PNG image";

@@ -27,24 +27,24 @@ int hexValue(char c)
 
 } // namespace
 
-bool localPathOfFileUri(std::string_view uri, std::string_view hostName, std::string* path)
+std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_view hostName)
 {
     constexpr std::string_view Scheme = "file:";
     if (uri.size() < Scheme.size() || !sameLetters(uri.substr(0, Scheme.size()), Scheme))
-        return false;
+        return std::nullopt;
     std::string_view rest = uri.substr(Scheme.size());
     if (rest.substr(0, 2) == "//") {
         rest.remove_prefix(2);
         const auto slash = rest.find('/');
         if (slash == std::string_view::npos)
-            return false;
+            return std::nullopt;
         const std::string_view host = rest.substr(0, slash);
         if (!host.empty() && !sameLetters(host, "localhost") && !(!hostName.empty() && sameLetters(host, hostName)))
-            return false;
+            return std::nullopt;
         rest.remove_prefix(slash);
     }
     if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
-        return false;
+        return std::nullopt;
     std::string decoded;
     decoded.reserve(rest.size());
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -55,12 +55,11 @@ bool localPathOfFileUri(std::string_view uri, std::string_view hostName, std::st
         const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
         const int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
         if (high < 0 || low < 0 || (high == 0 && low == 0))
-            return false;
+            return std::nullopt;
         decoded += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    *path = std::move(decoded);
-    return true;
+    return decoded;
 }
 
 std::string localHostName()

@@ -1,14 +1,15 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 // The local path a "file:" URI names, as the bytes of the path: "file:///home/me/a%20b.png"
 // gives "/home/me/a b.png". The %XX escapes are decoded byte for byte, so a folder whose name
 // is not UTF-8 text is named too. The URI's host must be empty, "localhost" or hostName (any
-// letter case); "file:/path" without a host is taken as well. False for any other URI: another
-// scheme or host, a relative path, a broken escape, an escaped zero byte, a query or a
+// letter case); "file:/path" without a host is taken as well. Nothing for any other URI:
+// another scheme or host, a relative path, a broken escape, an escaped zero byte, a query or a
 // fragment.
-bool localPathOfFileUri(std::string_view uri, std::string_view hostName, std::string* path);
+std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_view hostName);
 
 // The name of this machine (gethostname); empty when it cannot be had.
 std::string localHostName();

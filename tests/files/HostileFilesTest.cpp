@@ -72,10 +72,10 @@ std::string summary(const Hostile::File& file)
                 std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
             std::vector<std::int32_t> read, unreadable;
             for (std::int32_t size : IconSizes) {
-                bool bad = false;
-                if (doc.readImage(size, &bad))
+                const auto picture = doc.readImage(size);
+                if (picture.valueOr(nullptr))
                     read.push_back(size);
-                if (bad)
+                if (!picture)
                     unreadable.push_back(size);
             }
             return "read: " + sizesText(read) + "; unreadable: " + sizesText(unreadable);

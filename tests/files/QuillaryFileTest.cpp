@@ -295,10 +295,9 @@ TEST(QuillaryFile, PicturesLargerThanTwiceTheirIconAreNotDecoded)
         {128, false, false}, {256, false, false}, {512, true, false},
     };
     for (const auto& c : cases) {
-        bool unreadable = !c.unreadable;
-        const PicturePtr picture = doc.readImage(c.size, &unreadable);
-        EXPECT_EQ(picture != nullptr, c.read) << c.size;
-        EXPECT_EQ(unreadable, c.unreadable) << c.size;
+        const auto read = doc.readImage(c.size);
+        EXPECT_EQ(read.valueOr(nullptr) != nullptr, c.read) << c.size;
+        EXPECT_EQ(!read, c.unreadable) << c.size;
         EXPECT_EQ(doc.getImage(c.size) != nullptr, c.read) << c.size;
     }
 }

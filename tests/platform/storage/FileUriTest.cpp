@@ -27,10 +27,10 @@ TEST(FileUri, ALocalFileUriGivesThePathsBytes)
         {"/tmp/x", false, ""},
     };
     for (const Case& c : cases) {
-        std::string path = "(unset)";
-        EXPECT_EQ(localPathOfFileUri(c.uri, "here", &path), c.local) << c.uri;
+        const std::optional<std::string> path = localPathOfFileUri(c.uri, "here");
+        EXPECT_EQ(path.has_value(), c.local) << c.uri;
         if (c.local) {
-            EXPECT_EQ(path, c.path) << c.uri;
+            EXPECT_EQ(path.value_or("(none)"), c.path) << c.uri;
         }
     }
 }
