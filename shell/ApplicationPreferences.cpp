@@ -5,6 +5,7 @@
 #include "shell/PreferenceConstants.h"
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 const QString ApplicationPreferences::ConverterKey = QStringLiteral("Converter");
@@ -19,22 +20,43 @@ const QString ApplicationPreferences::TransparencyKey = QStringLiteral("Tranpare
 const QString ApplicationPreferences::SkipAutoScalingKey = QStringLiteral("AutoScaleWarning\r");
 const QString ApplicationPreferences::NearWhiteColorKey = QStringLiteral("NearWhiteColor");
 
+const std::array<ApplicationPreferences::AnyKey, 10>& ApplicationPreferences::keys()
+{
+    using P = ApplicationPreferences;
+    static const std::array<AnyKey, 10> table{
+        Key<std::int32_t>{ConverterKey, &P::m_prefConverter, DefaultConverter},
+        Key<std::int32_t>{EdgeDepthKey, &P::m_prefEdgeDepth, DefaultEdgeDepth},
+        Key<bool>{FillInteriorPixelsKey, &P::m_prefFillInteriorPixels, DefaultFillInteriorPixels},
+        Key<bool>{AutoScaleKey, &P::m_prefAutoScale, false},
+        Key<bool>{OversizeAlwaysAskKey, &P::m_prefOversizeAlwaysAsk, true},
+        Key<bool>{OversizeScaleImageKey, &P::m_prefOversizeScaleImage, true},
+        Key<bool>{OversizeCenterImageKey, &P::m_prefOversizeCenterImage, true},
+        Key<std::int32_t>{TransparencyKey, &P::m_prefTransparency, DefaultTransparency},
+        Key<bool>{SkipAutoScalingKey, &P::m_prefSkipAutoScaling, false},
+        Key<Color>{NearWhiteColorKey, &P::m_prefNearWhiteColor, DefaultNearWhiteColor},
+    };
+    return table;
+}
+
 void ApplicationPreferences::initPreferences(std::shared_ptr<UserDefaults> userDefaults)
 {
     m_preferences = std::make_unique<MacPreferences>(QStringLiteral("Quillary"), std::move(userDefaults));
     AppPreferences& prefs = *m_preferences;
-    using namespace PreferenceConstants;
     // Registration writes nothing by itself: the defaults are saved once below.
-    addIntegerPreference(prefs, ConverterKey, m_prefConverter, DefaultConverter, false);
-    addIntegerPreference(prefs, EdgeDepthKey, m_prefEdgeDepth, DefaultEdgeDepth, false);
-    addBooleanPreference(prefs, FillInteriorPixelsKey, m_prefFillInteriorPixels, DefaultFillInteriorPixels, false);
-    addBooleanPreference(prefs, AutoScaleKey, m_prefAutoScale, false, false);
-    addBooleanPreference(prefs, OversizeAlwaysAskKey, m_prefOversizeAlwaysAsk, true, false);
-    addBooleanPreference(prefs, OversizeScaleImageKey, m_prefOversizeScaleImage, true, false);
-    addBooleanPreference(prefs, OversizeCenterImageKey, m_prefOversizeCenterImage, true, false);
-    addIntegerPreference(prefs, TransparencyKey, m_prefTransparency, DefaultTransparency, false);
-    addBooleanPreference(prefs, SkipAutoScalingKey, m_prefSkipAutoScaling, false, false);
-    addColorPreference(prefs, NearWhiteColorKey, m_prefNearWhiteColor, DefaultNearWhiteColor, false);
+    for (const AnyKey& any : keys()) {
+        std::visit(
+            [&]<typename T>(const Key<T>& key) {
+                if constexpr (std::is_same_v<T, bool>)
+                    PreferenceConstants::addBooleanPreference(prefs, key.name, this->*key.field, key.defaultValue,
+                                                              false);
+                else if constexpr (std::is_same_v<T, Color>)
+                    PreferenceConstants::addColorPreference(prefs, key.name, this->*key.field, key.defaultValue, false);
+                else
+                    PreferenceConstants::addIntegerPreference(prefs, key.name, this->*key.field, key.defaultValue,
+                                                              false);
+            },
+            any);
+    }
     prefs.savePreferences();
 }
 
@@ -45,70 +67,23 @@ AppPreferences& ApplicationPreferences::store()
     return *m_preferences;
 }
 
-void ApplicationPreferences::write(const QString& key, const QString& text)
+template <typename T>
+void ApplicationPreferences::set(T ApplicationPreferences::*field, T value)
 {
-    store().setPreference(key, text, true);
-}
-
-void ApplicationPreferences::setConverterPref(std::int32_t value)
-{
-    m_prefConverter = value;
-    write(ConverterKey, QString::number(value));
-}
-
-void ApplicationPreferences::setEdgeDepthPref(std::int32_t value)
-{
-    m_prefEdgeDepth = value;
-    write(EdgeDepthKey, QString::number(value));
-}
-
-void ApplicationPreferences::setFillInteriorPixelsPref(bool value)
-{
-    m_prefFillInteriorPixels = value;
-    write(FillInteriorPixelsKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setAutoScalePref(bool value)
-{
-    m_prefAutoScale = value;
-    write(AutoScaleKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setOversizeAlwaysAskPref(bool value)
-{
-    m_prefOversizeAlwaysAsk = value;
-    write(OversizeAlwaysAskKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setOversizeScaleImagePref(bool value)
-{
-    m_prefOversizeScaleImage = value;
-    write(OversizeScaleImageKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setOversizeCenterImagePref(bool value)
-{
-    m_prefOversizeCenterImage = value;
-    write(OversizeCenterImageKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setTransparencyPref(std::int32_t value)
-{
-    m_prefTransparency = value;
-    write(TransparencyKey, QString::number(value));
-}
-
-void ApplicationPreferences::setBypassAutoScalingPref(bool value)
-{
-    m_prefSkipAutoScaling = value;
-    write(SkipAutoScalingKey, AuxString::Str(value));
-}
-
-void ApplicationPreferences::setNearWhiteColorPref(Color value)
-{
-    // Only the 24 colour bits have a text form; the field keeps what the text reads back as.
-    m_prefNearWhiteColor = value & 0xFFFFFFu;
-    write(NearWhiteColorKey, AuxString::Str(m_prefNearWhiteColor));
+    for (const AnyKey& any : keys()) {
+        const Key<T>* key = std::get_if<Key<T>>(&any);
+        if (!key || key->field != field)
+            continue;
+        this->*field = value;
+        QString text;
+        if constexpr (std::is_same_v<T, std::int32_t>)
+            text = QString::number(value);
+        else
+            text = AuxString::Str(value);
+        store().setPreference(key->name, text, true);
+        return;
+    }
+    throw std::logic_error("a preference without a key");
 }
 
 SettingsState ApplicationPreferences::defaultMaskSettings() const
@@ -116,3 +91,7 @@ SettingsState ApplicationPreferences::defaultMaskSettings() const
     return MaskSettings::fromPreferences(m_prefConverter, m_prefFillInteriorPixels, m_prefEdgeDepth,
                                          m_prefTransparency);
 }
+
+template void ApplicationPreferences::set<bool>(bool ApplicationPreferences::*, bool);
+template void ApplicationPreferences::set<std::int32_t>(std::int32_t ApplicationPreferences::*, std::int32_t);
+template void ApplicationPreferences::set<Color>(Color ApplicationPreferences::*, Color);
