@@ -107,6 +107,20 @@ private:
 
 } // namespace
 
+std::optional<int> endOfStart(Gui::SingleInstance::Start start)
+{
+    switch (start) {
+    case Gui::SingleInstance::Start::HandedOver:
+        return 0;
+    case Gui::SingleInstance::Start::NothingToOpen:
+        return 1;
+    case Gui::SingleInstance::Start::Listening:
+    case Gui::SingleInstance::Start::Alone:
+        break;
+    }
+    return std::nullopt;
+}
+
 void queueStartupEvents(App& app, const QStringList& files, std::function<void()> started)
 {
     QMetaObject::invokeMethod(
@@ -139,15 +153,8 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     QStringList ownFiles = files;
     if (!instance->started())
         instance->start(ownFiles, QDir::currentPath());
-    switch (instance->result()) {
-    case Gui::SingleInstance::Start::HandedOver:
-        return 0;
-    case Gui::SingleInstance::Start::NothingToOpen:
-        return 1;
-    case Gui::SingleInstance::Start::Listening:
-    case Gui::SingleInstance::Start::Alone:
-        break;
-    }
+    if (const std::optional<int> status = endOfStart(instance->result()))
+        return *status;
     app.setDocumentLocks(instance->usableFolder(), instance->ownSocketName());
     LaterStarts laterStarts(app);
     instance->setReceiver(laterStarts.receiver());

@@ -1,14 +1,13 @@
 #pragma once
+#include "platform/gui/SingleInstance.h"
+
 #include <QStringList>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class App;
-
-namespace Gui {
-class SingleInstance;
-}
 
 // The program's start-up and run. First the files are offered to a Quillary that runs
 // already for this user and display (Gui::SingleInstance): when it takes them, this start
@@ -26,6 +25,11 @@ class SingleInstance;
 // object; without one, the files are offered here.
 int runQuillary(App& app, const QStringList& files, const std::filesystem::path& pluginFolder = {},
                 Gui::SingleInstance* instance = nullptr);
+
+// How a start ends before it makes anything of its own: with status 0 when a running Quillary
+// took its files, with status 1 when it has nothing to open; nothing when it goes on (it
+// listens for later starts, or runs alone).
+std::optional<int> endOfStart(Gui::SingleInstance::Start start);
 
 // Queues the start-up events (Event_Open, then the files or a new document) to run when the
 // event loop starts; started runs after them, unless the application is quitting by then.

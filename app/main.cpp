@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,15 +28,8 @@ int main(int argc, char** argv)
             workingFolder = folder;
             std::free(folder);
         }
-        switch (instance.start(named, workingFolder)) {
-        case Gui::SingleInstance::Start::HandedOver:
-            return 0;
-        case Gui::SingleInstance::Start::NothingToOpen:
-            return 1;
-        case Gui::SingleInstance::Start::Listening:
-        case Gui::SingleInstance::Start::Alone:
-            break;
-        }
+        if (const std::optional<int> status = endOfStart(instance.start(named, workingFolder)))
+            return *status;
         for (const std::string& file : named)
             files.append(QFile::decodeName(QByteArray::fromStdString(file)));
     }
