@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class IconCanvas;
@@ -212,10 +213,11 @@ protected:
     // The window's own near-white colour.
     Color getFlashColor() const { return flashColor; }
     // Fits picture to the current icon's size (asking with the Import dialog or following the
-    // preferences) and stores it there; on return autoScale tells whether the smaller icons
-    // are to be filled from it. Repaints only when refresh. Takes no undo snapshot and marks
-    // nothing changed. True when a picture was stored (not when the user cancelled).
-    bool setIconImage(PicturePtr picture, bool& autoScale, bool refresh);
+    // preferences) and stores it there (Document::storePicture): whether the smaller icons are
+    // to be filled from it; nothing when no picture was stored (the user cancelled, or no icon
+    // is on show). Repaints only when refresh. Takes no undo snapshot and marks nothing
+    // changed.
+    std::optional<bool> setIconImage(PicturePtr picture, bool refresh);
     // Repaints the canvas, enables the settings group while any icon holds a picture and the
     // near-white group while the current one does, and starts the background pass.
     void update();

@@ -62,15 +62,17 @@ private:
     MaskWindow& m_window;
 };
 
-bool MaskWindow::setIconImage(PicturePtr picture, bool& autoScale, bool refresh)
+std::optional<bool> MaskWindow::setIconImage(PicturePtr picture, bool refresh)
 {
     const ImageItem* icon = getCurrentIcon();
     PictureView view(*this);
-    if (!icon || !m_document.storePicture(static_cast<std::size_t>(icon->index()), picture, autoScale, view))
-        return false;
-    if (refresh)
+    if (!icon)
+        return std::nullopt;
+    const std::optional<bool> autoScale = m_document.storePicture(static_cast<std::size_t>(icon->index()), picture,
+                                                                  view);
+    if (autoScale && refresh)
         update();
-    return true;
+    return autoScale;
 }
 
 bool MaskWindow::takePicture(const PicturePtr& picture, const PictureInput::Entry& entry)

@@ -138,28 +138,31 @@ void Document::restore(DocumentSnapshot& snapshot)
 
 // ---- Pictures into and out of the icons ---------------------------------------------------
 
-bool Document::storePicture(std::size_t index, const PicturePtr& picture, bool& autoScale, PictureInput::View& view,
-                            bool undoSnapshot)
+std::optional<bool> Document::storePicture(std::size_t index, const PicturePtr& picture, PictureInput::View& view)
 {
     if (!picture || picture->isEmpty() || index >= m_icons.size())
-        return false;
-    ImageItem& item = *m_icons[index];
-    const PicturePtr fitted = PictureInput::fit(view, picture, item.width(), item.height(), autoScale);
-    if (!fitted)
-        return false;
-    if (undoSnapshot)
-        saveUndo();
-    item.setImage(fitted);
-    return true;
+        return std::nullopt;
+    ImageItem& icon = *m_icons[index];
+    const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
+    if (!fitted || !fitted->picture)
+        return std::nullopt;
+    icon.setImage(fitted->picture);
+    return fitted->autoScale;
 }
 
 bool Document::takePicture(std::size_t index, const PicturePtr& picture, const PictureInput::Entry& entry,
                            PictureInput::View& view)
 {
-    bool autoScale = false;
-    if (!storePicture(index, picture, autoScale, view, entry.undoSnapshot))
+    if (!picture || picture->isEmpty() || index >= m_icons.size())
         return false;
-    if (autoScale)
+    ImageItem& icon = *m_icons[index];
+    const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
+    if (!fitted || !fitted->picture)
+        return false;
+    if (entry.undoSnapshot)
+        saveUndo();
+    icon.setImage(fitted->picture);
+    if (fitted->autoScale)
         view.autoScaleIcons(*this, index);
     if (entry.repaint)
         view.repaint();

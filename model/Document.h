@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ICNSFile;
 class iconObject;
@@ -80,16 +81,15 @@ public:
 
     // ---- Pictures into and out of the icons ----
     // Fits picture to the icon at index (PictureInput::fit, asking the view where the
-    // preferences say so) and stores it there, after an undo snapshot when asked; on return
-    // autoScale tells whether the smaller icons are to be filled from it. Nothing is scaled or
-    // marked changed. True when a picture was stored: not for a null or empty picture, an index
-    // outside the icons, or when the user cancelled.
-    bool storePicture(std::size_t index, const PicturePtr& picture, bool& autoScale, PictureInput::View& view,
-                      bool undoSnapshot = false);
-    // The whole road of an entry into the icon at index: storePicture (with the entry's
-    // snapshot), then the smaller icons scaled through the view when the answer says so, the
-    // view's repaint and the change mark as the entry says. True when a picture was stored;
-    // otherwise nothing else happens.
+    // preferences say so) and stores it there; takes no snapshot, scales nothing and marks
+    // nothing changed. Whether the smaller icons are to be filled from it; nothing when no
+    // picture was stored: a null or empty picture, an index outside the icons, or the user
+    // cancelled.
+    std::optional<bool> storePicture(std::size_t index, const PicturePtr& picture, PictureInput::View& view);
+    // The whole road of an entry into the icon at index: the picture fitted, the entry's
+    // snapshot, the picture stored, then the smaller icons scaled through the view when the
+    // answer says so, the view's repaint and the change mark as the entry says. True when a
+    // picture was stored; otherwise nothing else happens.
     bool takePicture(std::size_t index, const PicturePtr& picture, const PictureInput::Entry& entry,
                      PictureInput::View& view);
     // Stores the picture of the icon at index, scaled, into every smaller icon; nothing when

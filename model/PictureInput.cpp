@@ -9,7 +9,7 @@ void View::autoScaleIcons(Document& document, std::size_t index)
     document.scaleSmallerIcons(index);
 }
 
-PicturePtr fit(View& view, const PicturePtr& picture, std::int32_t width, std::int32_t height, bool& autoScale)
+std::optional<Fitted> fit(View& view, const PicturePtr& picture, std::int32_t width, std::int32_t height)
 {
     PictureFitting::flattenOverWhite(*picture);
     const PictureFitting::Preferences preferences = view.fittingPreferences();
@@ -17,20 +17,18 @@ PicturePtr fit(View& view, const PicturePtr& picture, std::int32_t width, std::i
                                                                      preferences);
     switch (decision.road) {
     case PictureFitting::Road::AsIs:
-        autoScale = *decision.autoScale;
-        return picture;
+        return Fitted{picture, decision.autoScale.value_or(false)};
     case PictureFitting::Road::Fit:
-        if (decision.autoScale)
-            autoScale = *decision.autoScale;
-        return PictureFitting::resizePicture(*picture, decision.scale, decision.centre, width, height);
+        return Fitted{PictureFitting::resizePicture(*picture, decision.scale, decision.centre, width, height),
+                      decision.autoScale.value_or(false)};
     case PictureFitting::Road::Ask:
         break;
     }
     const std::optional<FitAnswer> answer = view.askHowToFit(preferences.autoScale);
     if (!answer)
-        return nullptr;
-    autoScale = answer->autoScale;
-    return PictureFitting::resizePicture(*picture, answer->scale, answer->centre, width, height);
+        return std::nullopt;
+    return Fitted{PictureFitting::resizePicture(*picture, answer->scale, answer->centre, width, height),
+                  answer->autoScale};
 }
 
 } // namespace PictureInput

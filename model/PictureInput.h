@@ -58,12 +58,18 @@ public:
     virtual void repaint() {}
 };
 
+// A picture fitted to an icon, and whether the smaller icons are to be filled from it.
+struct Fitted {
+    PicturePtr picture;
+    bool autoScale = false;
+};
+
 // The picture to store in an icon of width x height for an incoming picture (not null), whose
 // own transparency is flattened over white first (the picture itself is changed): the picture
 // itself when it has the icon's size, otherwise a new picture fitted as the preferences say or
-// as the user answers; null when the user cancelled. autoScale becomes whether the smaller
-// icons are to be filled from it, or stays as it was where nothing says (a cancelled question,
-// a fit without asking into an icon narrower than PictureFitting::AutoScaleFromWidth).
-PicturePtr fit(View& view, const PicturePtr& picture, std::int32_t width, std::int32_t height, bool& autoScale);
+// as the user answers; nothing when the user cancelled. autoScale is the preference or the
+// answer where one says, and false where nothing does (a fit without asking into an icon
+// narrower than PictureFitting::AutoScaleFromWidth).
+std::optional<Fitted> fit(View& view, const PicturePtr& picture, std::int32_t width, std::int32_t height);
 
 } // namespace PictureInput

@@ -41,8 +41,7 @@ std::vector<std::uint8_t> clipboardRgba()
 TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
 {
     Window window;
-    bool autoScale = false;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
     ImageItem& icon = *canvas(*window)->currentIcon;
     const Bytes png = icon.getPNGData(settings(*window));
     std::uint32_t w = 0, h = 0;
@@ -129,8 +128,7 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
         SCOPED_TRACE(what);
         DocumentTests::Answers answers;
         Window window;
-        bool autoScale = false;
-        window->setIconImage(blendedDisc(512), autoScale, true);
+        window->setIconImage(blendedDisc(512), true);
         ImageItem& icon = *canvas(*window)->currentIcon;
         const PicturePtr picture = icon.image();
         const Bytes exported = icon.getPNGData(settings(*window));
@@ -156,8 +154,7 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     DocumentTests::PreferenceReset reset;
     DocumentTests::prefs().setOversizeAlwaysAskPref(false);
     Window window;
-    bool autoScale = false;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
     window->_CopyImage_Action();
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(2);
     window->_EditPaste_Action();
@@ -241,8 +238,7 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
 TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasRecomputed)
 {
     Window window;
-    bool autoScale = false;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF), autoScale, true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF), true);
     ImageItem& icon = *canvas(*window)->currentIcon;
     // The settings change, but nothing has recomputed the icon yet: its preview is stale.
     SettingsState flat = document(*window).settings();

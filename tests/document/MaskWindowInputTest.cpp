@@ -201,9 +201,9 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         Window window;
         control<QComboBox>(*window, "SizePopup")->setCurrentIndex(c.icon);
         const PicturePtr source = c.source();
-        bool autoScale = false;
-        EXPECT_EQ(window->setIconImage(source, autoScale, true), c.stored);
-        EXPECT_EQ(autoScale, c.autoScale);
+        const std::optional<bool> autoScale = window->setIconImage(source, true);
+        EXPECT_EQ(autoScale.has_value(), c.stored);
+        EXPECT_EQ(autoScale.value_or(false), c.autoScale);
         EXPECT_EQ(answers->questions(Gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
         EXPECT_EQ(answers->beeps(), c.answer ? 1 : 0);
         EXPECT_EQ(answers->pendingAnswers(), 0);
@@ -371,8 +371,7 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         Answers answers;
         c.fitting.apply();
         Window window;
-        bool autoScale = false;
-        window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), autoScale, true);
+        window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
         document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x808080));
         document(*window).icons()[3]->setImage(DocumentTests::shapePicture(48, 48));
         window->update();

@@ -225,8 +225,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
         EXPECT_EQ(canvas(*window)->currentPreviewBackground, background);
     };
 
-    bool autoScale = false;
-    window->setIconImage(Picture::create(48, 48, Red), autoScale, true);
+    window->setIconImage(Picture::create(48, 48, Red), true);
     {
         SCOPED_TRACE("a picture put in");
         expectKept();
