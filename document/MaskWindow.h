@@ -99,18 +99,20 @@ public:
     // The mask settings panel (MaskWindowSettings.cpp).
     void TransparencyGroupbox_Open();
     void TransparencyResetButton_Action();
-    // A drag of the transparency slider: the press records the value, each move sets the
-    // value from the pointer's x (the label and the document follow), and the release of a
+    // A drag of the transparency slider is an edit of the document's transparency
+    // (Document::beginTransparencyEdit): the press begins it, each move sets the value from the
+    // pointer's x (the label and the document follow), and the release commits it, so that a
     // drag that changed the value recomputes every icon once, after an undo snapshot of the
     // value from before the drag.
     bool TransparencySlider_MouseDown(int x, int y);
     void TransparencySlider_MouseDrag(int x, int y);
     void TransparencySlider_MouseUp(int x, int y);
     // Every value change: the label and the document follow; a change that does not come
-    // from a drag (the keyboard, the wheel, code) also recomputes every icon.
+    // from a drag (the keyboard, the wheel, code) also recomputes every icon, and commits the
+    // edit a step began.
     void TransparencySlider_ValueChanged();
-    // A step of the keyboard or the wheel, before the value moves: an undo snapshot of the
-    // value it leaves.
+    // A step of the keyboard or the wheel, before the value moves: it begins an edit, so that
+    // the value it leaves is the one undo brings back.
     void TransparencySlider_Step();
     void EdgeDepthPopup_Change();
     void ConverterPopup_Change();
@@ -284,11 +286,9 @@ private:
     void setDefaults();
     // The settings controls show the document's settings; their handlers see no change.
     void showSettings();
-    // The window's part of the change road of the settings: the control (when given) redrawn
-    // at once, then under the wait cursor the document's change and update().
-    void changeSettings(QWidget* control, const SettingsState& next, std::int32_t transparencyBefore = -1);
-
-    std::int32_t startingTransparency = 0;
+    // The window's part of the change road of the settings: the control redrawn at once, then
+    // under the wait cursor the document's change and update().
+    void changeSettings(QWidget* control, const SettingsState& next);
 
     // ==== Picture input (MaskWindowInput.cpp) ================================================
     // The window as the road of an incoming picture sees it: the preferences, the Import dialog

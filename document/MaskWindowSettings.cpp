@@ -2,7 +2,6 @@
 
 #include "controls/ControlSetup.h"
 #include "model/SliderDrag.h"
-#include "platform/base/Rounding.h"
 #include "platform/gui/WaitCursor.h"
 #include "shell/ApplicationPreferences.h"
 
@@ -38,12 +37,11 @@ void MaskWindow::showSettings()
     m_fillCheckBox->setChecked(settings.fill);
 }
 
-void MaskWindow::changeSettings(QWidget* control, const SettingsState& next, std::int32_t transparencyBefore)
+void MaskWindow::changeSettings(QWidget* control, const SettingsState& next)
 {
-    if (control)
-        control->repaint();
+    control->repaint();
     Gui::WaitCursor::Scope wait;
-    m_document.changeSettings(next, transparencyBefore);
+    m_document.changeSettings(next);
     update();
 }
 
@@ -77,7 +75,7 @@ void MaskWindow::FillCheckBox_Action()
 
 bool MaskWindow::TransparencySlider_MouseDown(int, int)
 {
-    startingTransparency = m_transparencySlider->value();
+    m_document.beginTransparencyEdit();
     return true;
 }
 
@@ -89,12 +87,9 @@ void MaskWindow::TransparencySlider_MouseDrag(int x, int)
 
 void MaskWindow::TransparencySlider_MouseUp(int, int)
 {
-    const int value = m_transparencySlider->value();
-    if (value == startingTransparency)
-        return;
-    SettingsState next = m_document.settings();
-    next.transparency = value;
-    changeSettings(nullptr, next, startingTransparency);
+    Gui::WaitCursor::Scope wait;
+    if (m_document.commitTransparencyEdit())
+        update();
 }
 
 void MaskWindow::TransparencySlider_Step()
@@ -102,22 +97,24 @@ void MaskWindow::TransparencySlider_Step()
     // The slider's position has moved, its value not yet.
     if (!m_transparencySlider->isSliderDown() &&
         m_transparencySlider->sliderPosition() != m_transparencySlider->value())
-        m_document.saveUndo(m_transparencySlider->value());
+        m_document.beginTransparencyEdit();
 }
 
 void MaskWindow::TransparencySlider_ValueChanged()
 {
     const int value = m_transparencySlider->value();
     m_transparencyField->setText(percentText(value));
-    const bool dragging = m_transparencySlider->isSliderDown();
     // A drag recomputes once, at its release.
-    m_document.moveTransparency(value, !dragging);
-    if (dragging)
+    if (m_transparencySlider->isSliderDown()) {
+        m_document.moveTransparency(value);
         return;
+    }
     // Inside a command that already shows the wait cursor, the command resets it.
     std::optional<Gui::WaitCursor::Scope> wait;
     if (!Gui::WaitCursor::isSet())
         wait.emplace();
+    m_document.moveTransparency(value);
+    m_document.commitTransparencyEdit();
     update();
 }
 
@@ -125,8 +122,7 @@ void MaskWindow::TransparencyResetButton_Action()
 {
     Gui::WaitCursor::Scope wait;
     m_document.resetTransparency();
-    // The slider's middle, which its change handler shows in the label.
-    m_transparencySlider->setValue(
-        toInt32((static_cast<double>(m_transparencySlider->maximum()) - m_transparencySlider->minimum()) / 2));
+    // The slider shows the default, and its label with it.
+    showSettings();
     update();
 }

@@ -63,37 +63,16 @@ void Document::markIconsDirty()
 
 // ---- The settings -------------------------------------------------------------------------
 
-bool Document::changeSettings(const SettingsState& next, std::int32_t transparencyBefore)
+bool Document::changeSettings(const SettingsState& next)
 {
-    SettingsState before = m_settings;
-    if (transparencyBefore >= 0)
-        before.transparency = transparencyBefore;
     SettingsState after = next;
     if (!MaskSettings::ConverterRange.contains(after.converter))
         after.converter = m_settings.converter;
-    if (after == before)
+    if (after == m_settings)
         return false;
-    saveUndo(before.transparency);
+    takeSnapshot(m_settings);
     apply(after);
     return true;
-}
-
-void Document::moveTransparency(std::int32_t value, bool recompute)
-{
-    if (value == m_settings.transparency)
-        return;
-    m_settings.transparency = value;
-    m_changed = true;
-    if (recompute)
-        markIconsDirty();
-}
-
-void Document::resetTransparency()
-{
-    saveUndo();
-    SettingsState settings = m_settings;
-    settings.transparency = MaskSettings::TransparencyRange.defaultValue;
-    apply(settings);
 }
 
 void Document::apply(const SettingsState& settings)
@@ -103,13 +82,49 @@ void Document::apply(const SettingsState& settings)
     m_changed = true;
 }
 
+void Document::beginTransparencyEdit()
+{
+    m_transparencyBefore = m_settings.transparency;
+}
+
+void Document::moveTransparency(std::int32_t value)
+{
+    if (value == m_settings.transparency)
+        return;
+    m_settings.transparency = value;
+    m_changed = true;
+    if (!m_transparencyBefore)
+        markIconsDirty();
+}
+
+bool Document::commitTransparencyEdit()
+{
+    return commitEdit(false);
+}
+
+bool Document::commitEdit(bool evenUnchanged)
+{
+    const std::optional<std::int32_t> before = std::exchange(m_transparencyBefore, std::nullopt);
+    if (!before || (*before == m_settings.transparency && !evenUnchanged))
+        return false;
+    SettingsState snapshot = m_settings;
+    snapshot.transparency = *before;
+    takeSnapshot(snapshot);
+    apply(m_settings);
+    return true;
+}
+
+void Document::resetTransparency()
+{
+    beginTransparencyEdit();
+    moveTransparency(MaskSettings::TransparencyRange.defaultValue);
+    commitEdit(true);
+}
+
 // ---- Undo ---------------------------------------------------------------------------------
 
-void Document::saveUndo(std::int32_t transparency)
+void Document::takeSnapshot(const SettingsState& settings)
 {
-    SettingsState settings = m_settings;
-    if (transparency >= 0)
-        settings.transparency = transparency;
     m_undo.push(std::make_unique<Snapshot>(*this, DocumentSnapshot::take(pictures(), settings)));
 }
 
@@ -160,7 +175,7 @@ bool Document::takePicture(std::size_t index, const PicturePtr& picture, const P
     if (!fitted || !fitted->picture)
         return false;
     if (entry.undoSnapshot)
-        saveUndo();
+        takeSnapshot(m_settings);
     icon.setImage(fitted->picture);
     if (fitted->autoScale)
         view.autoScaleIcons(*this, index);
@@ -184,7 +199,7 @@ void Document::scaleSmallerIcons(std::size_t index)
 
 void Document::autoScale(std::size_t index)
 {
-    saveUndo();
+    takeSnapshot(m_settings);
     scaleSmallerIcons(index);
     if (index + 1 < m_icons.size())
         m_changed = true;
@@ -192,7 +207,7 @@ void Document::autoScale(std::size_t index)
 
 void Document::clearIcon(std::size_t index)
 {
-    saveUndo();
+    takeSnapshot(m_settings);
     icon(index).setImage(nullptr);
     m_changed = true;
 }

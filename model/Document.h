@@ -52,23 +52,29 @@ public:
     // The change road of the settings: unless next is what the document holds, an undo
     // snapshot of the document as it is, then next in its place, every icon marked to compute
     // its mask again and the document marked changed. A converter that names no converter
-    // leaves the document's as it is. transparencyBefore, when not negative, is the
-    // transparency the snapshot records (and next is compared with): a drag moves the
-    // transparency before its release takes the snapshot. True when the settings changed.
-    bool changeSettings(const SettingsState& next, std::int32_t transparencyBefore = -1);
-    // The transparency as a slider moves it: written and the document marked changed, without a
-    // snapshot of its own (a keyboard step takes one first, a drag at its release); the icons
-    // are marked to compute again only when recompute is set (a drag leaves that to its
-    // release). Nothing when the value is the document's already.
-    void moveTransparency(std::int32_t value, bool recompute);
-    // The transparency back to its default, as a change: the snapshot is taken, every icon
-    // marked and the document marked changed also when it was at the default already.
+    // leaves the document's as it is. True when the settings changed.
+    bool changeSettings(const SettingsState& next);
+
+    // The transparency as a slider edits it: an edit begins, moves the value any number of
+    // times and is committed. The snapshot rule is one for every road: the commit of an edit
+    // that changed the value takes the undo snapshot of the document as it is then, with the
+    // transparency the edit began with. A drag begins at the press and commits at the release;
+    // a keyboard or wheel step begins before its move and commits after it.
+    //
+    // Begins an edit at the transparency the document holds (a new begin starts it again).
+    void beginTransparencyEdit();
+    // The transparency is value, and the document is changed. Within an edit the icons are
+    // marked to compute again at its commit; outside one (a value set from code) at once, with
+    // no snapshot. Nothing when the value is the document's already.
+    void moveTransparency(std::int32_t value);
+    // Ends the edit. When the transparency differs from the one it began with: the snapshot,
+    // every icon marked, changed; true. Otherwise (or without an edit) nothing; false.
+    bool commitTransparencyEdit();
+    // The transparency back to its default as an edit of its own that is committed also when
+    // the transparency was the default already: the snapshot is taken and every icon marked.
     void resetTransparency();
 
     // ---- Undo and the changed mark ----
-    // An undo snapshot of the whole document (its own copies of the working pictures, and the
-    // settings, with this transparency when it is not negative) in place of the one before.
-    void saveUndo(std::int32_t transparency = -1);
     // The document's single level of undo (read-only for onlookers).
     const UndoStack& undoStack() const noexcept { return m_undo; }
     // Swaps the document with the last snapshot, after putting a snapshot of what it replaces
@@ -146,6 +152,11 @@ private:
     void markIconsDirty();
     // The settings in place, every icon marked, the document changed.
     void apply(const SettingsState& settings);
+    // Ends the transparency edit; an unchanged transparency commits too when evenUnchanged.
+    bool commitEdit(bool evenUnchanged);
+    // The one snapshot rule: an undo snapshot of the working pictures as they are, with these
+    // settings, in place of the one before.
+    void takeSnapshot(const SettingsState& settings);
     // Puts a snapshot's pictures (its own copies, which it hands over) and settings in place.
     void restore(DocumentSnapshot& snapshot);
 
@@ -154,4 +165,6 @@ private:
     UndoStack m_undo{1};
     bool m_changed = false;
     std::int32_t m_updateIndex = 0;
+    // The transparency the open edit began with; nothing while no edit is open.
+    std::optional<std::int32_t> m_transparencyBefore;
 };

@@ -83,21 +83,44 @@ TEST(Document, EachSettingsChangeTakesItsSnapshotMarksTheIconsAndTheDocument)
         {"a converter that names none",
          [&](Document& d) { d.changeSettings(with([](SettingsState& s) { s.converter = 7; })); }, start, std::nullopt,
          None, false},
-        {"a drag, moving", [](Document& d) { d.moveTransparency(80, false); },
+        {"a drag, moving",
+         [](Document& d) {
+             d.beginTransparencyEdit();
+             d.moveTransparency(80);
+         },
          with([](SettingsState& s) { s.transparency = 80; }), std::nullopt, None, true},
         {"a drag, released",
          [](Document& d) {
-             d.moveTransparency(80, false);
-             d.changeSettings(d.settings(), 50);
+             d.beginTransparencyEdit();
+             d.moveTransparency(80);
+             d.commitTransparencyEdit();
          },
          with([](SettingsState& s) { s.transparency = 80; }), start, All, true},
+        {"a drag away and back",
+         [](Document& d) {
+             d.beginTransparencyEdit();
+             d.moveTransparency(80);
+             d.moveTransparency(50);
+             d.commitTransparencyEdit();
+         },
+         start, std::nullopt, None, true},
         {"a keyboard step",
          [](Document& d) {
-             d.saveUndo();
-             d.moveTransparency(51, true);
+             d.beginTransparencyEdit();
+             d.moveTransparency(51);
+             d.commitTransparencyEdit();
          },
          with([](SettingsState& s) { s.transparency = 51; }), start, All, true},
+        {"a value set from code", [](Document& d) { d.moveTransparency(51); },
+         with([](SettingsState& s) { s.transparency = 51; }), std::nullopt, All, true},
+        {"a commit without an edit", [](Document& d) { d.commitTransparencyEdit(); }, start, std::nullopt, None, false},
         {"reset at the default", [](Document& d) { d.resetTransparency(); }, start, start, All, true},
+        {"reset from 70",
+         [](Document& d) {
+             d.moveTransparency(70);
+             d.resetTransparency();
+         },
+         start, with([](SettingsState& s) { s.transparency = 70; }), All, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +145,7 @@ TEST(Document, UndoSwapsTheDocumentWithItsLastSnapshot)
 {
     Document document;
     EXPECT_FALSE(document.undo());
-    document.saveUndo();
+    document.autoScale(6); // a snapshot, and nothing smaller to fill
     EXPECT_TRUE(document.undo());
     EXPECT_FALSE(document.isChanged()); // the same state back: no change
 
