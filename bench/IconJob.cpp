@@ -68,6 +68,7 @@ std::size_t runJob(const std::string& input, const std::string& folder)
 {
     // A new document, with the settings of a new document window; the 512 px icon on show.
     Document document;
+    document.selectIcon(0);
 
     // The drop: the file read and decoded as the window's reader decodes a PNG, then the road
     // of a dropped picture (fitted, the undo snapshot, stored, the smaller icons scaled). The

@@ -3,7 +3,8 @@
 //   bench_mask --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "BenchPictures.h"
 #include "imaging/Converter.h"
-#include "model/Document.h"
+#include "imaging/IconSizes.h"
+#include "imaging/ImageItem.h"
 #include "platform/pixels/Picture.h"
 
 #include <benchmark/benchmark.h>
@@ -44,15 +45,17 @@ void BM_RecomputeAllSizes(benchmark::State& state)
     const auto type = static_cast<Type>(state.range(0));
     const auto depth = static_cast<std::int32_t>(state.range(1));
     const SettingsState settings{true, static_cast<std::int32_t>(type), depth, 57};
-    Document document(settings);
-    for (const auto& item : document.icons())
-        item->setImage(item->width() == 512 ? icon512()->clone() : scaled(*icon512(), item->width(), item->height()));
+    std::vector<std::unique_ptr<ImageItem>> icons;
+    for (const std::int32_t side : IconSizes) {
+        icons.push_back(std::make_unique<ImageItem>(side, side));
+        icons.back()->setImage(side == 512 ? icon512()->clone() : scaled(*icon512(), side, side));
+    }
     for (auto _ : state) {
-        for (const auto& item : document.icons()) {
+        for (const auto& item : icons) {
             item->makeDirty();
             item->update(settings);
         }
-        benchmark::DoNotOptimize(document.icon(0).mask());
+        benchmark::DoNotOptimize(icons.front()->mask());
     }
 }
 BENCHMARK(BM_RecomputeAllSizes)

@@ -102,9 +102,24 @@ const SettingsState& IconCanvas::maskSettings() const
     return m_document ? m_document->settings() : NewDocument;
 }
 
-void IconCanvas::setIcon(ImageItem* icon)
+const ImageItem* IconCanvas::currentIcon() const
 {
-    currentIcon = icon;
+    return m_document ? m_document->currentIcon() : nullptr;
+}
+
+void IconCanvas::setImageType(ImageItem::ImageType type)
+{
+    if (type == m_imageType)
+        return;
+    m_imageType = type;
+    update();
+}
+
+void IconCanvas::setPreviewBackground(PicturePtr background)
+{
+    if (background == m_previewBackground)
+        return;
+    m_previewBackground = std::move(background);
     update();
 }
 
@@ -133,46 +148,33 @@ QImage IconCanvas::placeholder() const
 
 QImage IconCanvas::getImage(ImageItem::ImageType type)
 {
-    if (!currentIcon || !currentIcon->hasData())
+    const ImageItem* icon = currentIcon();
+    if (!icon || !icon->hasData())
         return placeholder();
-    currentIcon->drawMasks(maskSettings());
-    const PicturePtr* picture = nullptr;
-    switch (type) {
-    case ImageItem::ImageType::image:
-        picture = &currentIcon->image();
-        break;
-    case ImageItem::ImageType::mask:
-        picture = &currentIcon->mask();
-        break;
-    case ImageItem::ImageType::flash:
-        picture = &currentIcon->flash();
-        break;
-    case ImageItem::ImageType::preview:
-        picture = &currentIcon->preview();
-        break;
-    }
-    if (!picture || !*picture)
+    const PicturePtr& picture = m_document->drawnPicture(*m_document->currentIndex(), type);
+    if (!picture)
         return QImage();
-    return Gui::toQImage(**picture);
+    return Gui::toQImage(*picture);
 }
 
 void IconCanvas::update()
 {
     if (m_display.isNull())
         return; // not opened yet: there is nothing to compose into
-    const bool preview = currentImageType == ImageItem::ImageType::preview;
-    const QImage pic = getImage(currentImageType);
+    const bool preview = m_imageType == ImageItem::ImageType::preview;
+    const QImage pic = getImage(m_imageType);
 
     QPainter p(&m_display);
     // The ground: always the plain colour first, so no earlier content stays where a
     // background picture does not reach (or when there is none).
     p.fillRect(m_display.rect(), qcolor(GroundColor));
-    if (preview && currentPreviewBackground && !currentPreviewBackground->isEmpty()) {
-        const QImage ground = Gui::toQImage(*currentPreviewBackground, Gui::MaskUse::Ignore);
+    if (preview && m_previewBackground && !m_previewBackground->isEmpty()) {
+        const QImage ground = Gui::toQImage(*m_previewBackground, Gui::MaskUse::Ignore);
         p.drawImage(half(width() - ground.width()), half(height() - ground.height()), ground);
     }
 
-    const bool hasPicture = currentIcon && currentIcon->hasData();
+    const ImageItem* icon = currentIcon();
+    const bool hasPicture = icon && icon->hasData();
     if (!(preview && !hasPicture) && !pic.isNull())
         p.drawImage(half(width() - pic.width()), half(height() - pic.height()), pic);
 
@@ -340,10 +342,10 @@ void IconCanvas::HScroll(std::int32_t value)
 
 std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 {
-    if (!currentIcon || !currentIcon->hasData())
+    const ImageItem* icon = currentIcon();
+    if (!icon || !icon->hasData())
         return nullptr;
-    currentIcon->drawMasks(maskSettings());
-    const PicturePtr picture = currentIcon->preview();
+    const PicturePtr picture = m_document->drawnPicture(*m_document->currentIndex(), ImageItem::ImageType::preview);
     if (!picture || picture->isEmpty())
         return nullptr;
     QTemporaryDir* root = dragFolder();
@@ -381,7 +383,7 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     auto data = std::make_unique<Gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
                                                       std::move(save));
     data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(*name))))});
-    setIconPictureData(*data, *picture, *currentIcon->image());
+    setIconPictureData(*data, *picture, *icon->image());
     // What the protocol's target takes when the program cannot write into its folder.
     data->setData(QStringLiteral("application/octet-stream"),
                   QByteArray(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())));

@@ -16,11 +16,12 @@ class Document;
 class QMimeData;
 class QScrollBar;
 
-// The control that shows one icon of a document: its working image, its mask, its near-white
-// flash picture or its preview over a background picture. Everything is composed into the
-// off-screen picture display(); painting only copies it. The canvas reads the mask settings
-// of the document it shows, holds the icon on show, takes dropped pictures for the window
-// (raising DropObject) and lets the user drag the icon out as a PNG file.
+// The control that shows one icon of a document, the one on show (Document::currentIndex): its
+// working image, its mask, its near-white flash picture or its preview over a background
+// picture. Everything is composed into the off-screen picture display(); painting only copies
+// it. The canvas draws its document's icon through the document (Document::drawnPicture),
+// takes dropped pictures for the window (raising DropObject) and lets the user drag the icon
+// out as a PNG file.
 class IconCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -39,21 +40,23 @@ public:
     // state off, then raises open(). The window calls it once, after it has placed the canvas.
     void Event_Open();
 
-    // ---- What is shown (the window reads and writes it) ----
-    ImageItem* currentIcon = nullptr;
-    ImageItem::ImageType currentImageType = ImageItem::ImageType::image;
-    PicturePtr currentPreviewBackground;
-
+    // ---- What is shown ----
     // The document whose icons the canvas shows (the window's; it outlives the canvas's use of
     // it), or null.
     void setDocument(Document* document) { m_document = document; }
     Document* document() const { return m_document; }
+    // The icon on show: the document's current icon; null without a document or an icon.
+    const ImageItem* currentIcon() const;
+    // Which picture of the icon is shown, and the background of the preview; setting either
+    // composes the display anew when it changes.
+    ImageItem::ImageType currentImageType() const { return m_imageType; }
+    void setImageType(ImageItem::ImageType type);
+    const PicturePtr& currentPreviewBackground() const { return m_previewBackground; }
+    void setPreviewBackground(PicturePtr background);
     // The settings the icon's masks are computed with: the document's, or those of a new
     // document (MaskSettings::defaults) while the canvas shows none.
     const SettingsState& maskSettings() const;
 
-    // Makes icon the icon on show, then update().
-    void setIcon(ImageItem* icon);
     // Recomposes the display from the current state (recomputing the icon's masks when they
     // are out of date) and asks for a repaint.
     void update();
@@ -149,4 +152,6 @@ private:
     bool m_acceptFiles = false;
     std::function<bool()> m_isLoading;
     Document* m_document = nullptr;
+    ImageItem::ImageType m_imageType = ImageItem::ImageType::image;
+    PicturePtr m_previewBackground;
 };

@@ -58,10 +58,8 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
 MaskWindow::~MaskWindow()
 {
     // The canvas outlives the document by a moment (children go after members).
-    if (m_imageCanvas) {
-        m_imageCanvas->currentIcon = nullptr;
+    if (m_imageCanvas)
         m_imageCanvas->setDocument(nullptr);
-    }
 }
 
 void MaskWindow::Show()
@@ -87,9 +85,9 @@ void MaskWindow::selectIcon(std::int32_t index)
 {
     if (index < 0 || index >= IconCount)
         return;
-    m_imageCanvas->setIcon(&m_document.icon(static_cast<std::size_t>(index)));
+    m_document.selectIcon(static_cast<std::size_t>(index));
     if (m_showCheckbox->isChecked())
-        getCurrentIcon()->createFlashImage(m_thresholdSlider->value(), flashColor);
+        rebuildFlashImage();
     update();
 }
 
@@ -97,26 +95,18 @@ void MaskWindow::update()
 {
     m_imageCanvas->update();
     m_settingsGroupbox->setEnabled(m_document.hasIcons());
-    const ImageItem* icon = getCurrentIcon();
-    m_nearWhiteGroupbox->setEnabled(icon && icon->hasData());
+    m_nearWhiteGroupbox->setEnabled(currentIconHasPicture());
     m_updateTimer->setMode(Gui::Timer::Mode::Multiple);
 }
 
-ImageItem* MaskWindow::getCurrentIcon() const
+const ImageItem* MaskWindow::getCurrentIcon() const
 {
-    return m_imageCanvas->currentIcon;
+    return m_document.currentIcon();
 }
 
 std::int32_t MaskWindow::getCurrentIconIndex() const
 {
-    const ImageItem* icon = getCurrentIcon();
-    return icon ? icon->index() : 0;
-}
-
-PicturePtr MaskWindow::getCurrentPicture() const
-{
-    const ImageItem* icon = getCurrentIcon();
-    return icon ? icon->image() : nullptr;
+    return static_cast<std::int32_t>(m_document.currentIndex().value_or(0));
 }
 
 // ---- Background recompute -----------------------------------------------------------------

@@ -35,10 +35,10 @@ class Timer;
 } // namespace Gui
 
 // The document window: one per open document, untitled or backed by a document file. It shows
-// one Document (model/Document.h: the seven icons, the mask settings, undo, the changed mark),
-// one icon of it on its canvas, recomputes the other icons' masks in the background one per
-// timer tick, and answers the document commands of the application's menu bar. It reaches the
-// application only through its DocumentHost.
+// one Document (model/Document.h: the seven icons, the mask settings, undo, the changed mark,
+// the icon on show), one icon of it on its canvas, recomputes the other icons' masks in the
+// background one per timer tick, and answers the document commands of the application's menu
+// bar. It reaches the application only through its DocumentHost.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
 // the content area below the menu bar), also for those inside a group box or the canvas; each
@@ -234,10 +234,11 @@ private:
     static constexpr int UpdatePeriodMs = 333;
     static constexpr int FlashPeriodMs = 500;
 
+    // Shows the icon at index (and, while the near-white tool shows, its near-white picture);
+    // nothing for an index outside the icons.
     void selectIcon(std::int32_t index);
-    ImageItem* getCurrentIcon() const;
+    const ImageItem* getCurrentIcon() const;
     std::int32_t getCurrentIconIndex() const;
-    PicturePtr getCurrentPicture() const;
 
     DocumentHost& m_host;
     Document m_document;

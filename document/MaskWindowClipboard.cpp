@@ -13,7 +13,7 @@
 
 void MaskWindow::copyPictureToClipboard()
 {
-    ImageItem* icon = getCurrentIcon();
+    const ImageItem* icon = getCurrentIcon();
     if (!icon || !icon->hasData())
         return;
     // The icon's export picture: its preview brought up to date with the current settings, so

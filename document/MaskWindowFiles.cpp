@@ -262,7 +262,7 @@ Result<void> MaskWindow::saveImage(const QString& path, const ImageItem& item)
 
 bool MaskWindow::_ExportImage_Action()
 {
-    ImageItem* item = getCurrentIcon();
+    const ImageItem* item = getCurrentIcon();
     if (!item || !item->hasData())
         return true;
     const QString path = Gui::dialogs().saveFile(
@@ -291,8 +291,8 @@ bool MaskWindow::_ExportAllImages_Action()
     // A file that cannot be written does not stop the export: the other icons are written, and
     // the files left out are named once at the end, each with the reason.
     QStringList notWritten;
-    for (const auto& item : m_document.icons()) {
-        if (const auto saved = saveImageFile(*item, folder, prefix); !saved)
+    for (const ImageItem& item : m_document.icons()) {
+        if (const auto saved = saveImageFile(item, folder, prefix); !saved)
             notWritten.append(QString::fromStdString(saved.why()));
     }
     if (notWritten.size() == 1)

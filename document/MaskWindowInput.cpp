@@ -84,7 +84,7 @@ bool MaskWindow::takePicture(const PicturePtr& picture, const PictureInput::Entr
 
 void MaskWindow::autoScaleIcons()
 {
-    if (!getCurrentPicture())
+    if (!currentIconHasPicture())
         return;
     Gui::WaitCursor::Scope wait;
     m_document.scaleSmallerIcons(static_cast<std::size_t>(getCurrentIconIndex()));

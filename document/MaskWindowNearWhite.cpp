@@ -26,15 +26,16 @@ void MaskWindow::drawFlashImage(bool on)
 {
     if (displaySegment != DisplayMode::Image)
         return;
-    m_imageCanvas->currentImageType = on && m_showCheckbox->isChecked() ? ImageItem::ImageType::flash
-                                                                        : ImageItem::ImageType::image;
-    m_imageCanvas->update();
+    m_imageCanvas->setImageType(on && m_showCheckbox->isChecked() ? ImageItem::ImageType::flash
+                                                                  : ImageItem::ImageType::image);
 }
 
 void MaskWindow::rebuildFlashImage()
 {
-    if (ImageItem* icon = getCurrentIcon())
-        icon->createFlashImage(m_thresholdSlider->value(), flashColor);
+    if (const std::optional<std::size_t> index = m_document.currentIndex()) {
+        m_document.createFlashImage(*index, m_thresholdSlider->value(), flashColor);
+        m_imageCanvas->update();
+    }
 }
 
 void MaskWindow::ShowCheckbox_Action()
@@ -102,11 +103,11 @@ void MaskWindow::ConvertButton_Action()
     Gui::WaitCursor::Scope wait;
     // The icon's first picture stays kept, so Reset Image brings the near-white pixels back.
     // No undo snapshot is taken: Undo goes back to the last snapshot before this.
-    if (const ImageItem* icon = getCurrentIcon())
-        m_document.convertNearWhite(static_cast<std::size_t>(icon->index()), m_thresholdSlider->value());
+    if (const std::optional<std::size_t> index = m_document.currentIndex())
+        m_document.convertNearWhite(*index, m_thresholdSlider->value());
     m_convertButton->setEnabled(false);
     m_thresholdSlider->setValue(m_thresholdSlider->maximum());
-    if (m_imageCanvas->currentImageType == ImageItem::ImageType::flash)
-        m_imageCanvas->currentImageType = ImageItem::ImageType::image;
+    if (m_imageCanvas->currentImageType() == ImageItem::ImageType::flash)
+        m_imageCanvas->setImageType(ImageItem::ImageType::image);
     update();
 }

@@ -16,8 +16,8 @@ using namespace ControlSetup;
 void MaskWindow::loadSizePopup()
 {
     QStringList rows;
-    for (const auto& item : m_document.icons())
-        rows << QString::number(item->width()) + QStringLiteral(" x ") + QString::number(item->height());
+    for (const ImageItem& item : m_document.icons())
+        rows << QString::number(item.width()) + QStringLiteral(" x ") + QString::number(item.height());
     fillPopup(m_sizePopup, rows);
     m_sizePopup->setCurrentIndex(0);
 }
@@ -55,15 +55,15 @@ void MaskWindow::ModeSegment_Action(int itemIndex)
     // near-white tool's to show.
     switch (itemIndex) {
     case 0:
-        m_imageCanvas->currentImageType = ImageItem::ImageType::image;
+        m_imageCanvas->setImageType(ImageItem::ImageType::image);
         displaySegment = DisplayMode::Image;
         break;
     case 1:
-        m_imageCanvas->currentImageType = ImageItem::ImageType::mask;
+        m_imageCanvas->setImageType(ImageItem::ImageType::mask);
         displaySegment = DisplayMode::Mask;
         break;
     case 2:
-        m_imageCanvas->currentImageType = ImageItem::ImageType::preview;
+        m_imageCanvas->setImageType(ImageItem::ImageType::preview);
         displaySegment = DisplayMode::Preview;
         break;
     default:
@@ -97,6 +97,6 @@ void MaskWindow::PreviewPopupMenu_Change()
         return;
     // Read afresh at every choice. A file that no longer reads as a picture gives no
     // background: the preview lies on the plain ground, as with no background at all.
-    m_imageCanvas->currentPreviewBackground = m_host.loadPreviewPicture(index);
+    m_imageCanvas->setPreviewBackground(m_host.loadPreviewPicture(index));
     update();
 }

@@ -5,8 +5,20 @@
 #include "model/DocumentSnapshot.h"
 #include "model/Exports.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// The seven empty icons of a new document, each of its size.
+template <std::size_t... I>
+Document::Icons emptyIcons(std::index_sequence<I...>)
+{
+    return {ImageItem(IconSizes[I], IconSizes[I])...};
+}
+
+} // namespace
 
 // The undo step of a document: a snapshot that puts itself back into its document. The
 // document owns its undo stack and the stack its snapshots, so a snapshot never outlives its
@@ -22,43 +34,87 @@ private:
     DocumentSnapshot m_state;
 };
 
-Document::Document(const SettingsState& settings) : m_settings(settings)
+Document::Document(const SettingsState& settings)
+    : m_icons(emptyIcons(std::make_index_sequence<IconCount>{}))
+    , m_settings(settings)
 {
-    for (std::size_t i = 0; i < m_icons.size(); ++i) {
-        m_icons[i] = std::make_unique<ImageItem>(IconSizes[i], IconSizes[i]);
-        m_icons[i]->setIndex(static_cast<std::int32_t>(i));
-    }
+    for (std::size_t i = 0; i < m_icons.size(); ++i)
+        m_icons[i].setIndex(static_cast<std::int32_t>(i));
 }
 
 Document::~Document() = default;
 
 // ---- The icons ----------------------------------------------------------------------------
 
-ImageItem& Document::icon(std::size_t index) const
+const ImageItem& Document::icon(std::size_t index) const
 {
-    return *m_icons.at(index);
+    return m_icons.at(index);
+}
+
+ImageItem& Document::item(std::size_t index)
+{
+    return m_icons.at(index);
 }
 
 IconPictures Document::pictures() const
 {
     IconPictures pictures;
     for (std::size_t i = 0; i < m_icons.size(); ++i)
-        pictures[i] = m_icons[i]->image();
+        pictures[i] = m_icons[i].image();
     return pictures;
 }
 
 bool Document::hasIcons() const
 {
-    for (const auto& item : m_icons)
-        if (item->hasData())
-            return true;
-    return false;
+    return std::any_of(m_icons.begin(), m_icons.end(), [](const ImageItem& item) { return item.hasData(); });
 }
 
 void Document::markIconsDirty()
 {
-    for (const auto& item : m_icons)
-        item->makeDirty();
+    for (ImageItem& icon : m_icons)
+        icon.makeDirty();
+}
+
+// ---- The icon on show ---------------------------------------------------------------------
+
+const ImageItem* Document::currentIcon() const
+{
+    return m_current ? &m_icons[*m_current] : nullptr;
+}
+
+void Document::selectIcon(std::optional<std::size_t> index)
+{
+    if (index && *index >= m_icons.size())
+        throw std::out_of_range("no icon at that index");
+    m_current = index;
+}
+
+// ---- What the views draw ------------------------------------------------------------------
+
+const PicturePtr& Document::drawnPicture(std::size_t index, ImageItem::ImageType type)
+{
+    static const PicturePtr none;
+    ImageItem& icon = item(index);
+    icon.drawMasks(m_settings);
+    switch (type) {
+    case ImageItem::ImageType::image:
+        return icon.image();
+    case ImageItem::ImageType::mask:
+        return icon.mask();
+    case ImageItem::ImageType::flash:
+        return icon.flash();
+    case ImageItem::ImageType::preview:
+        return icon.preview();
+    }
+    return none;
+}
+
+void Document::createFlashImage(std::size_t index, std::int32_t threshold, Color color)
+{
+    ImageItem& icon = item(index);
+    if (!icon.image())
+        return;
+    icon.createFlashImage(threshold, color);
 }
 
 // ---- The settings -------------------------------------------------------------------------
@@ -140,10 +196,10 @@ void Document::restore(DocumentSnapshot& snapshot)
 {
     bool changed = snapshot.settings != m_settings;
     for (std::size_t i = 0; i < m_icons.size(); ++i) {
-        ImageItem& item = *m_icons[i];
+        ImageItem& icon = m_icons[i];
         const PicturePtr picture = i < snapshot.images.size() ? std::move(snapshot.images[i]) : nullptr;
-        changed = changed || picture || item.hasData();
-        item.setImage(picture);
+        changed = changed || picture || icon.hasData();
+        icon.setImage(picture);
     }
     m_settings = snapshot.settings;
     markIconsDirty();
@@ -157,7 +213,7 @@ std::optional<bool> Document::storePicture(std::size_t index, const PicturePtr& 
 {
     if (!picture || picture->isEmpty() || index >= m_icons.size())
         return std::nullopt;
-    ImageItem& icon = *m_icons[index];
+    ImageItem& icon = m_icons[index];
     const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
     if (!fitted || !fitted->picture)
         return std::nullopt;
@@ -170,7 +226,7 @@ bool Document::takePicture(std::size_t index, const PicturePtr& picture, const P
 {
     if (!picture || picture->isEmpty() || index >= m_icons.size())
         return false;
-    ImageItem& icon = *m_icons[index];
+    ImageItem& icon = m_icons[index];
     const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
     if (!fitted || !fitted->picture)
         return false;
@@ -190,11 +246,11 @@ void Document::scaleSmallerIcons(std::size_t index)
 {
     if (index >= m_icons.size())
         return;
-    const PicturePtr source = m_icons[index]->image();
+    const PicturePtr source = m_icons[index].image();
     if (!source)
         return;
     for (std::size_t i = index + 1; i < m_icons.size(); ++i)
-        m_icons[i]->setImage(scaled(*source, m_icons[i]->width(), m_icons[i]->height()));
+        m_icons[i].setImage(scaled(*source, m_icons[i].width(), m_icons[i].height()));
 }
 
 void Document::autoScale(std::size_t index)
@@ -208,26 +264,26 @@ void Document::autoScale(std::size_t index)
 void Document::clearIcon(std::size_t index)
 {
     takeSnapshot(m_settings);
-    icon(index).setImage(nullptr);
+    item(index).setImage(nullptr);
     m_changed = true;
 }
 
 void Document::resetIcon(std::size_t index)
 {
-    icon(index).reset();
+    item(index).reset();
     m_changed = true;
 }
 
 void Document::resetAllIcons()
 {
-    for (const auto& item : m_icons)
-        item->reset();
+    for (ImageItem& icon : m_icons)
+        icon.reset();
     m_changed = true;
 }
 
 void Document::convertNearWhite(std::size_t index, std::int32_t threshold)
 {
-    icon(index).installFlashImage(threshold);
+    item(index).installFlashImage(threshold);
     m_changed = true;
 }
 
@@ -244,7 +300,7 @@ DocumentContent Document::content() const
 void Document::load(const DocumentContent& content)
 {
     for (std::size_t i = 0; i < m_icons.size(); ++i)
-        m_icons[i]->setImage(content.pictures[i]);
+        m_icons[i].setImage(content.pictures[i]);
     m_settings = content.settings;
     markIconsDirty();
     m_changed = false;
@@ -254,12 +310,12 @@ void Document::load(const DocumentContent& content)
 
 PicturePtr Document::exportPicture(std::size_t index)
 {
-    return Exports::exportPicture(icon(index), m_settings);
+    return Exports::exportPicture(item(index), m_settings);
 }
 
 Bytes Document::pngData(std::size_t index)
 {
-    return icon(index).getPNGData(m_settings);
+    return item(index).getPNGData(m_settings);
 }
 
 void Document::addICNSImages(ICNSFile& file)
@@ -292,7 +348,7 @@ DocumentIcon Document::documentIcon()
 
 bool Document::updateNextIcon()
 {
-    m_icons[static_cast<std::size_t>(m_updateIndex)]->update(m_settings);
+    m_icons[static_cast<std::size_t>(m_updateIndex)].update(m_settings);
     if (++m_updateIndex < IconCount)
         return true;
     m_updateIndex = 0;

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class ICNSFile;
@@ -20,19 +19,21 @@ class iconObject;
 struct DocumentSnapshot;
 
 // A document: its seven icons (one ImageItem per icon size, in IconSizes order), the four mask
-// settings that every mask of it is computed with, one level of undo over both, and the mark
-// of unsaved changes. A document window shows one; the benchmark's icon job drives one alone.
+// settings that every mask of it is computed with, one level of undo over both, the mark of
+// unsaved changes, and which icon its views show. A document window shows one; the benchmark's
+// icon job drives one alone.
 //
 // Every change goes through the document, which takes the undo snapshot the change calls for,
 // marks the icons whose masks must be computed again and marks itself changed: its callers
-// only show the result. Masks are computed lazily, when something asks for an icon's mask or
-// export picture, or by the background pass (updateNextIcon).
+// only show the result. The icons are read-only to everybody else. Masks are computed lazily,
+// when something draws an icon or asks for its export picture, or by the background pass
+// (updateNextIcon).
 class Document {
 public:
     // The seven icons, largest first; each item's index is its place.
-    using Icons = std::array<std::unique_ptr<ImageItem>, IconCount>;
+    using Icons = std::array<ImageItem, IconCount>;
 
-    // Seven empty icons, these settings, nothing to undo, unchanged.
+    // Seven empty icons, these settings, nothing to undo, unchanged, no icon on show.
     explicit Document(const SettingsState& settings = MaskSettings::defaults());
     ~Document();
     Document(const Document&) = delete;
@@ -41,11 +42,30 @@ public:
     // ---- The icons ----
     const Icons& icons() const noexcept { return m_icons; }
     // The icon at index 0 to 6; throws std::out_of_range for another index.
-    ImageItem& icon(std::size_t index) const;
+    const ImageItem& icon(std::size_t index) const;
     // The icons' working pictures themselves, not copies.
     IconPictures pictures() const;
     // True when any icon holds a picture.
     bool hasIcons() const;
+
+    // ---- The icon on show ----
+    // The index of the icon the views show; nothing before one is chosen.
+    std::optional<std::size_t> currentIndex() const noexcept { return m_current; }
+    // That icon; null when none is on show.
+    const ImageItem* currentIcon() const;
+    // Shows the icon at index, or none. Throws std::out_of_range for an index outside the
+    // icons.
+    void selectIcon(std::optional<std::size_t> index);
+
+    // ---- What the views draw ----
+    // A picture of the icon at index as a view shows it, the icon's masks brought up to date
+    // with the settings first: the working picture, the mask, the near-white picture (a copy of
+    // the working picture until createFlashImage paints it) or the preview. Null where the
+    // icon has none (an empty icon has none at all).
+    const PicturePtr& drawnPicture(std::size_t index, ImageItem::ImageType type);
+    // Paints the near-white picture of the icon at index (ImageItem::createFlashImage); the
+    // document is not changed. Nothing for an empty icon.
+    void createFlashImage(std::size_t index, std::int32_t threshold, Color color);
 
     // ---- The settings ----
     const SettingsState& settings() const noexcept { return m_settings; }
@@ -149,6 +169,7 @@ public:
 private:
     class Snapshot;
 
+    ImageItem& item(std::size_t index);
     void markIconsDirty();
     // The settings in place, every icon marked, the document changed.
     void apply(const SettingsState& settings);
@@ -165,6 +186,7 @@ private:
     UndoStack m_undo{1};
     bool m_changed = false;
     std::int32_t m_updateIndex = 0;
+    std::optional<std::size_t> m_current;
     // The transparency the open edit began with; nothing while no edit is open.
     std::optional<std::int32_t> m_transparencyBefore;
 };

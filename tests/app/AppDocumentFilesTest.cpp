@@ -53,7 +53,7 @@ TEST_F(ShellTest, AfterSaveAsTheOldPathOpensANewWindowAndAFailedSaveAsKeepsTheLi
     EXPECT_EQ(documentWindowCount(), 1);
     ASSERT_NE(app->documentWindow(a), nullptr);
     EXPECT_EQ(app->documentWindow(a)->getPath(), a);
-    EXPECT_TRUE(DocumentTests::document(*app->documentWindow(a)).icons()[3]->hasData());
+    EXPECT_TRUE(DocumentTests::document(*app->documentWindow(a)).icons()[3].hasData());
 }
 
 // The documents' marks of the program in a folder of the test's own.

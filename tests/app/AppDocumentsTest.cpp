@@ -205,7 +205,7 @@ TEST_F(ShellTest, ADocumentWithPicturesThatCannotBeReadOpensWithTheOthersAndSays
     MaskWindow* window = app->documentWindow(path);
     ASSERT_NE(window, nullptr);
     for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(DocumentTests::document(*window).icons()[i]->hasData(), i == 1 || i == 6) << i;
+        EXPECT_EQ(DocumentTests::document(*window).icons()[i].hasData(), i == 1 || i == 6) << i;
     EXPECT_FALSE(window->ContentsChanged());
     const auto messages = watching->questions(Gui::DialogKind::Message);
     ASSERT_EQ(messages.size(), 1u);

@@ -41,7 +41,7 @@ TEST_F(ShellTest, APictureHandedOverShowsAtOnceUnchangedAlsoWhenLarge)
         app->Event_OpenDocument(path);
         MaskWindow* window = frontDocument();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(DocumentTests::document(*window).icons()[0]->hasData());
+        EXPECT_TRUE(DocumentTests::document(*window).icons()[0].hasData());
         EXPECT_FALSE(window->ContentsChanged());
         EXPECT_FALSE(DocumentTests::document(*window).undoStack().isUndoAvailable());
         // The canvas shows the picture, not its empty placeholder.

@@ -8,7 +8,8 @@
 //
 //   drag_source [--unprivileged] <title> <width>
 #include "canvas/IconCanvas.h"
-#include "imaging/ImageItem.h"
+#include "model/Document.h"
+#include "support/DocumentPictures.h"
 #include "support/Unprivileged.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +40,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const int side = std::atoi(argv[2]);
+    const auto icon = std::find(IconSizes.begin(), IconSizes.end(), side);
+    if (icon == IconSizes.end()) {
+        std::fprintf(stderr, "%d is no icon's width\n", side);
+        return 1;
+    }
+    Document document;
     QWidget window;
     window.setWindowTitle(QString::fromLocal8Bit(argv[1]));
     window.setGeometry(0, 0, 560, 600);
@@ -49,10 +57,11 @@ int main(int argc, char** argv)
     for (std::int32_t y = 1; y < side - 1; ++y)
         for (std::int32_t x = 1; x < side - 1; ++x)
             picture->row(y)[x] = rgb(x * 7, y * 13, x ^ y);
-    ImageItem icon(side, side);
-    icon.setImage(picture);
-    canvas->currentImageType = ImageItem::ImageType::preview;
-    canvas->setIcon(&icon);
+    const auto index = static_cast<std::size_t>(icon - IconSizes.begin());
+    canvas->setDocument(&document);
+    DocumentPictures::put(document, index, picture);
+    document.selectIcon(index);
+    canvas->setImageType(ImageItem::ImageType::preview);
     QObject::connect(canvas, &IconCanvas::DragOutFailed, [](const QString& explanation) {
         std::printf("failed: %s\n", explanation.toUtf8().constData());
         std::fflush(stdout);

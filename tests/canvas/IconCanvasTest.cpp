@@ -2,6 +2,7 @@
 
 #include "model/Document.h"
 #include "platform/pixels/PngCodec.h"
+#include "support/DocumentPictures.h"
 #include "support/GuiTestApp.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -26,8 +28,16 @@ constexpr QRgb Frame = 0xFFCECECE;
 constexpr QRgb PlaceholderGround = 0xFFC8C8C8;
 constexpr QRgb PlaceholderText = 0xFF999999;
 
-// A document-window stand-in holding one opened 514 x 514 canvas at (20, 50).
+// The index of the icon of a size.
+std::size_t iconOf(std::int32_t side)
+{
+    return static_cast<std::size_t>(std::find(IconSizes.begin(), IconSizes.end(), side) - IconSizes.begin());
+}
+
+// A document-window stand-in holding one opened 514 x 514 canvas at (20, 50), and a document
+// that outlives the canvas's use of it.
 struct CanvasFixture : ::testing::Test {
+    std::unique_ptr<Document> document = std::make_unique<Document>();
     QWidget window;
     IconCanvas* canvas = nullptr;
 
@@ -38,6 +48,33 @@ struct CanvasFixture : ::testing::Test {
         canvas = new IconCanvas(&window);
         canvas->setGeometry(20, 50, 514, 514);
         canvas->Event_Open();
+    }
+
+    // The canvas shows a new document of these settings.
+    void newDocument(const SettingsState& settings = MaskSettings::defaults())
+    {
+        canvas->setDocument(nullptr);
+        document = std::make_unique<Document>(settings);
+        canvas->setDocument(document.get());
+    }
+
+    // The icon of the picture's size holds it, and is on show.
+    void show(const PicturePtr& picture)
+    {
+        if (canvas->document() != document.get())
+            canvas->setDocument(document.get());
+        const std::size_t index = iconOf(picture->width());
+        DocumentPictures::put(*document, index, picture);
+        document->selectIcon(index);
+        canvas->update();
+    }
+    // The empty icon of that size is on show.
+    void showEmpty(std::int32_t side)
+    {
+        if (canvas->document() != document.get())
+            canvas->setDocument(document.get());
+        document->selectIcon(iconOf(side));
+        canvas->update();
     }
 
     QRgb at(int x, int y) const { return canvas->display().pixel(x, y); }
@@ -52,13 +89,6 @@ struct CanvasFixture : ::testing::Test {
         return n;
     }
 };
-
-std::unique_ptr<ImageItem> filledItem(int size, Color colour)
-{
-    auto item = std::make_unique<ImageItem>(size, size);
-    item->setImage(Picture::create(size, size, colour));
-    return item;
-}
 
 TEST_F(CanvasFixture, OpeningMakesTheDisplayAndSetsGrayscaleEdgeBlend)
 {
@@ -90,23 +120,20 @@ TEST_F(CanvasFixture, WithoutAnIconItShowsThePlaceholderAndLoadingChangesItsText
 
     // An icon that holds no picture shows the same placeholder.
     canvas->setLoadingQuery({});
-    ImageItem empty(512, 512);
-    canvas->setIcon(&empty);
+    showEmpty(512);
     EXPECT_EQ(canvas->display(), dropText);
 }
 
 TEST_F(CanvasFixture, IconsAreCentredOnTheGroundInsideTheFrame)
 {
-    auto small = filledItem(16, 0xFF0000);
-    canvas->setIcon(small.get());
+    show(Picture::create(16, 16, 0xFF0000));
     EXPECT_EQ(at(249, 249), 0xFFFF0000u);
     EXPECT_EQ(at(264, 264), 0xFFFF0000u);
     EXPECT_EQ(at(248, 249), Ground);
     EXPECT_EQ(at(265, 265), Ground);
     EXPECT_EQ(at(0, 200), Frame);
 
-    auto large = filledItem(512, 0x00FF00);
-    canvas->setIcon(large.get());
+    show(Picture::create(512, 512, 0x00FF00));
     EXPECT_EQ(at(1, 1), 0xFF00FF00u);
     EXPECT_EQ(at(512, 512), 0xFF00FF00u);
     EXPECT_EQ(at(513, 1), Frame);
@@ -114,45 +141,37 @@ TEST_F(CanvasFixture, IconsAreCentredOnTheGroundInsideTheFrame)
 
 TEST_F(CanvasFixture, PreviewGroundIsPlainWithoutABackgroundAndKeepsNoStalePixels)
 {
-    auto large = filledItem(512, 0x0000FF);
-    canvas->setIcon(large.get());
-    canvas->currentImageType = ImageItem::ImageType::preview;
-    canvas->update(); // a blue icon everywhere inside the frame
+    show(Picture::create(512, 512, 0x0000FF));
+    canvas->setImageType(ImageItem::ImageType::preview); // a blue icon everywhere inside the frame
 
     // An empty icon in the preview view: a plain ground and the frame, no text, nothing left
     // of the blue icon.
-    ImageItem empty(16, 16);
-    canvas->setIcon(&empty);
+    showEmpty(16);
     EXPECT_EQ(countInRows(Ground, 1, 513), 512 * 512);
     EXPECT_EQ(at(0, 0), Frame);
 
     // A background smaller than the canvas is centred on the plain ground.
-    canvas->currentPreviewBackground = Picture::create(100, 100, 0x123456);
-    canvas->update();
+    canvas->setPreviewBackground(Picture::create(100, 100, 0x123456));
     EXPECT_EQ(at(207, 207), 0xFF123456u);
     EXPECT_EQ(at(306, 306), 0xFF123456u);
     EXPECT_EQ(at(206, 206), Ground);
 
     // The preview of a picture with its mask is blended over the background: white border
     // pixels become transparent and show the background.
-    auto item = std::make_unique<ImageItem>(16, 16);
     auto pic = Picture::create(16, 16, White);
     for (int y = 4; y < 12; ++y)
         for (int x = 4; x < 12; ++x)
             pic->setPixel(x, y, 0xFF0000);
-    item->setImage(pic);
     // A document of the flat converter, whose settings the canvas computes the masks with.
-    Document flat({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
-    canvas->setDocument(&flat);
-    canvas->setIcon(item.get());
+    newDocument({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
+    show(pic);
     EXPECT_EQ(at(249, 249), 0xFF123456u);
     EXPECT_EQ(at(249 + 8, 249 + 8), 0xFFFF0000u);
 }
 
 TEST_F(CanvasFixture, FocusTurnsTheFrameBlackAndBack)
 {
-    auto item = filledItem(16, 0xFF0000);
-    canvas->setIcon(item.get());
+    show(Picture::create(16, 16, 0xFF0000));
     int got = 0;
     QObject::connect(canvas, &IconCanvas::GotFocus, [&] { ++got; });
     QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -188,14 +207,11 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
 {
     EXPECT_EQ(canvas->makeDragData(), nullptr); // no icon
 
-    auto item = std::make_unique<ImageItem>(16, 16);
     auto pic = Picture::create(16, 16, White);
     pic->setPixel(8, 8, 0x00FF00);
-    item->setImage(pic);
     // A document of the flat converter, whose settings the canvas computes the masks with.
-    Document flat({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
-    canvas->setDocument(&flat);
-    canvas->setIcon(item.get());
+    newDocument({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
+    show(pic);
 
     const auto first = canvas->makeDragData();
     ASSERT_NE(first, nullptr);
@@ -228,9 +244,7 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
 
 TEST_F(CanvasFixture, AFileThatNobodyTookIsRemovedWhenTheDragEnds)
 {
-    auto item = std::make_unique<ImageItem>(16, 16);
-    item->setImage(Picture::create(16, 16, 0x00FF00));
-    canvas->setIcon(item.get());
+    show(Picture::create(16, 16, 0x00FF00));
 
     // Dropped on a folder: the file manager copies it, so it stays.
     const auto taken = canvas->makeDragData();

@@ -47,15 +47,14 @@ inline PicturePtr shapePicture(std::int32_t w, std::int32_t h, Color shape = 0xF
 // Computes every icon's mask with the window's settings, so that none is left to recompute.
 inline void computeMasks(MaskWindow& window)
 {
-    for (const auto& item : document(window).icons())
-        item->update(settings(window));
+    DocumentPictures::computeMasks(document(window));
 }
 
 // A picture in every icon, every mask computed, the document unchanged and nothing to undo.
 inline void fillAndSettle(TestMaskWindow& window)
 {
-    for (const auto& item : document(window).icons())
-        item->setImage(shapePicture(item->width(), item->height()));
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        put(window, i, shapePicture(IconSizes[i], IconSizes[i]));
     computeMasks(window);
     window.update();
     document(window).markChanged(false);
@@ -65,8 +64,8 @@ inline void fillAndSettle(TestMaskWindow& window)
 inline std::vector<PicturePtr> masks(const MaskWindow& window)
 {
     std::vector<PicturePtr> out;
-    for (const auto& item : document(window).icons())
-        out.push_back(item->mask());
+    for (const ImageItem& item : document(window).icons())
+        out.push_back(item.mask());
     return out;
 }
 
@@ -77,7 +76,7 @@ inline std::vector<bool> recomputedSince(MaskWindow& window, const std::vector<P
     computeMasks(window);
     std::vector<bool> out;
     for (std::size_t i = 0; i < document(window).icons().size(); ++i)
-        out.push_back(document(window).icons()[i]->mask() != before[i]);
+        out.push_back(document(window).icons()[i].mask() != before[i]);
     return out;
 }
 

@@ -42,8 +42,8 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
 {
     Window window;
     window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
-    ImageItem& icon = *canvas(*window)->currentIcon;
-    const Bytes png = icon.getPNGData(settings(*window));
+    const ImageItem& icon = *canvas(*window)->currentIcon();
+    const Bytes png = document(*window).pngData(0);
     std::uint32_t w = 0, h = 0;
     const std::vector<std::uint8_t> exported = PngReadback::readRgba(png, &w, &h);
     ASSERT_EQ(w, 512u);
@@ -77,7 +77,7 @@ TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
     // Pasted back, the icon is its picture again.
     window->_EditPaste_Action();
     ASSERT_TRUE(icon.hasData());
-    EXPECT_EQ(icon.getPNGData(settings(*window)), png);
+    EXPECT_EQ(document(*window).pngData(0), png);
 }
 
 // A red disc on white whose edge blends into the ground, so that the default converter gives
@@ -129,20 +129,20 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
         DocumentTests::Answers answers;
         Window window;
         window->setIconImage(blendedDisc(512), true);
-        ImageItem& icon = *canvas(*window)->currentIcon;
+        const ImageItem& icon = *canvas(*window)->currentIcon();
         const PicturePtr picture = icon.image();
-        const Bytes exported = icon.getPNGData(settings(*window));
+        const Bytes exported = document(*window).pngData(0);
         // Into the icon it came from, twice over; then into a new window's icon of its size.
         for (int round = 0; round < 2; ++round) {
             road(*window.w, *window.w);
             ASSERT_TRUE(*icon.image() == *picture);
-            EXPECT_EQ(icon.getPNGData(settings(*window)), exported);
+            EXPECT_EQ(document(*window).pngData(0), exported);
         }
         Window other;
         road(*window.w, *other.w);
-        ASSERT_NE(canvas(*other)->currentIcon->image(), nullptr);
-        EXPECT_TRUE(*canvas(*other)->currentIcon->image() == *picture);
-        EXPECT_EQ(canvas(*other)->currentIcon->getPNGData(settings(*other)), exported);
+        ASSERT_NE(canvas(*other)->currentIcon()->image(), nullptr);
+        EXPECT_TRUE(*canvas(*other)->currentIcon()->image() == *picture);
+        EXPECT_EQ(document(*other).pngData(0), exported);
         EXPECT_TRUE(answers->questions().empty());
     }
 }
@@ -158,7 +158,7 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     window->_CopyImage_Action();
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(2);
     window->_EditPaste_Action();
-    const PicturePtr& fitted = canvas(*window)->currentIcon->image();
+    const PicturePtr& fitted = canvas(*window)->currentIcon()->image();
     ASSERT_NE(fitted, nullptr);
     EXPECT_EQ(fitted->width(), 128);
     EXPECT_EQ(fitted->pixel(64, 64), 0xFF0000u);
@@ -171,7 +171,7 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     QGuiApplication::clipboard()->setImage(halfWay);
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     window->_EditPaste_Action();
-    const PicturePtr& pasted = canvas(*window)->currentIcon->image();
+    const PicturePtr& pasted = canvas(*window)->currentIcon()->image();
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->mask(), nullptr);
     EXPECT_EQ(pasted->pixel(0, 0), White);
@@ -239,16 +239,16 @@ TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasReco
 {
     Window window;
     window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF), true);
-    ImageItem& icon = *canvas(*window)->currentIcon;
-    // The settings change, but nothing has recomputed the icon yet: its preview is stale.
+    // The settings change in the document, which marks every icon to recompute.
     SettingsState flat = document(*window).settings();
     flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
     document(*window).changeSettings(flat);
-    icon.makeDirty();
     window->_CopyImage_Action();
     // The exported PNG is made from the icon recomputed with the new settings.
+    ImageItem fresh(512, 512);
+    fresh.setImage(canvas(*window)->currentIcon()->image()->clone());
     std::uint32_t w = 0, h = 0;
-    EXPECT_EQ(clipboardRgba(), PngReadback::readRgba(icon.getPNGData(settings(*window)), &w, &h));
+    EXPECT_EQ(clipboardRgba(), PngReadback::readRgba(fresh.getPNGData(flat), &w, &h));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace {
 
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::put;
 using DocumentTests::settings;
 using DocumentTests::Window;
 
@@ -59,7 +60,7 @@ TEST(MaskWindowUndo, UndoingAPasteIntoAnEmptyIconEmptiesItAndRedoingBringsItBack
     const PicturePtr pasted = DocumentTests::shapePicture(512, 512, 0x0000FF);
     QGuiApplication::clipboard()->setImage(Gui::toQImage(*pasted));
     window->_EditPaste_Action();
-    ImageItem& icon = *document(*window).icons()[0];
+    const ImageItem& icon = document(*window).icons()[0];
     ASSERT_TRUE(icon.hasData());
 
     document(*window).markChanged(false);
@@ -81,12 +82,12 @@ TEST(MaskWindowUndo, SnapshotsKeepTheirOwnPictureCopies)
     Window window;
     DocumentTests::fillAndSettle(*window.w);
     std::vector<PicturePtr> before;
-    for (const auto& item : document(*window).icons())
-        before.push_back(item->image());
+    for (const ImageItem& item : document(*window).icons())
+        before.push_back(item.image());
     control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
     window->_EditUndo_Action();
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const PicturePtr& restored = document(*window).icons()[i]->image();
+        const PicturePtr& restored = document(*window).icons()[i].image();
         ASSERT_NE(restored, nullptr);
         EXPECT_NE(restored, before[i]) << i; // a copy taken at the snapshot, not the icon's own
         EXPECT_EQ(*restored, *before[i]) << i;
@@ -103,16 +104,17 @@ TEST(MaskWindowUndo, ADragIsUndoneToTheValueBeforeItWithThePicturesOfItsRelease)
     QTest::mouseMove(slider, QPoint(40, y));
     // A picture that the smallest icon holds at the release.
     const PicturePtr atRelease = Picture::create(16, 16, 0x00FF00);
-    document(*window).icons()[6]->setImage(atRelease);
+    put(*window, 6, atRelease);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(40, y));
     ASSERT_EQ(slider->value(), 16);
-    document(*window).icons()[6]->setImage(nullptr);
+    // Another picture after it, which the snapshot does not hold.
+    put(*window, 6, Picture::create(16, 16, 0x0000FF));
 
     window->_EditUndo_Action();
     EXPECT_EQ(slider->value(), 50);
     EXPECT_EQ(settings(*window).transparency, 50);
-    ASSERT_TRUE(document(*window).icons()[6]->hasData());
-    EXPECT_EQ(*document(*window).icons()[6]->image(), *atRelease);
+    ASSERT_TRUE(document(*window).icons()[6].hasData());
+    EXPECT_EQ(*document(*window).icons()[6].image(), *atRelease);
 }
 
 } // namespace

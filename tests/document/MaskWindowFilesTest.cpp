@@ -44,6 +44,7 @@ namespace {
 
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::put;
 using DocumentTests::settings;
 using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
@@ -95,8 +96,8 @@ WindowState stateOf(const MaskWindow& window)
                   window.ContentsChanged(),
                   window.windowTitle(),
                   window.getPath()};
-    for (const auto& item : document(window).icons())
-        s.pictures.push_back(item->image());
+    for (const ImageItem& item : document(window).icons())
+        s.pictures.push_back(item.image());
     return s;
 }
 
@@ -132,9 +133,9 @@ protected:
     // edge blend, the edge depth row "3", transparency 70, fill on; as a user's edits leave it.
     static void edit(DocumentTests::TestMaskWindow& window, int seed = 0)
     {
-        document(window).icons()[1]->setImage(pattern(256, 1 + seed));
-        document(window).icons()[3]->setImage(pattern(48, 2 + seed));
-        document(window).icons()[5]->setImage(pattern(24, 3 + seed));
+        put(window, 1, pattern(256, 1 + seed));
+        put(window, 3, pattern(48, 2 + seed));
+        put(window, 5, pattern(24, 3 + seed));
         control<QComboBox>(window, "ConverterPopup")->setCurrentIndex(1);
         control<QComboBox>(window, "EdgeDepthPopup")->setCurrentIndex(2);
         control<QSlider>(window, "TransparencySlider")->setValue(70 - seed);
@@ -294,7 +295,7 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         // A window that held a picture in every icon and other settings before.
         Window window({}, host);
         for (std::size_t i = 0; i < 7; ++i)
-            document(*window).icons()[i]->setImage(pattern(IconSizes[i], 9));
+            put(*window, i, pattern(IconSizes[i], 9));
         control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(2);
         control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
         control<QSlider>(*window, "TransparencySlider")->setValue(33);
@@ -316,10 +317,10 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         WindowState actual = stateOf(*window.w);
         for (std::size_t i = 0; i < 7; ++i) {
             const bool lost = missing == "image " + std::to_string(IconSizes[i]);
-            EXPECT_EQ(document(*window).icons()[i]->hasData(), document(*source).icons()[i]->hasData() && !lost) << i;
+            EXPECT_EQ(document(*window).icons()[i].hasData(), document(*source).icons()[i].hasData() && !lost) << i;
             // An icon the document has no picture for is emptied, its reset copy gone.
-            if (!document(*window).icons()[i]->hasData()) {
-                EXPECT_EQ(document(*window).icons()[i]->original(), nullptr) << i;
+            if (!document(*window).icons()[i].hasData()) {
+                EXPECT_EQ(document(*window).icons()[i].original(), nullptr) << i;
             }
         }
         actual.pictures = {};
@@ -455,14 +456,14 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
 {
     Window window({}, host);
     const PicturePtr first = pattern(512, 20);
-    document(*window).icons()[0]->setImage(first);
+    put(*window, 0, first);
     edit(*window.w);
-    document(*window).icons()[0]->setImage(pattern(512, 21));
+    put(*window, 0, pattern(512, 21));
     saveAs(*window.w, "doc.qlr");
     const WindowState saved = stateOf(*window.w);
 
     edit(*window.w, 7);
-    document(*window).icons()[6]->setImage(pattern(16, 8));
+    put(*window, 6, pattern(16, 8));
     const WindowState changed = stateOf(*window.w);
 
     answers->clear();
@@ -484,9 +485,9 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
     EXPECT_EQ(reverted, expected);
     // The 16 icon the file has no picture for is empty again, its reset copy gone; the 512
     // icon keeps the first picture it ever received as its reset copy.
-    EXPECT_EQ(document(*window).icons()[6]->original(), nullptr);
-    document(*window).icons()[0]->reset();
-    EXPECT_TRUE(*document(*window).icons()[0]->image() == *first);
+    EXPECT_EQ(document(*window).icons()[6].original(), nullptr);
+    document(*window).resetIcon(0);
+    EXPECT_TRUE(*document(*window).icons()[0].image() == *first);
 }
 
 TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
@@ -529,15 +530,15 @@ TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
     file.setImage(pattern(48, 2), 48);
     ASSERT_TRUE(file.writeFile(path("doc.qlr").toStdString()));
     Window window(path("doc.qlr"), host);
-    document(*window).icons()[6]->setImage(pattern(16, 3));
+    put(*window, 6, pattern(16, 3));
     document(*window).markChanged(true);
     answers->clear();
     answers->answerMessage(Gui::MessageButton::Action);
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileRevertToSaved")));
     EXPECT_EQ(errors(), QStringList{"Some pictures of the document could not be read.|"
                                     "The 16 pixel icon is left empty."});
-    EXPECT_TRUE(document(*window).icons()[3]->hasData());
-    EXPECT_FALSE(document(*window).icons()[6]->hasData());
+    EXPECT_TRUE(document(*window).icons()[3].hasData());
+    EXPECT_FALSE(document(*window).icons()[6].hasData());
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -548,8 +549,8 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
     auto square = Picture::create(512, 512, White);
     for (std::int32_t y = 128; y < 384; ++y)
         std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
-    document(*window).icons()[0]->setImage(square);
-    document(*window).icons()[5]->setImage(pattern(24, 2));
+    put(*window, 0, square);
+    put(*window, 5, pattern(24, 2));
     // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
     saveAs(*window.w, "a;b[1] \u00E9");
     const QString file = path("a;b[1] \u00E9.qlr");
@@ -614,7 +615,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
 {
     Window window(path("Shop Icons.qlr"), host);
     for (std::size_t i = 0; i < 7; ++i)
-        document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+        put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     // Every mask computed, then a settings change that the background pass has not yet
     // carried to the icons: the exports take the new settings.
@@ -623,7 +624,7 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0);
     document(*window).markChanged(false);
     ImageItem fresh(16, 16);
-    fresh.setImage(document(*window).icons()[6]->image()->clone());
+    fresh.setImage(document(*window).icons()[6].image()->clone());
     SettingsState flat = settings(*window);
     flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
     fresh.drawMasks(flat);
@@ -845,7 +846,7 @@ TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Window window({}, host);
-        document(*window).icons()[c.filled]->setImage(pattern(IconSizes[c.filled], 4));
+        put(*window, c.filled, pattern(IconSizes[c.filled], 4));
         answers->clear();
         answers->answerSaveFile(path(c.name));
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
@@ -870,7 +871,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
         if (IconSizes[i] != 128)
-            document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+            put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
     // empty.
@@ -936,7 +937,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThem
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
-        document(*window).icons()[i]->setImage(pattern(IconSizes[i], static_cast<int>(i)));
+        put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
     auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
 

@@ -39,6 +39,7 @@ using DocumentTests::document;
 using DocumentTests::drop;
 using DocumentTests::PreferenceReset;
 using DocumentTests::prefs;
+using DocumentTests::put;
 using DocumentTests::Window;
 
 // A picture file of w x h in one colour.
@@ -207,7 +208,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         EXPECT_EQ(answers->questions(Gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
         EXPECT_EQ(answers->beeps(), c.answer ? 1 : 0);
         EXPECT_EQ(answers->pendingAnswers(), 0);
-        const ImageItem& icon = *canvas(*window)->currentIcon;
+        const ImageItem& icon = *canvas(*window)->currentIcon();
         EXPECT_EQ(icon.hasData(), c.stored);
         if (c.stored) {
             EXPECT_EQ(icon.image()->width(), icon.width());
@@ -217,8 +218,8 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         // No snapshot, no change mark, no other icon touched.
         EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
-        for (const auto& item : document(*window).icons())
-            EXPECT_EQ(item->hasData(), item.get() == &icon && c.stored);
+        for (const ImageItem& item : document(*window).icons())
+            EXPECT_EQ(item.hasData(), &item == &icon && c.stored);
     }
 }
 
@@ -372,12 +373,12 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         c.fitting.apply();
         Window window;
         window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
-        document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x808080));
-        document(*window).icons()[3]->setImage(DocumentTests::shapePicture(48, 48));
+        put(*window, 0, Picture::create(512, 512, 0x808080));
+        put(*window, 3, DocumentTests::shapePicture(48, 48));
         window->update();
         std::vector<PicturePtr> before;
-        for (const auto& item : document(*window).icons())
-            before.push_back(item->image() ? item->image()->clone() : nullptr);
+        for (const ImageItem& item : document(*window).icons())
+            before.push_back(item.image() ? item.image()->clone() : nullptr);
         ASSERT_FALSE(window->ContentsChanged());
         ASSERT_EQ(document(*window).undoStack().count(), 0);
 
@@ -389,13 +390,13 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         EXPECT_FALSE(Gui::WaitCursor::isSet());
         std::vector<int> changedIcons;
         for (int i = 0; i < 7; ++i) {
-            const PicturePtr& now = document(*window).icons()[static_cast<std::size_t>(i)]->image();
+            const PicturePtr& now = document(*window).icons()[static_cast<std::size_t>(i)].image();
             const PicturePtr& was = before[static_cast<std::size_t>(i)];
             if ((now == nullptr) != (was == nullptr) || (now && !(*now == *was)))
                 changedIcons.push_back(i);
         }
         EXPECT_EQ(changedIcons, c.iconsChanged);
-        const ImageItem& icon = *document(*window).icons()[0];
+        const ImageItem& icon = document(*window).icons()[0];
         ASSERT_EQ(icon.hasData(), c.iconZeroCentre.has_value());
         if (c.iconZeroCentre) {
             EXPECT_EQ(icon.image()->pixel(256, 256), *c.iconZeroCentre);
@@ -479,7 +480,7 @@ TEST(MaskWindowInput, DropsThatBringNoPictureChangeNothing)
 
     // Of several files only the first counts.
     drop(*window.w, *fileData({picture, text}));
-    EXPECT_TRUE(document(*window).icons()[0]->hasData());
+    EXPECT_TRUE(document(*window).icons()[0].hasData());
     EXPECT_EQ(answers->beeps(), 0);
 }
 
@@ -559,7 +560,7 @@ TEST(MaskWindowInput, NoDropEndsTheProgramWhateverItOffers)
             EXPECT_EQ(messages[0].message.message, c.message);
             EXPECT_EQ(messages[0].message.explanation, c.explanation);
         }
-        EXPECT_EQ(document(*window).icons()[0]->hasData(), c.taken);
+        EXPECT_EQ(document(*window).icons()[0].hasData(), c.taken);
         EXPECT_EQ(window->ContentsChanged(), c.taken);
         EXPECT_FALSE(Gui::WaitCursor::isSet());
     }
@@ -651,13 +652,13 @@ TEST(MaskWindowInput, CommandsOnTheCurrentIconDoNothingWithoutAPicture)
         Answers answers;
         answers->answerMessage(Gui::MessageButton::Action);
         Window window;
-        document(*window).icons()[1]->setImage(DocumentTests::shapePicture(256, 256)); // another icon holds one
+        put(*window, 1, DocumentTests::shapePicture(256, 256)); // another icon holds one
         QGuiApplication::clipboard()->setText("kept");
         EXPECT_TRUE(command(*window.w));
         EXPECT_TRUE(answers->questions().empty());
         EXPECT_FALSE(document(*window).undoStack().isUndoAvailable());
         EXPECT_FALSE(window->ContentsChanged());
-        EXPECT_TRUE(document(*window).icons()[1]->hasData());
+        EXPECT_TRUE(document(*window).icons()[1].hasData());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
     }
 }
@@ -683,11 +684,11 @@ TEST(MaskWindowInput, WithoutAskingOnlyIconsFrom128UpAutoScaleAWrongSize)
         control<QComboBox>(*window, "SizePopup")->setCurrentIndex(c.icon);
         drop(*window.w, *imageData(*Picture::create(c.w, c.w, 0x00FF00)));
         int filled = 0;
-        for (const auto& item : document(*window).icons())
-            filled += item->hasData();
+        for (const ImageItem& item : document(*window).icons())
+            filled += item.hasData();
         EXPECT_EQ(filled, c.filled);
         for (int i = 0; i < c.icon; ++i)
-            EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)]->hasData());
+            EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)].hasData());
     }
 }
 
@@ -698,13 +699,13 @@ TEST(MaskWindowInput, AutoScaleOnTheSmallestIconSnapshotsButChangesNothing)
     Answers answers;
     Window window;
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
-    document(*window).icons()[6]->setImage(DocumentTests::shapePicture(16, 16));
+    put(*window, 6, DocumentTests::shapePicture(16, 16));
     EXPECT_TRUE(window->_ImageAutoScale_Action());
     EXPECT_TRUE(answers->questions().empty());
     EXPECT_EQ(document(*window).undoStack().count(), 1);
     EXPECT_FALSE(window->ContentsChanged());
     for (int i = 0; i < 6; ++i)
-        EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)]->hasData());
+        EXPECT_FALSE(document(*window).icons()[static_cast<std::size_t>(i)].hasData());
 }
 
 TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
@@ -716,10 +717,10 @@ TEST(MaskWindowInput, ResetBringsBackThePictureStoredAfterACut)
     drop(*window.w, *imageData(*Picture::create(512, 512, 0xFF0000)));
     window->_EditCut_Action();
     drop(*window.w, *imageData(*Picture::create(512, 512, 0x00FF00)));
-    document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x0000FF));
+    put(*window, 0, Picture::create(512, 512, 0x0000FF));
     answers->answerMessage(Gui::MessageButton::Action);
     window->_ImageResetImage_Action();
-    EXPECT_EQ(document(*window).icons()[0]->image()->pixel(0, 0), 0x00FF00u);
+    EXPECT_EQ(document(*window).icons()[0].image()->pixel(0, 0), 0x00FF00u);
     const auto asked = answers->questions(Gui::DialogKind::Message);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].message.message, "Are you sure want to reset the image?");

@@ -29,6 +29,7 @@ using DocumentTests::Answers;
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::put;
 using DocumentTests::Window;
 
 // The nineteen commands of the document window, in the order it binds them.
@@ -120,7 +121,7 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
         QStringList enabled;
     };
     const auto pictureIn512Only = [](DocumentTests::TestMaskWindow& w) {
-        document(w).icons()[0]->setImage(DocumentTests::shapePicture(512, 512));
+        put(w, 0, DocumentTests::shapePicture(512, 512));
         w.update();
     };
     const Row rows[] = {
@@ -174,7 +175,7 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
         {"a picture, but no icon on show",
          [&](auto&, DocumentTests::TestMaskWindow& w, auto&) {
              pictureIn512Only(w);
-             canvas(w)->currentIcon = nullptr;
+             document(w).selectIcon(std::nullopt);
          },
          Always + WithAnyPicture},
     };
@@ -194,7 +195,7 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
                   anyOf({"ExportICNS", "ExportICO", "ExportImage", "ExportAllImages"}));
         EXPECT_EQ(bar().item("EditCopy")->isEnabled(), anyOf({"CopyImageandMask", "CopyImage", "CopyMask"}));
         EXPECT_TRUE(bar().item("FileOpen")->isEnabled());
-        canvas(*window)->currentIcon = document(*window).icons()[0].get();
+        document(*window).selectIcon(0);
     }
 }
 
@@ -204,7 +205,7 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     window->Show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.w));
-    document(*window).icons()[0]->setImage(DocumentTests::shapePicture(512, 512));
+    put(*window, 0, DocumentTests::shapePicture(512, 512));
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
     window->update();
 
@@ -222,22 +223,22 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     EXPECT_TRUE(enabledCommands().contains("EditClear"));
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
     EXPECT_FALSE(bar().choose("EditClear"));
-    EXPECT_TRUE(document(*window).icons()[0]->hasData());
+    EXPECT_TRUE(document(*window).icons()[0].hasData());
 
     // Without an icon on show the key runs its pass and nothing else.
-    canvas(*window)->currentIcon = nullptr;
+    document(*window).selectIcon(std::nullopt);
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
 
     // Enabled, the same keys act: the copy, then the smaller icons filled from the 512.
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
-    canvas(*window)->currentIcon = document(*window).icons()[0].get();
+    document(*window).selectIcon(0);
     QTest::keyClick(window.w, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
     answers->answerMessage(Gui::MessageButton::Action);
     QTest::keyClick(window.w, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(answers->questions().size(), 1u);
-    EXPECT_TRUE(document(*window).icons()[6]->hasData());
+    EXPECT_TRUE(document(*window).icons()[6].hasData());
 }
 
 TEST_F(MaskWindowMenus, EveryItemIsFoundByItsNameAndEveryCommandHasItsHandler)

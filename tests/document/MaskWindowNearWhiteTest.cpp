@@ -29,6 +29,7 @@ using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
 using DocumentTests::prefs;
+using DocumentTests::put;
 using DocumentTests::Window;
 using PixelArt::Art;
 
@@ -55,15 +56,18 @@ const Art Source = {
 struct NearWhite : ::testing::Test {
     void SetUp() override
     {
-        document(*window).icons()[6]->setImage(PixelArt::picture(Source));
+        put(*window, 6, PixelArt::picture(Source));
         control<QComboBox>(*window, "SizePopup")->setCurrentIndex(6);
         document(*window).markChanged(false);
         ASSERT_TRUE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
         control<QCheckBox>(*window, "ShowCheckbox")->setChecked(true);
     }
-    ImageItem& icon() const { return *document(*window).icons()[6]; }
-    Art flashArt() const { return PixelArt::art(*icon().flash(), legend()); }
-    ImageItem::ImageType shownType() const { return canvas(*window)->currentImageType; }
+    const ImageItem& icon() const { return document(*window).icons()[6]; }
+    Art flashArt() const
+    {
+        return PixelArt::art(*document(*window).drawnPicture(6, ImageItem::ImageType::flash), legend());
+    }
+    ImageItem::ImageType shownType() const { return canvas(*window)->currentImageType(); }
 
     Window window;
 };
@@ -172,8 +176,9 @@ TEST_F(NearWhite, FlashTicksAlternateOnlyInTheImageView)
 
 TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
 {
-    // The same picture in the 24-pixel icon keeps its near-white pixels.
-    document(*window).icons()[5]->setImage(PixelArt::picture(Source));
+    // The same picture in the 24-pixel icon (in its top-left corner) keeps its near-white
+    // pixels.
+    put(*window, 5, PixelArt::picture(Source));
     const PicturePtr before = icon().image();
     control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0); // flat: every pixel but white is opaque
     document(*window).markChanged(false);
@@ -209,7 +214,12 @@ TEST_F(NearWhite, ConvertWhitensTheShownPixelsOfTheCurrentIconOnly)
     EXPECT_TRUE(window->_ImageResetImage_Action());
     EXPECT_EQ(answers->questions().size(), 1u);
     EXPECT_EQ(PixelArt::art(*icon().image()), Source);
-    EXPECT_EQ(PixelArt::art(*document(*window).icons()[5]->image()), Source);
+    // The 24-pixel icon holds Source in its top-left corner.
+    Art corner = PixelArt::art(*document(*window).icons()[5].image());
+    corner.resize(Source.size());
+    for (std::string& row : corner)
+        row.resize(Source.size());
+    EXPECT_EQ(corner, Source);
 }
 
 TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
@@ -241,7 +251,7 @@ TEST_F(NearWhite, ConvertLeavesTheUndoStepAlone)
 
     // A snapshot taken by a settings change: Undo restores it, and the conversion made after
     // it goes with it; a second Undo brings the change and the conversion back.
-    icon().setImage(PixelArt::picture(Source));
+    put(*window, 6, PixelArt::picture(Source));
     control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(2);
     ASSERT_TRUE(undoOffered());
     convert();
@@ -279,10 +289,12 @@ TEST_F(NearWhite, TheSwatchColourIsTheWindowsOwn)
 TEST_F(NearWhite, ChoosingAnotherIconBuildsItsNearWhitePicture)
 {
     control<QSlider>(*window, "ThresholdSlider")->setValue(250);
-    document(*window).icons()[5]->setImage(PixelArt::picture(Source));
+    put(*window, 5, PixelArt::picture(Source));
     control<SegmentedControl>(*window, "IconSelect")->segmentButton(0)->click(); // "<": 24 pixels
-    ASSERT_EQ(canvas(*window)->currentIcon->index(), 5);
-    EXPECT_EQ(PixelArt::art(*document(*window).icons()[5]->flash(), legend())[1], ".pppp...........");
+    ASSERT_EQ(canvas(*window)->currentIcon()->index(), 5);
+    // Source at the top-left of the 24-pixel icon, on white.
+    EXPECT_EQ(PixelArt::art(*document(*window).drawnPicture(5, ImageItem::ImageType::flash), legend())[1],
+              ".pppp...................");
     EXPECT_EQ(shownType(), ImageItem::ImageType::flash);
 }
 

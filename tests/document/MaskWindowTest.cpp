@@ -34,6 +34,7 @@ using DocumentTests::control;
 using DocumentTests::document;
 using DocumentTests::PreferenceReset;
 using DocumentTests::prefs;
+using DocumentTests::put;
 using DocumentTests::settings;
 using DocumentTests::sharedHost;
 using DocumentTests::TestDocumentHost;
@@ -202,24 +203,24 @@ TEST(MaskWindowOpening, SevenEmptyIconsLargestShownUnchangedAndGroupsFollowThePi
     Window window;
     ASSERT_EQ(document(*window).icons().size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(document(*window).icons()[i]->width(), IconSizes[i]);
-        EXPECT_EQ(document(*window).icons()[i]->height(), IconSizes[i]);
-        EXPECT_EQ(document(*window).icons()[i]->index(), static_cast<std::int32_t>(i));
-        EXPECT_FALSE(document(*window).icons()[i]->hasData());
+        EXPECT_EQ(document(*window).icons()[i].width(), IconSizes[i]);
+        EXPECT_EQ(document(*window).icons()[i].height(), IconSizes[i]);
+        EXPECT_EQ(document(*window).icons()[i].index(), static_cast<std::int32_t>(i));
+        EXPECT_FALSE(document(*window).icons()[i].hasData());
     }
-    EXPECT_EQ(canvas(*window)->currentIcon, document(*window).icons()[0].get());
+    EXPECT_EQ(canvas(*window)->currentIcon(), &document(*window).icons()[0]);
     EXPECT_FALSE(window->ContentsChanged());
     EXPECT_FALSE(document(*window).hasIcons());
     EXPECT_TRUE(canvas(*window)->pasteEnabled());
 
-    document(*window).icons()[3]->setImage(Picture::create(48, 48, 0xFF0000));
+    put(*window, 3, Picture::create(48, 48, 0xFF0000));
     window->update();
     EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
     EXPECT_FALSE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
     EXPECT_FALSE(control<QCheckBox>(*window, "ShowCheckbox")->isEnabled()); // its own flag is on, its group's off
 
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
-    EXPECT_EQ(canvas(*window)->currentIcon->index(), 3);
+    EXPECT_EQ(canvas(*window)->currentIcon()->index(), 3);
     EXPECT_TRUE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
     EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
 }
@@ -266,11 +267,11 @@ TEST(MaskWindowOpening, TheControlsShowTheDocumentsSettingsAndPreferencesAreBrou
 TEST(MaskWindowSettings, ControlChangesReachTheDocumentAndMarkIt)
 {
     Window window;
-    document(*window).icons()[0]->setImage(Picture::create(512, 512, 0x00FF00));
+    put(*window, 0, Picture::create(512, 512, 0x00FF00));
     control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(1);
     EXPECT_EQ(static_cast<Converter::ConverterType>(settings(*window).converter), Converter::ConverterType::edgeBlend);
     EXPECT_TRUE(window->ContentsChanged());
-    EXPECT_NE(document(*window).icons()[0]->mask(), nullptr); // the icon on show is recomputed at once
+    EXPECT_NE(document(*window).icons()[0].mask(), nullptr); // the icon on show is recomputed at once
     control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
     EXPECT_EQ(settings(*window).depth, 3);
     control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
@@ -333,10 +334,10 @@ TEST(MaskWindowClosing, AsksOnlyWhenChangedAndCancelKeepsTheWindow)
 // Puts a picture with a white border into every icon, so each has a mask to compute.
 void fillAllIcons(MaskWindow& window)
 {
-    for (const auto& item : document(window).icons()) {
-        auto picture = Picture::create(item->width(), item->height(), White);
-        picture->setPixel(item->width() / 2, item->height() / 2, 0xFF0000);
-        item->setImage(picture);
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        auto picture = Picture::create(IconSizes[i], IconSizes[i], White);
+        picture->setPixel(IconSizes[i] / 2, IconSizes[i] / 2, 0xFF0000);
+        put(window, i, picture);
     }
 }
 
@@ -354,14 +355,14 @@ TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
     for (int tick = 1; tick <= 7; ++tick) {
         window->UpdateTimer_Action();
         for (int i = 0; i < 7; ++i) {
-            const PicturePtr& mask = document(*window).icons()[static_cast<std::size_t>(i)]->mask();
+            const PicturePtr& mask = document(*window).icons()[static_cast<std::size_t>(i)].mask();
             EXPECT_EQ(mask != nullptr, i < tick) << "tick " << tick << ", icon " << i;
         }
         EXPECT_EQ(control<Gui::Timer>(*window, "UpdateTimer")->isRunning(), tick < 7) << "tick " << tick;
     }
     EXPECT_EQ(document(*window).updateIndex(), 0);
     // Computed with the window's settings: the flat mask of a white-bordered dot.
-    const ImageItem& smallest = *document(*window).icons()[6];
+    const ImageItem& smallest = document(*window).icons()[6];
     EXPECT_EQ(smallest.mask()->pixel(0, 0), White);
     EXPECT_EQ(smallest.mask()->pixel(8, 8), Black);
 }
@@ -382,8 +383,8 @@ TEST(MaskWindowBackgroundPass, TheRunningTimerWalksTheIconsAndStopsByItself)
     }
     EXPECT_FALSE(control<Gui::Timer>(*window, "UpdateTimer")->isRunning());
     EXPECT_GE(clock.elapsed(), 6 * period);
-    for (const auto& item : document(*window).icons())
-        EXPECT_NE(item->mask(), nullptr);
+    for (const ImageItem& item : document(*window).icons())
+        EXPECT_NE(item.mask(), nullptr);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -395,8 +396,8 @@ TEST(MaskWindowDocument, LoadDataFillsIconsAndControlsAndLeavesItUnchanged)
     file.setSettings({false, 0, 2, 30});
     Window window;
     window->loadData(file);
-    EXPECT_TRUE(document(*window).icons()[2]->hasData());
-    EXPECT_FALSE(document(*window).icons()[0]->hasData());
+    EXPECT_TRUE(document(*window).icons()[2].hasData());
+    EXPECT_FALSE(document(*window).icons()[0].hasData());
     EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 2);
     EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 30);

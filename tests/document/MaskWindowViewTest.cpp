@@ -26,6 +26,7 @@ namespace {
 using DocumentTests::canvas;
 using DocumentTests::control;
 using DocumentTests::document;
+using DocumentTests::put;
 using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
 
@@ -52,7 +53,7 @@ void showSmallestIconWithASquare(MaskWindow& window)
     for (int y = 4; y < 12; ++y)
         for (int x = 4; x < 12; ++x)
             picture->setPixel(x, y, Red);
-    document(window).icons()[6]->setImage(picture);
+    put(window, 6, picture);
     control<QComboBox>(window, "ConverterPopup")->setCurrentIndex(0);
     control<QComboBox>(window, "SizePopup")->setCurrentIndex(6);
     document(window).markChanged(false);
@@ -62,7 +63,7 @@ void showSmallestIconWithASquare(MaskWindow& window)
 Color shown(const MaskWindow& window, int x, int y)
 {
     const IconCanvas& view = *canvas(window);
-    const int side = view.currentIcon->width();
+    const int side = view.currentIcon()->width();
     const int left = (view.width() - side) / 2;
     const int top = (view.height() - side) / 2;
     return view.display().pixel(left + x, top + y) & 0xFFFFFFu;
@@ -81,13 +82,13 @@ TEST(MaskWindowIconChoice, PreviousAndNextWrapAroundAndThePopupFollows)
     for (int step = 1; step <= 7; ++step) {
         clickSegment(control<SegmentedControl>(*window, "IconSelect"), 1);
         const int expected = step % 7;
-        EXPECT_EQ(canvas(*window)->currentIcon->index(), expected) << "step " << step;
+        EXPECT_EQ(canvas(*window)->currentIcon()->index(), expected) << "step " << step;
         EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), rows[expected]);
-        EXPECT_EQ(canvas(*window)->currentIcon, document(*window).icons()[static_cast<std::size_t>(expected)].get());
+        EXPECT_EQ(canvas(*window)->currentIcon(), &document(*window).icons()[static_cast<std::size_t>(expected)]);
     }
     // "<" on the largest shows the smallest, then the one before it.
     clickSegment(control<SegmentedControl>(*window, "IconSelect"), 0);
-    EXPECT_EQ(canvas(*window)->currentIcon->index(), 6);
+    EXPECT_EQ(canvas(*window)->currentIcon()->index(), 6);
     EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), "16 x 16");
     clickSegment(control<SegmentedControl>(*window, "IconSelect"), 0);
     EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentText(), "24 x 24");
@@ -120,9 +121,9 @@ TEST(MaskWindowView, EachSegmentShowsItsPictureOfTheCurrentIcon)
         SCOPED_TRACE(row.segment);
         clickSegment(control<SegmentedControl>(*window, "ModeSegment"), row.segment);
         EXPECT_EQ(window->getDisplayMode(), row.mode);
-        EXPECT_EQ(canvas(*window)->currentImageType, row.type);
+        EXPECT_EQ(canvas(*window)->currentImageType(), row.type);
         EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), row.segment);
-        EXPECT_EQ(canvas(*window)->currentIcon->index(), 6);
+        EXPECT_EQ(canvas(*window)->currentIcon()->index(), 6);
         EXPECT_EQ(shown(*window.w, 0, 0), row.corner);
         EXPECT_EQ(shown(*window.w, 8, 8), row.centre);
     }
@@ -130,7 +131,7 @@ TEST(MaskWindowView, EachSegmentShowsItsPictureOfTheCurrentIcon)
     clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 1);
     window->ModeSegment_Action(3);
     EXPECT_EQ(window->getDisplayMode(), DocumentTests::TestMaskWindow::DisplayMode::Mask);
-    EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::mask);
+    EXPECT_EQ(canvas(*window)->currentImageType(), ImageItem::ImageType::mask);
     EXPECT_FALSE(window->ContentsChanged());
 }
 
@@ -150,7 +151,7 @@ TEST(MaskWindowBackground, WithoutDesktopPicturesThePreviewLiesOnThePlainGround)
     Window window({}, host);
     EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->count(), 0);
     EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), -1);
-    EXPECT_EQ(canvas(*window)->currentPreviewBackground, nullptr);
+    EXPECT_EQ(canvas(*window)->currentPreviewBackground(), nullptr);
     showSmallestIconWithASquare(*window.w);
     clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 2);
     EXPECT_EQ(shown(*window.w, 0, 0), IconCanvas::GroundColor);
@@ -191,7 +192,7 @@ TEST(MaskWindowBackground, EachChoiceReadsItsFileAfreshAndAnUnreadableOneGivesTh
 
     // A file that is no picture: no background, not the one before it.
     control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(2);
-    EXPECT_EQ(canvas(*window)->currentPreviewBackground, nullptr);
+    EXPECT_EQ(canvas(*window)->currentPreviewBackground(), nullptr);
     EXPECT_EQ(shown(*window.w, 0, 0), IconCanvas::GroundColor);
     EXPECT_EQ(shown(*window.w, 8, 8), Red);
 
@@ -212,17 +213,17 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
     clickSegment(control<SegmentedControl>(*window, "ModeSegment"), 2);
     control<QComboBox>(*window, "PreviewPopupMenu")->setCurrentIndex(1);
-    const PicturePtr background = canvas(*window)->currentPreviewBackground;
+    const PicturePtr background = canvas(*window)->currentPreviewBackground();
     ASSERT_NE(background, nullptr);
 
     const auto expectKept = [&] {
-        EXPECT_EQ(canvas(*window)->currentIcon->index(), 3);
+        EXPECT_EQ(canvas(*window)->currentIcon()->index(), 3);
         EXPECT_EQ(control<QComboBox>(*window, "SizePopup")->currentIndex(), 3);
         EXPECT_EQ(window->getDisplayMode(), DocumentTests::TestMaskWindow::DisplayMode::Preview);
-        EXPECT_EQ(canvas(*window)->currentImageType, ImageItem::ImageType::preview);
+        EXPECT_EQ(canvas(*window)->currentImageType(), ImageItem::ImageType::preview);
         EXPECT_EQ(control<SegmentedControl>(*window, "ModeSegment")->selectedSegment(), 2);
         EXPECT_EQ(control<QComboBox>(*window, "PreviewPopupMenu")->currentIndex(), 1);
-        EXPECT_EQ(canvas(*window)->currentPreviewBackground, background);
+        EXPECT_EQ(canvas(*window)->currentPreviewBackground(), background);
     };
 
     window->setIconImage(Picture::create(48, 48, Red), true);

@@ -4,6 +4,7 @@
 #include "canvas/IconCanvas.h"
 #include "document/MaskWindow.h"
 #include "model/Document.h"
+#include "support/DocumentPictures.h"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,13 @@ inline Document& document(const MaskWindow& window)
 inline const SettingsState& settings(const MaskWindow& window)
 {
     return document(window).settings();
+}
+
+// The icon at index of the window's document holds picture, put there without a snapshot or a
+// change mark (DocumentPictures::put).
+inline void put(const MaskWindow& window, std::size_t index, const PicturePtr& picture)
+{
+    DocumentPictures::put(document(window), index, picture);
 }
 
 } // namespace DocumentTests

@@ -6,6 +6,7 @@
 #include "imaging/IconSizes.h"
 #include "model/Document.h"
 #include "model/Exports.h"
+#include "support/DocumentPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,24 +104,24 @@ struct DiscDocument {
     Document document{{true, static_cast<std::int32_t>(Converter::ConverterType::grayScaleEdgeBlend), 1, 50}};
     DiscDocument()
     {
-        for (const auto& item : document.icons()) {
-            const std::int32_t size = item->width();
+        for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+            const std::int32_t size = IconSizes[i];
             auto picture = Picture::create(size, size, White);
             const double r = size * 0.4, c = (size - 1) / 2.0;
             for (std::int32_t y = 0; y < size; ++y)
                 for (std::int32_t x = 0; x < size; ++x)
                     if ((x - c) * (x - c) + (y - c) * (y - c) <= r * r)
                         picture->row(y)[x] = rgb(x * 255 / size, 200 - y * 100 / size, 90);
-            item->setImage(picture);
+            DocumentPictures::put(document, i, picture);
         }
     }
 
     // The export picture of the icon of that size.
     PicturePtr picture(std::int32_t size)
     {
-        for (const auto& item : document.icons())
-            if (item->width() == size)
-                return document.exportPicture(static_cast<std::size_t>(item->index()));
+        for (const ImageItem& item : document.icons())
+            if (item.width() == size)
+                return document.exportPicture(static_cast<std::size_t>(item.index()));
         return nullptr;
     }
 };
@@ -373,9 +374,9 @@ for path in sys.argv[1:]:
 )";
         writeBytes(dir / "read.py", Bytes(script, script + std::strlen(script)));
         std::string files;
-        for (const auto& item : discs.document.icons()) {
-            const std::string name = Exports::createImageFileName(item->width(), item->height(), "doc");
-            writeBytes(dir / name, discs.document.pngData(static_cast<std::size_t>(item->index())));
+        for (const ImageItem& item : discs.document.icons()) {
+            const std::string name = Exports::createImageFileName(item.width(), item.height(), "doc");
+            writeBytes(dir / name, discs.document.pngData(static_cast<std::size_t>(item.index())));
             files += " " + quoted(dir / name);
         }
         int status = 0;

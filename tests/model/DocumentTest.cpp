@@ -3,6 +3,7 @@
 #include "files/ICNSFile.h"
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
+#include "support/DocumentPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using DocumentPictures::put;
 using Type = Converter::ConverterType;
 
 // A white picture of side pixels with a coloured square in its middle, so that its mask has an
@@ -28,8 +30,8 @@ PicturePtr square(std::int32_t side, int seed = 0)
 // A picture in every icon, every mask computed, unchanged, nothing to undo.
 void fillAndSettle(Document& document)
 {
-    for (const auto& icon : document.icons())
-        icon->setImage(square(icon->width()));
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        put(document, i, square(IconSizes[i]));
     while (document.updateNextIcon()) {
     }
     document.markChanged(false);
@@ -38,8 +40,8 @@ void fillAndSettle(Document& document)
 std::vector<PicturePtr> masks(const Document& document)
 {
     std::vector<PicturePtr> out;
-    for (const auto& icon : document.icons())
-        out.push_back(icon->mask());
+    for (const ImageItem& icon : document.icons())
+        out.push_back(icon.mask());
     return out;
 }
 
@@ -150,7 +152,7 @@ TEST(Document, UndoSwapsTheDocumentWithItsLastSnapshot)
     EXPECT_FALSE(document.isChanged()); // the same state back: no change
 
     const PicturePtr picture = square(512);
-    document.icon(0).setImage(picture);
+    put(document, 0, picture);
     SettingsState unfilled = document.settings();
     unfilled.fill = false;
     document.changeSettings(unfilled); // the snapshot: the picture, fill on
@@ -173,15 +175,15 @@ TEST(Document, UndoSwapsTheDocumentWithItsLastSnapshot)
 TEST(Document, ItsContentGoesThroughADocumentFileAndLoadsUnchanged)
 {
     Document saved({true, 1, 2, 70});
-    saved.icon(1).setImage(square(256, 1));
-    saved.icon(3).setImage(square(48, 2));
-    saved.icon(5).setImage(square(24, 3));
+    put(saved, 1, square(256, 1));
+    put(saved, 3, square(48, 2));
+    put(saved, 5, square(24, 3));
     const DocumentContent content = saved.content();
     EXPECT_EQ(content.pictures[1], saved.icon(1).image()); // the icons' own pictures
     const QuillaryFile file(content.toFile("1.0.0").encodeData());
 
     Document loaded;
-    loaded.icon(0).setImage(square(512)); // a picture the file has none for
+    put(loaded, 0, square(512)); // a picture the file has none for
     loaded.changeSettings({false, 0, 0, 10});
     loaded.load(DocumentContent::fromFile(file));
     EXPECT_EQ(loaded.settings(), saved.settings());
@@ -235,14 +237,16 @@ TEST(Document, TheExportsTakeEachIconComputedWithTheDocumentsSettings)
         expectSame(icns.getImages()[i], expected(icnsIndexes[i]));
         expectSame(icon.pictures()[i], expected(icnsIndexes[i]));
     }
-    EXPECT_EQ(document.pngData(3), document.icon(3).getPNGData(flat));
+    ImageItem fresh(48, 48);
+    fresh.setImage(document.icon(3).image()->clone());
+    EXPECT_EQ(document.pngData(3), fresh.getPNGData(flat));
 }
 
 TEST(Document, TheBackgroundPassComputesOneIconAStepLargestFirst)
 {
     Document document;
-    for (const auto& icon : document.icons())
-        icon->setImage(square(icon->width()));
+    for (std::size_t i = 0; i < IconSizes.size(); ++i)
+        put(document, i, square(IconSizes[i]));
     for (int step = 1; step <= 7; ++step) {
         EXPECT_EQ(document.updateNextIcon(), step < 7) << step;
         for (std::size_t i = 0; i < 7; ++i)

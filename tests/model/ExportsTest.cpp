@@ -8,6 +8,7 @@
 #include "platform/base/ByteOrder.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/RegularFile.h"
+#include "support/DocumentPictures.h"
 #include "support/PixelArt.h"
 #include "support/TempDir.h"
 
@@ -28,14 +29,14 @@ constexpr SettingsState EdgeBlend{true, static_cast<std::int32_t>(Type::edgeBlen
 std::unique_ptr<Document> icons(std::set<std::int32_t> filled)
 {
     auto document = std::make_unique<Document>(EdgeBlend);
-    for (const auto& item : document->icons()) {
-        const std::int32_t size = item->width();
+    for (std::size_t i = 0; i < IconSizes.size(); ++i) {
+        const std::int32_t size = IconSizes[i];
         if (filled.count(size)) {
             auto pic = Picture::create(size, size, White);
             for (std::int32_t y = size / 4; y < size * 3 / 4; ++y)
                 for (std::int32_t x = size / 4; x < size * 3 / 4; ++x)
                     pic->row(y)[x] = 0xFF0000;
-            item->setImage(pic);
+            DocumentPictures::put(*document, i, pic);
         }
     }
     return document;
@@ -129,7 +130,8 @@ TEST(Exports, TheExportPictureIsThePreviewRecomputedWithTheCurrentSettings)
     EXPECT_EQ(item.preview()->pixel(0, 0), White);
     EXPECT_EQ(item.preview()->mask()->pixel(0, 0), White);
 
-    EXPECT_EQ(Exports::exportPicture(icons({})->icon(0), settings), nullptr);
+    ImageItem empty(512, 512);
+    EXPECT_EQ(Exports::exportPicture(empty, settings), nullptr);
 }
 
 // The ICO and ICNS writers read the export pictures where they are: writing the files copies
@@ -149,9 +151,9 @@ TEST(Exports, TheWritersReadTheExportPicturesInPlace)
     EXPECT_FALSE(icon.icnsData().empty());
 
     auto sharesPreview = [&](const PicturePtr& picture) {
-        for (const auto& item : document->icons())
-            if (item->preview() && picture->sharesPixelsWith(*item->preview()))
-                return picture->mask()->sharesPixelsWith(*item->preview()->mask());
+        for (const ImageItem& item : document->icons())
+            if (item.preview() && picture->sharesPixelsWith(*item.preview()))
+                return picture->mask()->sharesPixelsWith(*item.preview()->mask());
         return false;
     };
     for (const PicturePtr& p :

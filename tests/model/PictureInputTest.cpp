@@ -35,8 +35,8 @@ public:
 int filled(const Document& document)
 {
     int n = 0;
-    for (const auto& icon : document.icons())
-        n += icon->hasData();
+    for (const ImageItem& icon : document.icons())
+        n += icon.hasData();
     return n;
 }
 
@@ -109,7 +109,7 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         EXPECT_EQ(document.undoStack().count(), c.snapshot ? 1 : 0);
         EXPECT_EQ(document.isChanged(), c.changed);
         EXPECT_EQ(filled(document), c.filled);
-        const PicturePtr stored = document.icons()[2]->image();
+        const PicturePtr stored = document.icons()[2].image();
         if (c.filled > 0) {
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(stored->width(), 128);
@@ -121,12 +121,12 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
             }
         }
         // The larger icons are never touched.
-        EXPECT_FALSE(document.icons()[0]->hasData());
-        EXPECT_FALSE(document.icons()[1]->hasData());
+        EXPECT_FALSE(document.icons()[0].hasData());
+        EXPECT_FALSE(document.icons()[1].hasData());
         // The snapshot was taken before the store: undoing it empties the icon again.
         if (c.snapshot) {
             document.undo();
-            EXPECT_FALSE(document.icons()[2]->hasData());
+            EXPECT_FALSE(document.icons()[2].hasData());
         }
     }
 }
