@@ -3,7 +3,6 @@
 #include "app/DesktopPictures.h"
 #include "app/WindowMenuUtilities.h"
 #include "document/MaskWindow.h"
-#include "files/QuillaryFile.h"
 #include "model/DocumentContent.h"
 #include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
@@ -331,6 +330,7 @@ void App::openQLRFile(const QString& filePath)
     MaskWindow* window = nullptr;
     {
         LoadingFlag loading(isLoading);
+        // Documents of every version load alike.
         const auto read = DocumentContent::readDocument(key.toStdString());
         if (!read) {
             isLoading = false;
@@ -338,11 +338,9 @@ void App::openQLRFile(const QString& filePath)
             AuxDialogs::showError(QStringLiteral("Unable to open the file."), QString::fromStdString(read.why()));
             return;
         }
-        const std::unique_ptr<QuillaryFile>& file = *read;
-        (void)file->getVersion(); // documents of every version load alike
         window = newWindowAction(key);
         m_windowKeys.insert(window, key);
-        window->loadData(*file);
+        window->loadData(*read);
         m_documents.insert(key, window);
     }
     // The loading flag is down: the canvas draws the document's picture now.

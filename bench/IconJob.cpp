@@ -1,9 +1,6 @@
 #include "IconJob.h"
 
 #include "BenchPictures.h"
-#include "files/ICNSFile.h"
-#include "files/QuillaryFile.h"
-#include "files/iconObject.h"
 #include "model/Document.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/process/MemoryReuse.h"
@@ -89,25 +86,18 @@ std::size_t runJob(const std::string& input, const std::string& folder)
 
     // Export ICO, export ICNS.
     const std::string ico = folder + "/job.ico";
-    iconObject icon;
-    document.setICOImages(icon);
-    check(icon.SaveAsIcon(ico), "writing the ICO file");
+    check(document.exportICO(ico).ok(), "writing the ICO file");
     const std::string icns = folder + "/job.icns";
-    ICNSFile family;
-    document.addICNSImages(family);
-    check(family.saveIcon(icns), "writing the ICNS file");
+    check(document.exportICNS(icns).ok(), "writing the ICNS file");
 
     // Save: the document, then its thumbnails.
     const std::string path = folder + "/job.qlr";
-    check(document.content().toFile("1.0.0").writeFile(path).ok(), "saving the document");
-    const DocumentIcon documentIcon = document.documentIcon();
-    const auto mtime = Thumbnail::modificationTime(path);
-    check(mtime.ok(), "reading the document's time");
-    const std::string uri = Thumbnail::fileUri(fs::absolute(path).string());
+    const std::string thumbnails = folder + "/thumbnails";
+    check(document.saveFile(path, "1.0.0", thumbnails).ok(), "saving the document");
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(path);
-    check(documentIcon.writeThumbnails(folder + "/thumbnails", "job.png", uri, *mtime), "writing the thumbnails");
+    const std::string name = Thumbnail::fileName(Thumbnail::fileUri(fs::absolute(path).lexically_normal().string()));
     for (const Thumbnail::Size& size : Thumbnail::Sizes)
-        written += fs::file_size(folder + "/thumbnails/" + std::string(size.folder) + "/job.png");
+        written += fs::file_size(thumbnails + "/" + std::string(size.folder) + "/" + name);
     return written;
 }
 

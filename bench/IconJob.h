@@ -3,8 +3,8 @@
 // icon of a new document (undo snapshot first, auto scale on), the six smaller icons scaled
 // from it, the background pass computing the seven masks and previews with the default
 // settings (grayscale edge blend), the ICO and ICNS exports, and the document saved with its
-// thumbnails. The job drives a Document (model/Document.h) as a document window does, in the
-// order the window does, without the window.
+// thumbnails (into the run's folder, not the user's). The job drives a Document (model/Document.h) as a document window
+// does, in the order the window does, without the window.
 #include <string>
 #include <string_view>
 

@@ -3,7 +3,6 @@
 #include "imaging/ImageItem.h"
 #include "model/Document.h"
 #include "model/PictureInput.h"
-#include "platform/base/Result.h"
 #include "platform/gui/MenuTarget.h"
 #include "platform/pixels/Picture.h"
 
@@ -16,7 +15,7 @@
 #include <string>
 
 class IconCanvas;
-class QuillaryFile;
+struct DocumentContent;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -39,6 +38,8 @@ class Timer;
 // the icon on show), one icon of it on its canvas, recomputes the other icons' masks in the
 // background one per timer tick, and answers the document commands of the application's menu
 // bar. It reaches the application only through its DocumentHost.
+//
+// The document writes its files: the window asks for paths and says what failed.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
 // the content area below the menu bar), also for those inside a group box or the canvas; each
@@ -78,10 +79,10 @@ public:
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
 
-    // Puts a document's pictures and settings into the window, then refreshes it and marks it
-    // unchanged. A missing picture leaves that icon empty, as does one that cannot be read;
-    // the window says so once, when loadingEnded is called.
-    void loadData(const QuillaryFile& file);
+    // Puts a document's pictures and settings into the window's document, then refreshes the
+    // window; the document is unchanged then. A missing picture leaves that icon empty, as does
+    // one that cannot be read; the window says so once, when loadingEnded is called.
+    void loadData(const DocumentContent& content);
     // Redraws the canvas: the application calls it once it has read a document file into the
     // window, so that the canvas shows the document instead of its "Loading..." text. Then
     // says, once, that some pictures of the document could not be read, when that is so.
@@ -308,22 +309,14 @@ private:
     // ==== The document file and the exports (MaskWindowFiles.cpp) ============================
     void doSave();
     void doSaveAs();
-    // Writes the document to path; false (after telling the user) when it cannot.
+    // Writes the document with its thumbnails to path (Document::saveFile); false (after
+    // telling the user) when it cannot.
     bool saveFile(const QString& path);
     // The window's file is now path, saved: unchanged, listed by the application, titled.
     void savedAs(const QString& path);
-    void installDocIcon(const QString& path);
     // Shows, once, which icons of the document just loaded were left empty because their
     // pictures could not be read.
     void reportUnreadablePictures();
-    QString createImageFileName(const ImageItem& item, const QString& prefix) const;
-    // Writes the icon's export picture as a PNG file at path; fails when it cannot be written
-    // (or the icon holds no picture), saying why if the writing failed (else with no words).
-    Result<void> saveImage(const QString& path, const ImageItem& item);
-    // Export All Images for one icon: the file in folder named by prefix and the icon's size.
-    // Fails, saying why, when the file could not be written (not when the icon is empty or the
-    // user keeps an existing file).
-    Result<void> saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix);
     // An icon dragged onto a file manager's folder could not be written there.
     void ImageCanvas_DragOutFailed(const QString& explanation);
 

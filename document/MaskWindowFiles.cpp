@@ -2,22 +2,14 @@
 
 #include "canvas/IconCanvas.h"
 #include "document/ExportImagesWindow.h"
-#include "files/ICNSFile.h"
-#include "files/QuillaryFile.h"
-#include "files/iconObject.h"
 #include "model/DocumentContent.h"
-#include "model/DocumentIcon.h"
 #include "model/Exports.h"
 #include "platform/gui/Dialogs.h"
-#include "platform/storage/AtomicFile.h"
-#include "platform/storage/FileMessages.h"
-#include "platform/storage/Thumbnail.h"
 #include "shell/AuxDialogs.h"
 #include "shell/AuxMisc.h"
 #include "shell/AuxString.h"
 #include "shell/FileTypes.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,8 +17,8 @@
 #include <string>
 #include <utility>
 
-// The document file (load, save, save as, revert), the document's thumbnails and the exports
-// (ICNS, ICO, PNG files).
+// The document file (load, save, save as, revert) and the exports (ICNS, ICO, PNG files): the
+// window asks for the files and says what failed; the document writes them.
 
 namespace {
 
@@ -36,6 +28,11 @@ const QString PngFilter = QStringLiteral("PNG picture (*.png)");
 std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+QString fromLocalPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 // A save dialog for a file of the type of that name (its name filter; the suffix given to a
@@ -61,17 +58,10 @@ Gui::FileRequest pngRequest(const QString& title, const QString& defaultName)
     return request;
 }
 
-// A file that could not be written, named, with the reason when the writer gave one.
-void showWriteError(const QString& path, const std::string& reason = {})
+// A file that could not be written, with the document's sentence for it.
+void showWriteError(const std::string& reason)
 {
-    const std::string explanation = reason.empty() ? saveFailedText(localPath(path)) : reason;
-    AuxDialogs::showError(WriteFailed, QString::fromStdString(explanation));
-}
-
-bool fileIsThere(const QString& path)
-{
-    const QFileInfo file(path);
-    return file.exists() || file.isSymLink();
+    AuxDialogs::showError(WriteFailed, QString::fromStdString(reason));
 }
 
 // The save dialog again, in the folder of path with its name, where it asks whether to replace
@@ -84,8 +74,8 @@ QString askAgainAbout(Gui::FileRequest request, const QString& path)
     return Gui::dialogs().saveFile(request);
 }
 
-// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and writes it; a file
-// that cannot be written is reported with the writer's reason.
+// Asks for the file of an ICNS or ICO export (typeName "icns" or "ico") and has the document
+// write it; a file that cannot be written is reported with the document's reason.
 void exportIconFile(const QString& title, const QString& typeName,
                     const std::function<Result<void>(const std::string& path)>& write)
 {
@@ -93,16 +83,15 @@ void exportIconFile(const QString& title, const QString& typeName,
     if (path.isEmpty())
         return;
     if (const auto written = write(localPath(path)); !written)
-        showWriteError(path, written.why());
+        showWriteError(written.why());
 }
 
 } // namespace
 
 // ---- Loading ------------------------------------------------------------------------------
 
-void MaskWindow::loadData(const QuillaryFile& file)
+void MaskWindow::loadData(const DocumentContent& content)
 {
-    const DocumentContent content = DocumentContent::fromFile(file);
     m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
     m_document.load(content);
     showSettings();
@@ -111,6 +100,7 @@ void MaskWindow::loadData(const QuillaryFile& file)
 
 void MaskWindow::loadingEnded()
 {
+    // The loading flag is down: the canvas draws the document instead of "Loading...".
     m_imageCanvas->update();
     reportUnreadablePictures();
 }
@@ -163,13 +153,10 @@ void MaskWindow::doSaveAs()
 
 bool MaskWindow::saveFile(const QString& path)
 {
-    const QuillaryFile file = m_document.content().toFile(AuxMisc::createVersionString().toStdString());
-    if (const auto written = file.writeFile(localPath(path)); !written) {
-        showWriteError(path, written.why());
-        return false;
-    }
-    installDocIcon(path);
-    return true;
+    const auto written = m_document.saveFile(localPath(path), AuxMisc::createVersionString().toStdString());
+    if (!written)
+        showWriteError(written.why());
+    return written.ok();
 }
 
 void MaskWindow::savedAs(const QString& path)
@@ -182,23 +169,6 @@ void MaskWindow::savedAs(const QString& path)
     setWindowTitle(titleString);
 }
 
-// The document's own icon becomes the file's desktop thumbnails, named after the MD5 of the
-// file's URI and marked with the file's time after the save. Failures are not reported: the
-// document is saved all the same.
-void MaskWindow::installDocIcon(const QString& path)
-{
-    const DocumentIcon icon = m_document.documentIcon();
-    const std::string folder = Thumbnail::cacheFolder();
-    const auto mtime = Thumbnail::modificationTime(localPath(path));
-    if (icon.isEmpty() || folder.empty() || !mtime)
-        return;
-    const std::string uri = Thumbnail::fileUri(localPath(QFileInfo(path).absoluteFilePath()));
-    const std::string name =
-        QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex().toStdString() +
-        ".png";
-    icon.writeThumbnails(folder, name, uri, *mtime);
-}
-
 // ---- Revert -------------------------------------------------------------------------------
 
 bool MaskWindow::_FileRevertToSaved_Action()
@@ -208,56 +178,31 @@ bool MaskWindow::_FileRevertToSaved_Action()
     if (!AuxDialogs::showChoice(QStringLiteral("Are you sure you want to revert to the saved file?"), QString(),
                                 QStringLiteral("Revert")))
         return true;
-    const auto file = DocumentContent::readDocument(localPath(fi));
-    if (!file) {
+    const auto content = DocumentContent::readDocument(localPath(fi));
+    if (!content) {
         AuxDialogs::showError(QStringLiteral("Unable to revert to the saved file."),
-                              QString::fromStdString(file.why()));
+                              QString::fromStdString(content.why()));
         return true;
     }
-    loadData(**file);
+    loadData(*content);
     reportUnreadablePictures();
     return true;
 }
 
 // ---- Exports ------------------------------------------------------------------------------
 
-QString MaskWindow::createImageFileName(const ImageItem& item, const QString& prefix) const
-{
-    return QString::fromStdString(Exports::createImageFileName(item.width(), item.height(), prefix.toStdString()));
-}
-
 bool MaskWindow::_ExportICNS_Action()
 {
-    const auto write = [this](const std::string& path) -> Result<void> {
-        ICNSFile file;
-        m_document.addICNSImages(file);
-        if (file.saveIcon(path))
-            return {};
-        return Failed{file.getErrorMessage()};
-    };
-    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"), write);
+    exportIconFile(QStringLiteral("Export ICNS"), QStringLiteral("icns"),
+                   [this](const std::string& path) { return m_document.exportICNS(path); });
     return true;
 }
 
 bool MaskWindow::_ExportICO_Action()
 {
-    const auto write = [this](const std::string& path) -> Result<void> {
-        iconObject icon;
-        m_document.setICOImages(icon);
-        if (icon.SaveAsIcon(path))
-            return {};
-        return Failed{icon.ErrorMessage};
-    };
-    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"), write);
+    exportIconFile(QStringLiteral("Export ICO"), QStringLiteral("ico"),
+                   [this](const std::string& path) { return m_document.exportICO(path); });
     return true;
-}
-
-Result<void> MaskWindow::saveImage(const QString& path, const ImageItem& item)
-{
-    const Bytes bytes = m_document.pngData(static_cast<std::size_t>(item.index()));
-    if (bytes.empty())
-        return Failed{std::string()};
-    return writeFileAtomically(localPath(path), bytes);
 }
 
 bool MaskWindow::_ExportImage_Action()
@@ -265,12 +210,13 @@ bool MaskWindow::_ExportImage_Action()
     const ImageItem* item = getCurrentIcon();
     if (!item || !item->hasData())
         return true;
-    const QString path = Gui::dialogs().saveFile(
-        pngRequest(QStringLiteral("Export Image"), createImageFileName(*item, QStringLiteral("untitled"))));
+    const QString name = QString::fromStdString(
+        Exports::createImageFileName(item->width(), item->height(), "untitled"));
+    const QString path = Gui::dialogs().saveFile(pngRequest(QStringLiteral("Export Image"), name));
     if (path.isEmpty())
         return true;
-    if (const auto saved = saveImage(path, *item); !saved)
-        showWriteError(path, saved.why());
+    if (const auto written = m_document.exportImage(static_cast<std::size_t>(item->index()), localPath(path)); !written)
+        showWriteError(written.why());
     return true;
 }
 
@@ -288,41 +234,31 @@ bool MaskWindow::_ExportAllImages_Action()
     const QString folder = Gui::dialogs().folder(request);
     if (folder.isEmpty())
         return true;
-    // A file that cannot be written does not stop the export: the other icons are written, and
-    // the files left out are named once at the end, each with the reason.
-    QStringList notWritten;
-    for (const ImageItem& item : m_document.icons()) {
-        if (const auto saved = saveImageFile(item, folder, prefix); !saved)
-            notWritten.append(QString::fromStdString(saved.why()));
-    }
-    if (notWritten.size() == 1)
-        AuxDialogs::showError(WriteFailed, notWritten.front());
-    else if (!notWritten.isEmpty())
-        AuxDialogs::showError(QStringLiteral("Unable to write out %1 of the files.").arg(notWritten.size()),
-                              notWritten.join(QLatin1Char('\n')));
-    return true;
-}
-
-Result<void> MaskWindow::saveImageFile(const ImageItem& item, const QString& folder, const QString& prefix)
-{
-    // An empty icon has no file.
-    if (!item.hasData())
-        return {};
-    const QString name = createImageFileName(item, prefix);
-    QString path = QString::fromStdString(Exports::fileInFolder(folder.toStdString(), name.toStdString()));
-    if (path.isEmpty())
-        return Failed{saveFailedText(localPath(name))};
-    // A file of that name is there: the save dialog, in that folder with that name, asks
+    // A file of an icon's name is there: the save dialog, in that folder with that name, asks
     // whether to replace it; cancelling keeps it and goes on with the next icon.
-    if (fileIsThere(path)) {
-        path = askAgainAbout(pngRequest(QStringLiteral("Export Image"), name), path);
-        if (path.isEmpty())
-            return {};
+    const auto whereToWrite = [](const std::string& path) -> std::optional<std::string> {
+        const QString there = fromLocalPath(path);
+        const QString chosen = askAgainAbout(pngRequest(QStringLiteral("Export Image"), QFileInfo(there).fileName()),
+                                             there);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return localPath(chosen);
+    };
+    // The files that could not be written are named once at the end, each with the reason.
+    const auto written = m_document.exportAllImages(localPath(folder), prefix.toStdString(), whereToWrite);
+    if (written)
+        return true;
+    const std::vector<std::string>& notWritten = written.why();
+    if (notWritten.size() == 1) {
+        showWriteError(notWritten.front());
+        return true;
     }
-    const auto saved = saveImage(path, item);
-    if (saved || !saved.why().empty())
-        return saved;
-    return Failed{saveFailedText(localPath(path))};
+    QStringList reasons;
+    for (const std::string& reason : notWritten)
+        reasons.append(QString::fromStdString(reason));
+    AuxDialogs::showError(QStringLiteral("Unable to write out %1 of the files.").arg(reasons.size()),
+                          reasons.join(QLatin1Char('\n')));
+    return true;
 }
 
 void MaskWindow::ImageCanvas_DragOutFailed(const QString& explanation)

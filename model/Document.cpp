@@ -1,12 +1,18 @@
 #include "model/Document.h"
 
 #include "files/ICNSFile.h"
+#include "files/QuillaryFile.h"
 #include "files/iconObject.h"
 #include "model/DocumentSnapshot.h"
 #include "model/Exports.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/FileMessages.h"
+#include "platform/storage/Thumbnail.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -16,6 +22,22 @@ template <std::size_t... I>
 Document::Icons emptyIcons(std::index_sequence<I...>)
 {
     return {ImageItem(IconSizes[I], IconSizes[I])...};
+}
+
+// True when path names anything at all: a file, a folder, or a link (also one that leads
+// nowhere).
+bool isThere(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+// The failure of a file that was not written, with the writer's reason, or a sentence that
+// names the file where the writer gave none.
+Failed<std::string> notWritten(const std::string& path, const std::string& reason)
+{
+    return Failed{reason.empty() ? saveFailedText(path) : reason};
 }
 
 } // namespace
@@ -306,6 +328,28 @@ void Document::load(const DocumentContent& content)
     m_changed = false;
 }
 
+Result<void> Document::saveFile(const std::string& path, std::string_view version, const std::string& thumbnailFolder)
+{
+    if (auto written = content().toFile(version).writeFile(path); !written)
+        return written;
+    // The file's own icon becomes its desktop thumbnails, named after its URI and marked with
+    // its time after the save.
+    const DocumentIcon icon = documentIcon();
+    if (icon.isEmpty() || thumbnailFolder.empty())
+        return {};
+    const auto mtime = Thumbnail::modificationTime(path);
+    if (!mtime)
+        return {};
+    const std::string uri = Thumbnail::fileUri(std::filesystem::absolute(path).lexically_normal().string());
+    (void)icon.writeThumbnails(thumbnailFolder, Thumbnail::fileName(uri), uri, *mtime);
+    return {};
+}
+
+Result<void> Document::saveFile(const std::string& path, std::string_view version)
+{
+    return saveFile(path, version, Thumbnail::cacheFolder());
+}
+
 // ---- What leaves the document -------------------------------------------------------------
 
 PicturePtr Document::exportPicture(std::size_t index)
@@ -342,6 +386,62 @@ DocumentIcon Document::documentIcon()
         if (PicturePtr picture = exportPicture(index))
             pictures.push_back(std::move(picture));
     return DocumentIcon(std::move(pictures));
+}
+
+Result<void> Document::exportICNS(const std::string& path)
+{
+    ICNSFile file;
+    addICNSImages(file);
+    if (file.saveIcon(path))
+        return {};
+    return notWritten(path, file.getErrorMessage());
+}
+
+Result<void> Document::exportICO(const std::string& path)
+{
+    iconObject icon;
+    setICOImages(icon);
+    if (icon.SaveAsIcon(path))
+        return {};
+    return notWritten(path, icon.ErrorMessage);
+}
+
+Result<void> Document::exportImage(std::size_t index, const std::string& path)
+{
+    const Bytes bytes = pngData(index);
+    if (bytes.empty())
+        return notWritten(path, {});
+    return writeFileAtomically(path, bytes);
+}
+
+Result<void, std::vector<std::string>> Document::exportAllImages(
+    const std::string& folder, std::string_view prefix,
+    const std::function<std::optional<std::string>(const std::string& path)>& whereToWrite)
+{
+    std::vector<std::string> notWritten;
+    for (std::size_t i = 0; i < m_icons.size(); ++i) {
+        const ImageItem& icon = m_icons[i];
+        // An empty icon has no file.
+        if (!icon.hasData())
+            continue;
+        const std::string name = Exports::createImageFileName(icon.width(), icon.height(), prefix);
+        std::string path = Exports::fileInFolder(folder, name);
+        if (path.empty()) {
+            notWritten.push_back(saveFailedText(name));
+            continue;
+        }
+        if (isThere(path)) {
+            std::optional<std::string> instead = whereToWrite(path);
+            if (!instead)
+                continue;
+            path = std::move(*instead);
+        }
+        if (const auto written = exportImage(i, path); !written)
+            notWritten.push_back(written.why());
+    }
+    if (notWritten.empty())
+        return {};
+    return Failed{std::move(notWritten)};
 }
 
 // ---- The background pass ------------------------------------------------------------------

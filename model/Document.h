@@ -6,13 +6,18 @@
 #include "model/DocumentIcon.h"
 #include "model/PictureInput.h"
 #include "model/UndoStack.h"
+#include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class ICNSFile;
 class iconObject;
@@ -28,6 +33,10 @@ struct DocumentSnapshot;
 // only show the result. The icons are read-only to everybody else. Masks are computed lazily,
 // when something draws an icon or asks for its export picture, or by the background pass
 // (updateNextIcon).
+//
+// What leaves the document as files, the document file itself with its desktop thumbnails and
+// the icon files, is written by the document too: each operation takes the path and says why
+// it failed.
 class Document {
 public:
     // The seven icons, largest first; each item's index is its place.
@@ -141,6 +150,17 @@ public:
     // The pictures and settings of content in place of the document's, every icon marked to
     // compute again; unchanged afterwards. No snapshot, and the one there stays.
     void load(const DocumentContent& content);
+    // Writes the document file at path (DocumentContent::toFile with the version text), the
+    // file replaced only once every byte is written; then, for a document that holds a
+    // picture, its desktop thumbnails (DocumentIcon::writeThumbnails) into thumbnailFolder,
+    // named after the file's URI (Thumbnail::fileName) and marked with its time. A thumbnail
+    // that cannot be written is not reported: the document is saved all the same. Fails,
+    // saying why, when the document file cannot be written; the file that was there is then
+    // untouched. Neither the changed mark nor anything else of the document changes.
+    Result<void> saveFile(const std::string& path, std::string_view version, const std::string& thumbnailFolder);
+    // The same with the thumbnails in the user's thumbnails folder (Thumbnail::cacheFolder),
+    // or none when there is no such folder.
+    Result<void> saveFile(const std::string& path, std::string_view version);
 
     // ---- What leaves the document ----
     // The export picture of the icon at index (Exports::exportPicture with the document's
@@ -157,6 +177,27 @@ public:
     void setICOImages(iconObject& icon);
     // The document file's own icon: the export pictures of the ICNS icons that hold one.
     DocumentIcon documentIcon();
+
+    // The exports. Each writes its file at path, replacing a file there only once every byte
+    // is written, and fails with the writer's sentence (which names the file) when it cannot;
+    // a file that was there is then untouched. Nothing of the document changes.
+    //
+    // The ICNS file of the ICNS icons; a document with none of them holds no ICNS file.
+    Result<void> exportICNS(const std::string& path);
+    // The ICO file of the ICO icons, at path with ".ico" added unless its name ends in it (in
+    // any letter case; iconObject::savedPath); a document with none of them holds no ICO file.
+    Result<void> exportICO(const std::string& path);
+    // The PNG file of the export picture of the icon at index; an empty icon has none.
+    Result<void> exportImage(std::size_t index, const std::string& path);
+    // Export All Images: the PNG file of every icon that holds a picture into folder, named
+    // by prefix and the icon's size (Exports::createImageFileName), largest first. Where a
+    // file of that name is there already (a file, a folder or a link), whereToWrite is asked
+    // with its path: the path to write instead, or nothing to keep the file and go on with the
+    // next icon. A file that cannot be written does not stop the export. Fails with the
+    // sentence of every file that was not written, in order.
+    Result<void, std::vector<std::string>> exportAllImages(
+        const std::string& folder, std::string_view prefix,
+        const std::function<std::optional<std::string>(const std::string& path)>& whereToWrite);
 
     // ---- The background pass ----
     // The icon the next step of the pass recomputes.

@@ -50,10 +50,12 @@ bool DocumentContent::isDocument(const QuillaryFile& file)
     return false;
 }
 
-Result<std::unique_ptr<QuillaryFile>> DocumentContent::readDocument(const std::string& path)
+Result<DocumentContent> DocumentContent::readDocument(const std::string& path)
 {
-    auto file = QuillaryFile::readFile(path);
-    if (file && !isDocument(**file))
+    const auto file = QuillaryFile::readFile(path);
+    if (!file)
+        return Failed{file.why()};
+    if (!isDocument(**file))
         return Failed{QuillaryFile::notADocumentText(path)};
-    return file;
+    return fromFile(**file);
 }

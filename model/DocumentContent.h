@@ -43,8 +43,8 @@ struct DocumentContent {
     // with neither (an empty file, a container of other blocks) is no document.
     static bool isDocument(const QuillaryFile& file);
 
-    // Reads the document file at path. Fails with a sentence for the user that names the file by
-    // its name when the file cannot be read, is no well-formed container or holds no document;
-    // the last two say alike that it is damaged or no Quillary document.
-    static Result<std::unique_ptr<QuillaryFile>> readDocument(const std::string& path);
+    // The content of the document file at path (fromFile). Fails with a sentence for the user
+    // that names the file by its name when the file cannot be read, is no well-formed container
+    // or holds no document; the last two say alike that it is damaged or no Quillary document.
+    static Result<DocumentContent> readDocument(const std::string& path);
 };

@@ -1,5 +1,6 @@
-// The document window's files: save, save as, load and revert, the document's thumbnails,
-// and the ICNS, ICO and PNG exports.
+// What the document window does around its files: the dialogs that ask for them, the messages
+// that say what failed, and the window's file, title and changed state. What the files hold and
+// why a file fails are the document's (tests/model/DocumentFilesTest.cpp).
 #include "DocumentTestHost.h"
 #include "WindowFixture.h"
 
@@ -7,16 +8,13 @@
 #include "document/ExportImagesWindow.h"
 #include "document/MaskWindow.h"
 #include "files/QuillaryFile.h"
-#include "files/iconObject.h"
 #include "platform/gui/AnsweringDialogs.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/AtomicFile.h"
 #include "shell/AuxMisc.h"
 #include "shell/FileTypes.h"
 #include "shell/MaskMenuBar.h"
-#include "support/DescriptorLimit.h"
 #include "support/FileSizeLimit.h"
-#include "support/Unprivileged.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,9 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -171,7 +167,7 @@ protected:
     Gui::ScopedDialogs scoped{answers};
 };
 
-TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
+TEST_F(MaskWindowFiles, SaveAsAsksForTheFileAndTheWindowTakesIt)
 {
     for (const bool pictures : {true, false}) {
         SCOPED_TRACE(pictures ? "with pictures" : "all icons empty");
@@ -190,38 +186,12 @@ TEST_F(MaskWindowFiles, SaveAsWritesTheTwelveBlocksAndTheWindowTakesTheFile)
         EXPECT_EQ(asked[0].file.defaultSuffix, "qlr");
         EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
 
-        const QByteArray bytes = bytesOf(file);
-        const QuillaryFile read(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        ASSERT_EQ(read.getDataBlockCount(), 12);
-        const std::vector<std::pair<std::string, std::int32_t>> names = {{"string", 1},
-                                                                         {"image", 512},
-                                                                         {"image", 256},
-                                                                         {"image", 128},
-                                                                         {"image", 48},
-                                                                         {"image", 32},
-                                                                         {"image", 24},
-                                                                         {"image", 16},
-                                                                         {"converterSetting", 0},
-                                                                         {"edgeSetting", 0},
-                                                                         {"transparencySetting", 0},
-                                                                         {"fillSetting", 0}};
-        for (int i = 0; i < 12; ++i) {
-            const FileFormatDataPtr block = read.getDataBlock(i);
-            EXPECT_EQ(std::pair(block->getName(), block->getId()), names[static_cast<std::size_t>(i)]) << i;
-            EXPECT_EQ(block->getTag(), 0) << i;
-        }
-        EXPECT_EQ(read.getVersion(), AuxMisc::createVersionString().toStdString());
-        std::vector<PicturePtr> stored;
-        for (const std::int32_t size : IconSizes)
-            stored.push_back(read.getImage(size));
-        expectSamePictures(stored, stateOf(*window.w).pictures);
-        const auto value = [&](int i) { return read.getDataBlock(i)->getData(); };
-        if (pictures) {
-            EXPECT_EQ(value(8), "1");
-            EXPECT_EQ(value(9), "2"); // the row "3"
-            EXPECT_EQ(value(10), "70");
-            EXPECT_EQ(value(11), "true");
-        }
+        // The document, with the program's version.
+        const auto read = QuillaryFile::readFile(file.toStdString());
+        ASSERT_TRUE(read);
+        EXPECT_EQ((*read)->getDataBlockCount(), 12);
+        EXPECT_EQ((*read)->getVersion(), AuxMisc::createVersionString().toStdString());
+        EXPECT_EQ((*read)->getSettings(), settings(*window));
 
         EXPECT_EQ(window->getPath(), file);
         EXPECT_EQ(window->windowTitle(), pictures ? "Icons.Final" : "empty");
@@ -257,7 +227,7 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
     saveAs(*saved.w, "doc.qlr");
 
     Window opened(path("doc.qlr"), host);
-    opened->loadData(*QuillaryFile::readFile(path("doc.qlr").toStdString()).value());
+    opened->loadData(DocumentContent::readDocument(path("doc.qlr").toStdString()).value());
     WindowState expected = stateOf(*saved.w);
     WindowState actual = stateOf(*opened.w);
     expectSamePictures(actual.pictures, expected.pictures);
@@ -271,9 +241,7 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
     EXPECT_TRUE(settings(*opened).fill);
     // The masks the reopened document computes are the saved one's.
     for (std::size_t i : {1u, 3u, 5u})
-        EXPECT_TRUE(*document(*opened).exportPicture(static_cast<std::int32_t>(i)) ==
-                    *document(*saved).exportPicture(static_cast<std::int32_t>(i)))
-            << i;
+        EXPECT_TRUE(*document(*opened).exportPicture(i) == *document(*saved).exportPicture(i)) << i;
 }
 
 TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
@@ -300,7 +268,7 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
         control<QSlider>(*window, "TransparencySlider")->setValue(33);
         control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
-        window->loadData(lacking);
+        window->loadData(DocumentContent::fromFile(lacking));
 
         WindowState expected = stateOf(*source.w);
         expected.pictures = {};
@@ -334,56 +302,46 @@ TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
     damaged.setIntegerValue(QuillaryFile::EdgeSettingName, 0, 0, -2);
     damaged.setIntegerValue(QuillaryFile::TransparencySettingName, 0, 0, 300);
     Window window({}, host);
-    window->loadData(damaged);
+    window->loadData(DocumentContent::fromFile(damaged));
     EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 0);
     EXPECT_EQ(control<QComboBox>(*window, "EdgeDepthPopup")->currentIndex(), 0);
     EXPECT_EQ(control<QSlider>(*window, "TransparencySlider")->value(), 100);
     EXPECT_EQ(settings(*window).transparency, 100);
 }
 
-TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
+// A save that fails says why with the document's sentence, and the window keeps its file,
+// title and changed state, and the application's list, as they were.
+TEST_F(MaskWindowFiles, AFailedSaveSaysWhyAndKeepsTheWindowAsItWas)
 {
+    const QString blocked = path("folder.qlr"); // a folder with a file in it: not replaced
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
     struct Case {
         const char* what;
         std::function<void(MaskWindow&)> save;
-        QString explanation; // the sentence of the file's writer
+        QString explanation;
     };
-    const QString blocked = path("folder.qlr"); // a folder with a file in it: not replaced
-    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
     const Case cases[] = {
-        {"no file can be made (no descriptor left)",
-         [&](MaskWindow& w) {
-             // UndefinedBehaviorSanitizer checks the type behind a virtual call when it first
-             // meets it, reading the object's memory through a pipe that it cannot make once
-             // no descriptor is left; it remembers the types it has checked. So a save that
-             // fails for another reason shows it the objects of the error road first.
-             {
-                 const FileSizeLimit limit(64);
-                 w.handleMenuCommand(QStringLiteral("FileSave"));
-             }
-             answers->clear();
-             const DescriptorLimit noMoreFiles;
-             w.handleMenuCommand(QStringLiteral("FileSave"));
-         },
-         "\u201Cdoc.qlr\u201D could not be saved: too many open files."},
-        {"the write cut short by a file-size limit",
+        {"Save, the write cut short by a file-size limit",
          [](MaskWindow& w) {
              const FileSizeLimit limit(64);
              w.handleMenuCommand(QStringLiteral("FileSave"));
          },
          "\u201Cdoc.qlr\u201D could not be saved: the file is too large."},
-        {"Save As onto a folder: the replacing fails",
+        {"Save As onto a folder",
          [&](MaskWindow& w) {
              answers->answerSaveFile(blocked);
              w.handleMenuCommand(QStringLiteral("FileSaveAs"));
          },
          "\u201Cfolder.qlr\u201D is a folder, not a regular file."},
-        {"Save As into a folder that does not exist",
+        {"Save of a read-only document",
          [&](MaskWindow& w) {
-             answers->answerSaveFile(path("missing/doc.qlr"));
-             w.handleMenuCommand(QStringLiteral("FileSaveAs"));
+             // No write permission bit at all: kept from root too.
+             const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+             ASSERT_TRUE(QFile::setPermissions(path("doc.qlr"), readOnly));
+             w.handleMenuCommand(QStringLiteral("FileSave"));
+             QFile::setPermissions(path("doc.qlr"), QFile::ReadOwner | QFile::WriteOwner);
          },
-         "\u201Cdoc.qlr\u201D could not be saved: the folder \u201Cmissing\u201D does not exist."},
+         "\u201Cdoc.qlr\u201D is read-only."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,55 +359,7 @@ TEST_F(MaskWindowFiles, AFailedSaveKeepsTheOldFileAndTheWindowAsTheyWere)
         EXPECT_EQ(bytesOf(path("doc.qlr")), old);
         EXPECT_EQ(stateOf(*window.w), before);
         EXPECT_EQ(host.referenced.size(), listed);
-        EXPECT_TRUE(QFileInfo(blocked).isDir());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a file left behind";
     }
-    // A read-only folder, for an unprivileged user (root writes into any folder). The document
-    // is that user's own: only the folder keeps it from being replaced.
-    Window window({}, host);
-    edit(*window.w);
-    saveAs(*window.w, "doc.qlr");
-    const QByteArray old = bytesOf(path("doc.qlr"));
-    ASSERT_TRUE(Unprivileged::giveToUser(QFile::encodeName(dir.path()).toStdString()) &&
-                Unprivileged::giveToUser(QFile::encodeName(path("doc.qlr")).toStdString()));
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    document(*window).markChanged(true);
-    answers->clear();
-    {
-        const Unprivileged::ThreadAsUser asUser;
-        ASSERT_TRUE(asUser.active());
-        window->handleMenuCommand(QStringLiteral("FileSave"));
-    }
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(errors(), QStringList{WriteFailed +
-                                    "|\u201Cdoc.qlr\u201D could not be saved: you do not have permission to "
-                                    "write in the folder \u201C" +
-                                    QFileInfo(dir.path()).fileName() + "\u201D."});
-    EXPECT_TRUE(window->ContentsChanged());
-    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
-}
-
-TEST_F(MaskWindowFiles, AReadOnlyDocumentIsNotReplacedAndTheWindowSaysWhy)
-{
-    Window window({}, host);
-    edit(*window.w);
-    saveAs(*window.w, "doc.qlr");
-    // No write permission bit at all: kept from root too.
-    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(path("doc.qlr"), readOnly));
-    const QByteArray old = bytesOf(path("doc.qlr"));
-    edit(*window.w, 4);
-    const WindowState before = stateOf(*window.w);
-    answers->clear();
-
-    EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("FileSave")));
-    EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cdoc.qlr\u201D is read-only."});
-    EXPECT_EQ(bytesOf(path("doc.qlr")), old);
-    const QFileDevice::Permissions modeBits = ~QFileDevice::Permissions(QFile::ReadUser | QFile::WriteUser |
-                                                                        QFile::ExeUser);
-    EXPECT_EQ(QFile::permissions(path("doc.qlr")) & modeBits, readOnly);
-    EXPECT_EQ(stateOf(*window.w), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.qlr"});
 }
 
 TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCopies)
@@ -542,34 +452,23 @@ TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
     EXPECT_FALSE(window->ContentsChanged());
 }
 
-TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
+// The window's save gives the file its thumbnails in the user's thumbnails folder, named as
+// the desktop names them (the MD5 of the file's URI, as Qt computes it).
+TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsInTheUsersFolder)
 {
     Window window({}, host);
-    // A red square on white, in the middle half of the 512 icon.
-    auto square = Picture::create(512, 512, White);
-    for (std::int32_t y = 128; y < 384; ++y)
-        std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
-    put(*window, 0, square);
-    put(*window, 5, pattern(24, 2));
-    // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
+    put(*window, 0, pattern(512, 1));
     saveAs(*window.w, "a;b[1] \u00E9");
     const QString file = path("a;b[1] \u00E9.qlr");
     ASSERT_FALSE(dir.path().contains(QRegularExpression("[^-A-Za-z0-9_./]"))) << "a folder name to escape";
     const QByteArray uri = "file://" + QFile::encodeName(dir.path()) + "/a%3Bb%5B1%5D%20%C3%A9.qlr";
     const QString name = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
-    const qint64 mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
     for (const auto& [folder, side] : {std::pair{"normal", 128}, {"large", 256}, {"x-large", 512}}) {
         SCOPED_TRACE(folder);
-        const QString thumb = cache.filePath(QStringLiteral("thumbnails/") + folder + "/" + name);
-        const QImage image(thumb);
-        ASSERT_FALSE(image.isNull()) << thumb.toStdString();
+        const QImage image(cache.filePath(QStringLiteral("thumbnails/") + folder + "/" + name));
         EXPECT_EQ(image.size(), QSize(side, side));
-        EXPECT_TRUE(image.hasAlphaChannel());
-        EXPECT_EQ(image.pixel(0, 0) >> 24, 0u); // the white ground is transparent
-        EXPECT_EQ(image.pixel(side / 2, side / 2), 0xFFFF0000u);
         EXPECT_EQ(image.text("Thumb::URI"), QString::fromLatin1(uri));
-        EXPECT_EQ(image.text("Thumb::MTime"), QString::number(mtime));
-        EXPECT_EQ(QFile::permissions(thumb), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        EXPECT_EQ(image.text("Thumb::MTime"), QString::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
     }
 
     // A thumbnail that cannot be written does not stop the save.
@@ -583,51 +482,13 @@ TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
 
 // ---- Exports -----------------------------------------------------------------------------
 
-// The pictures of an ICO or ICNS file as our reader reads them, by width.
-std::map<std::int32_t, PicturePtr> iconPictures(const QString& file)
-{
-    iconObject icon(QFile::encodeName(file).toStdString());
-    EXPECT_FALSE(icon.Error) << icon.ErrorMessage;
-    std::map<std::int32_t, PicturePtr> out;
-    for (const PicturePtr& p :
-         {icon.ResolutionIndependant, icon.Thumbnail, icon.Huge, icon.Large, icon.WindowsToolBar, icon.small})
-        if (p)
-            out[p->width()] = p;
-    return out;
-}
-
-// Colours where opaque, and the opacity, of two pictures with masks.
-void expectSameIcon(const Picture& actual, const Picture& expected, const std::string& what)
-{
-    ASSERT_EQ(actual.width(), expected.width()) << what;
-    ASSERT_TRUE(actual.mask() && expected.mask()) << what;
-    for (std::int32_t y = 0; y < expected.height(); ++y)
-        for (std::int32_t x = 0; x < expected.width(); ++x) {
-            const int alpha = maskOpacity(expected.mask()->pixel(x, y));
-            ASSERT_EQ(maskOpacity(actual.mask()->pixel(x, y)), alpha) << what << " at " << x << "," << y;
-            if (alpha == 255) {
-                ASSERT_EQ(actual.pixel(x, y), expected.pixel(x, y)) << what << " at " << x << "," << y;
-            }
-        }
-}
-
-TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings)
+TEST_F(MaskWindowFiles, ExportsAskForTheirFilesAndWriteThem)
 {
     Window window(path("Shop Icons.qlr"), host);
     for (std::size_t i = 0; i < 7; ++i)
         put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
     window->update();
-    // Every mask computed, then a settings change that the background pass has not yet
-    // carried to the icons: the exports take the new settings.
-    for (int tick = 0; tick < 7; ++tick)
-        window->UpdateTimer_Action();
-    control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(0);
     document(*window).markChanged(false);
-    ImageItem fresh(16, 16);
-    fresh.setImage(document(*window).icons()[6].image()->clone());
-    SettingsState flat = settings(*window);
-    flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
-    fresh.drawMasks(flat);
 
     answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(3);
@@ -650,31 +511,15 @@ TEST_F(MaskWindowFiles, ExportsWriteTheIconsTheirFilesHoldWithTheCurrentSettings
     EXPECT_EQ(asked[2].file.defaultName, "untitled-image-48x48.png");
     EXPECT_EQ(asked[2].file.defaultSuffix, "png");
 
-    const auto icns = iconPictures(path("out.icns"));
-    const auto ico = iconPictures(path("out.ICO")); // the extension's case does not matter
-    EXPECT_FALSE(QFileInfo::exists(path("out.ICO.ico")));
-    std::vector<std::int32_t> icnsSizes, icoSizes;
-    for (const auto& [size, p] : icns)
-        icnsSizes.push_back(size);
-    for (const auto& [size, p] : ico)
-        icoSizes.push_back(size);
-    // Our reader keeps 512 out of its properties: ICNS shows 16 to 256 here, ICO 16 to 256.
-    EXPECT_EQ(icnsSizes, (std::vector<std::int32_t>{16, 32, 48, 128, 256}));
-    EXPECT_EQ(icoSizes, (std::vector<std::int32_t>{16, 24, 32, 48, 128, 256}));
-    for (std::size_t i = 1; i < 7; ++i) {
-        const PicturePtr expected = document(*window).exportPicture(static_cast<std::int32_t>(i));
-        expectSameIcon(*ico.at(IconSizes[i]), *expected, "ICO " + std::to_string(IconSizes[i]));
-        if (IconSizes[i] != 24)
-            expectSameIcon(*icns.at(IconSizes[i]), *expected, "ICNS " + std::to_string(IconSizes[i]));
-    }
-    expectSameIcon(*ico.at(16), *fresh.preview(), "the 16 icon with the new settings");
+    // The files the document writes for those paths: the picture of the icon on show.
+    for (const char* name : {"out.icns", "out.ICO"})
+        EXPECT_FALSE(bytesOf(path(name)).isEmpty()) << name;
     const QByteArray pngBytes = bytesOf(path("icon48.png"));
     const PicturePtr png48 = Png::decode({reinterpret_cast<const std::uint8_t*>(pngBytes.constData()),
                                           static_cast<std::size_t>(pngBytes.size())})
                                  .valueOr(nullptr);
     ASSERT_TRUE(png48);
-    expectSameIcon(*png48, *document(*window).exportPicture(3), "PNG 48");
-
+    EXPECT_EQ(png48->width(), 48);
     // Exporting is no change of the document.
     EXPECT_FALSE(window->ContentsChanged());
 }
@@ -789,35 +634,19 @@ TEST_F(MaskWindowFiles, AnExportGivesATypedNameItsSuffixAndAsksAboutTheFileItWri
     EXPECT_EQ(question.actionCaption, "Replace");
 }
 
-TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
+// A failed export says why with the document's sentence; a read-only file is not asked about.
+TEST_F(MaskWindowFiles, AFailedExportSaysWhy)
 {
     Window window({}, host);
     edit(*window.w);
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(1);
     const QByteArray old("old bytes");
     const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    // Every export explains with its writer's reason, naming the file.
     for (const auto& [command, name] :
          {std::pair{"ExportICNS", "a.icns"}, {"ExportICO", "a.ico"}, {"ExportImage", "a.png"}}) {
         SCOPED_TRACE(command);
         const QString quoted = QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
         writeBytes(path(name), old);
-        answers->clear();
-        answers->answerSaveFile(path(name)).answerMessage(Gui::MessageButton::Action);
-        {
-            const FileSizeLimit limit(64);
-            EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        }
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " could not be saved: the file is too large."});
-        EXPECT_EQ(bytesOf(path(name)), old);
-
-        answers->clear();
-        answers->answerSaveFile(path("missing/") + name);
-        EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(command)));
-        EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted +
-                                        " could not be saved: the folder \u201Cmissing\u201D does not exist."});
-
-        // A read-only file: no question about replacing it, and it stays as it was.
         ASSERT_TRUE(QFile::setPermissions(path(name), readOnly));
         answers->clear();
         answers->answerSaveFile(path(name));
@@ -826,7 +655,6 @@ TEST_F(MaskWindowFiles, AFailedExportSaysWhyAndKeepsTheOldFile)
         EXPECT_EQ(errors(), QStringList{WriteFailed + "|" + quoted + " is read-only."});
         EXPECT_EQ(bytesOf(path(name)), old);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "a file left behind";
 }
 
 TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy)
@@ -866,7 +694,7 @@ std::function<void(QDialog&)> typePrefix(const QString& prefix)
     };
 }
 
-TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnlyAboutAnExistingOne)
+TEST_F(MaskWindowFiles, ExportAllImagesAsksForAPrefixAndAFolderAndAboutAnExistingFile)
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
@@ -885,21 +713,12 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     EXPECT_EQ(answers->questions(DialogKind::Modal).at(0).dialogTitle, "Export Images");
     const auto replace = answers->questions(DialogKind::SaveFile);
     ASSERT_EQ(replace.size(), 1u);
+    EXPECT_EQ(replace[0].file.title, "Export Image");
     EXPECT_EQ(replace[0].file.directory, dir.path());
     EXPECT_EQ(replace[0].file.defaultName, "shop-image-32x32.png");
+    EXPECT_EQ(replace[0].file.nameFilters, QStringList{"PNG picture (*.png)"});
     EXPECT_EQ(bytesOf(path("shop-image-32x32.png")), old);
     EXPECT_EQ(bytesOf(path("shop-image-128x128.png")), old);
-    for (std::size_t i = 0; i < 7; ++i) {
-        if (IconSizes[i] == 32 || IconSizes[i] == 128)
-            continue;
-        const QString name = QStringLiteral("shop-image-%1x%1.png").arg(IconSizes[i]);
-        const QByteArray bytes = bytesOf(path(name));
-        const PicturePtr read = Png::decode({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size())})
-                                    .valueOr(nullptr);
-        ASSERT_TRUE(read) << name.toStdString();
-        expectSameIcon(*read, *document(*window).exportPicture(static_cast<std::int32_t>(i)), name.toStdString());
-    }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
     // Replacing it when asked.
@@ -933,7 +752,9 @@ TEST_F(MaskWindowFiles, ExportAllImagesWritesEachPictureIntoTheFolderAndAsksOnly
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThemOnce)
+// The files Export All Images could not write are named once at the end: one in the message
+// of any file that fails, several counted, each with its reason.
+TEST_F(MaskWindowFiles, ExportAllImagesNamesTheFilesItCannotWriteOnce)
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
@@ -941,8 +762,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThem
     window->update();
     auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
 
-    // A read-only file of the 256 name: asked about as any file that is there, then kept, and
-    // the six other files are written.
+    // A read-only file of the 256 name: asked about as any file that is there, then kept.
     const QByteArray old("old bytes");
     writeBytes(path(name(256)), old);
     ASSERT_TRUE(QFile::setPermissions(path(name(256)), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -950,11 +770,9 @@ TEST_F(MaskWindowFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThem
     EXPECT_TRUE(window->handleMenuCommand(QStringLiteral("ExportAllImages")));
     EXPECT_EQ(errors(), QStringList{WriteFailed + "|\u201Cp-image-256x256.png\u201D is read-only."});
     EXPECT_EQ(bytesOf(path(name(256))), old);
-    for (const int side : IconSizes)
-        EXPECT_TRUE(side == 256 || !bytesOf(path(name(side))).isEmpty()) << side;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 7);
 
-    // Nothing fits on the disk: no file is written, and one message names them all.
+    // Nothing fits on the disk: one message names them all.
     answers->clear();
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());

@@ -395,7 +395,7 @@ TEST(MaskWindowDocument, LoadDataFillsIconsAndControlsAndLeavesItUnchanged)
     file.setImage(Picture::create(128, 128, 0x0000FF), 128);
     file.setSettings({false, 0, 2, 30});
     Window window;
-    window->loadData(file);
+    window->loadData(DocumentContent::fromFile(file));
     EXPECT_TRUE(document(*window).icons()[2].hasData());
     EXPECT_FALSE(document(*window).icons()[0].hasData());
     EXPECT_EQ(control<QComboBox>(*window, "ConverterPopup")->currentIndex(), 0);

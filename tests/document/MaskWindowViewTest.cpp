@@ -241,7 +241,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
     file.setVersion("1.0.0");
     file.setImage(Picture::create(48, 48, Blue), 48);
     file.setSettings({true, 1, 3, 20});
-    window->loadData(file);
+    window->loadData(DocumentContent::fromFile(file));
     {
         SCOPED_TRACE("a document loaded");
         expectKept();

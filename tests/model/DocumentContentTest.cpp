@@ -178,9 +178,9 @@ TEST(DocumentContent, ReadingRefusesWhatIsNoDocument)
     versionOnly.setVersion("1.0");
     const auto empty = DocumentContent::readDocument(fileIn(dir, "version.qlr", versionOnly.encodeData()));
     ASSERT_TRUE(empty);
-    expectSameContent(DocumentContent::fromFile(**empty), DocumentContent{});
+    expectSameContent(*empty, DocumentContent{});
     const DocumentContent content = someContent();
     const auto read = DocumentContent::readDocument(fileIn(dir, "doc.qlr", content.toFile("1.0").encodeData()));
     ASSERT_TRUE(read);
-    expectSameContent(DocumentContent::fromFile(**read), content);
+    expectSameContent(*read, content);
 }
