@@ -40,8 +40,7 @@ PicturePtr inputPicture(std::string_view kind)
 }
 
 // The view of a new document window as the road of a dropped picture sees it: the
-// preferences of the job (no question, fit by scale and centre, auto scale on). Nothing is
-// shown, so nothing is repainted.
+// preferences of the job (no question, fit by scale and centre, auto scale on).
 class JobView : public PictureInput::View {
 public:
     PictureFitting::Preferences fittingPreferences() const override { return {false, true, true, true}; }

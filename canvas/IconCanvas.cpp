@@ -86,7 +86,10 @@ IconCanvas::IconCanvas(QWidget* parent) : QWidget(parent)
     setAcceptDrops(true);
 }
 
-IconCanvas::~IconCanvas() = default;
+IconCanvas::~IconCanvas()
+{
+    setDocument(nullptr);
+}
 
 void IconCanvas::Event_Open()
 {
@@ -100,6 +103,17 @@ const SettingsState& IconCanvas::maskSettings() const
 {
     static constexpr SettingsState NewDocument = MaskSettings::defaults();
     return m_document ? m_document->settings() : NewDocument;
+}
+
+void IconCanvas::setDocument(Document* document)
+{
+    if (m_document == document)
+        return;
+    if (m_document)
+        m_document->removeObserver(*this);
+    m_document = document;
+    if (m_document)
+        m_document->addObserver(*this);
 }
 
 const ImageItem* IconCanvas::currentIcon() const
@@ -121,6 +135,13 @@ void IconCanvas::setPreviewBackground(PicturePtr background)
         return;
     m_previewBackground = std::move(background);
     update();
+}
+
+void IconCanvas::documentChanged(const DocumentChange& change)
+{
+    const std::optional<std::size_t> current = m_document ? m_document->currentIndex() : std::nullopt;
+    if (change.currentIcon || (current && (change.masks[*current] || change.nearWhite[*current])))
+        update();
 }
 
 QString IconCanvas::windowTitleText() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "imaging/ImageItem.h"
 #include "imaging/MaskSettings.h"
+#include "model/DocumentObserver.h"
 #include "platform/pixels/Picture.h"
 
 #include <QImage>
@@ -19,10 +20,10 @@ class QScrollBar;
 // The control that shows one icon of a document, the one on show (Document::currentIndex): its
 // working image, its mask, its near-white flash picture or its preview over a background
 // picture. Everything is composed into the off-screen picture display(); painting only copies
-// it. The canvas draws its document's icon through the document (Document::drawnPicture),
-// takes dropped pictures for the window (raising DropObject) and lets the user drag the icon
-// out as a PNG file.
-class IconCanvas : public QWidget {
+// it. The canvas is a view of its document: it composes its display anew whenever the document
+// announces a change of what it shows. It takes dropped pictures for the window (raising
+// DropObject) and lets the user drag the icon out as a PNG file.
+class IconCanvas : public QWidget, public DocumentObserver {
     Q_OBJECT
 public:
     // Colours of the canvas.
@@ -41,9 +42,10 @@ public:
     void Event_Open();
 
     // ---- What is shown ----
-    // The document whose icons the canvas shows (the window's; it outlives the canvas's use of
-    // it), or null.
-    void setDocument(Document* document) { m_document = document; }
+    // The document whose icons the canvas shows, or null: the canvas registers as its view
+    // and leaves it when another is set, null included. The document outlives its use by the
+    // canvas (its owner sets null before the document goes).
+    void setDocument(Document* document);
     Document* document() const { return m_document; }
     // The icon on show: the document's current icon; null without a document or an icon.
     const ImageItem* currentIcon() const;
@@ -60,6 +62,9 @@ public:
     // Recomposes the display from the current state (recomputing the icon's masks when they
     // are out of date) and asks for a repaint.
     void update();
+    // The document's announcement: the display is composed anew when the icon on show, its
+    // pictures or its masks changed.
+    void documentChanged(const DocumentChange& change) override;
     // The picture of the icon on show for a view, or the placeholder when the canvas has no
     // icon or the icon holds no picture. A null image for an unknown view.
     QImage getImage(ImageItem::ImageType type);

@@ -16,8 +16,8 @@
 #include <QGroupBox>
 #include <QSlider>
 
-// The window itself: construction and opening, the current icon, the change road every edit
-// takes to the screen, the background recompute and closing.
+// The window itself: construction and opening, the current icon, what the window shows of its
+// document's changes, the background recompute and closing.
 
 // ---- Construction and opening -------------------------------------------------------------
 
@@ -28,6 +28,9 @@ MaskWindow::MaskWindow(DocumentHost& host, const QString& filePath)
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
+    // The views of the document: the settings controls (registered as they were made), the
+    // canvas (as it was placed) and the window.
+    m_document.addObserver(*this);
 
     if (!filePath.isEmpty()) {
         fi = QFileInfo(filePath).absoluteFilePath();
@@ -60,6 +63,7 @@ MaskWindow::~MaskWindow()
     // The canvas outlives the document by a moment (children go after members).
     if (m_imageCanvas)
         m_imageCanvas->setDocument(nullptr);
+    m_document.removeObserver(*this);
 }
 
 void MaskWindow::Show()
@@ -79,7 +83,7 @@ void MaskWindow::Event_Open()
     m_document.markChanged(false);
 }
 
-// ---- The current icon and the change road -------------------------------------------------
+// ---- The current icon and what the window shows of the document --------------------------
 
 void MaskWindow::selectIcon(std::int32_t index)
 {
@@ -88,15 +92,16 @@ void MaskWindow::selectIcon(std::int32_t index)
     m_document.selectIcon(static_cast<std::size_t>(index));
     if (m_showCheckbox->isChecked())
         rebuildFlashImage();
-    update();
 }
 
-void MaskWindow::update()
+void MaskWindow::documentChanged(const DocumentChange& change)
 {
-    m_imageCanvas->update();
-    m_settingsGroupbox->setEnabled(m_document.hasIcons());
-    m_nearWhiteGroupbox->setEnabled(currentIconHasPicture());
-    m_updateTimer->setMode(Gui::Timer::Mode::Multiple);
+    if (change.pictures.any() || change.currentIcon) {
+        m_settingsGroupbox->setEnabled(m_document.hasIcons());
+        m_nearWhiteGroupbox->setEnabled(currentIconHasPicture());
+    }
+    if (change.masks.any() || change.currentIcon)
+        m_updateTimer->setMode(Gui::Timer::Mode::Multiple);
 }
 
 const ImageItem* MaskWindow::getCurrentIcon() const

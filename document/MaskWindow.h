@@ -2,6 +2,7 @@
 #include "document/DocumentHost.h"
 #include "imaging/ImageItem.h"
 #include "model/Document.h"
+#include "model/DocumentObserver.h"
 #include "model/PictureInput.h"
 #include "platform/gui/MenuTarget.h"
 #include "platform/pixels/Picture.h"
@@ -39,7 +40,11 @@ class Timer;
 // background one per timer tick, and answers the document commands of the application's menu
 // bar. It reaches the application only through its DocumentHost.
 //
-// The document writes its files: the window asks for paths and says what failed.
+// The window, its canvas and its settings controls are views of the document: they register
+// with it and show what it announces (DocumentObserver). A handler hands its change to the
+// document and shows nothing itself; what changed reaches the screen through the
+// announcement. The document writes its files too: the window asks for paths and says what
+// failed.
 //
 // Controls are made at fixed places given in window coordinates (from the top-left corner of
 // the content area below the menu bar), also for those inside a group box or the canvas; each
@@ -56,9 +61,10 @@ class Timer;
 //   the controls);
 // - protected, what Qt and the framework call (the window's events), and what tests reach
 //   through a subclass where neither a control's object name, the menu bar's items by name
-//   nor the document (which the canvas shows, IconCanvas::document) reach.
+//   nor the document (which the canvas shows, IconCanvas::document) reach;
+// - the window's part as a view of its document (documentChanged).
 // The private part is declared by concern, each section naming the source file that defines it.
-class MaskWindow : public QMainWindow, public Gui::MenuTarget {
+class MaskWindow : public QMainWindow, public Gui::MenuTarget, public DocumentObserver {
     Q_OBJECT
 
 public:
@@ -79,9 +85,9 @@ public:
     // The absolute path of the document file, or "" for a window without one.
     QString getPath() const;
 
-    // Puts a document's pictures and settings into the window's document, then refreshes the
-    // window; the document is unchanged then. A missing picture leaves that icon empty, as does
-    // one that cannot be read; the window says so once, when loadingEnded is called.
+    // Puts a document's pictures and settings into the window's document, which is unchanged
+    // then. A missing picture leaves that icon empty, as does one that cannot be read; the
+    // window says so once, when loadingEnded is called.
     void loadData(const DocumentContent& content);
     // Redraws the canvas: the application calls it once it has read a document file into the
     // window, so that the canvas shows the document instead of its "Loading..." text. Then
@@ -90,9 +96,9 @@ public:
 
     // An incoming picture on the road of an entry (model/PictureInput.h: a drop, Paste, Import,
     // a picture file opened from outside): fitted and stored in the current icon, the smaller
-    // icons filled from it when the answer says so, with the entry's undo snapshot, repaint and
-    // change mark (Document::takePicture). True when a picture was stored (not when the user
-    // cancelled or no icon is on show).
+    // icons filled from it when the answer says so, with the entry's undo snapshot and change
+    // mark (Document::takePicture), under the wait cursor. True when a picture was stored (not
+    // when the user cancelled or no icon is on show).
     bool takePicture(const PicturePtr& picture, const PictureInput::Entry& entry);
 
     // ==== The handlers =======================================================================
@@ -196,6 +202,13 @@ public:
     // the last icon the timer stops.
     void UpdateTimer_Action();
 
+    // ==== A view of the document (MaskWindow.cpp) ============================================
+
+    // What the window shows of each change of its document: the settings group enabled while
+    // any icon holds a picture and the near-white group while the current one does, and the
+    // background pass started again while masks are out of date.
+    void documentChanged(const DocumentChange& change) override;
+
 protected:
     // ==== For Qt and the framework: the window's events (MaskWindow.cpp) ====================
     void closeEvent(QCloseEvent* event) override;
@@ -218,12 +231,8 @@ protected:
     // Fits picture to the current icon's size (asking with the Import dialog or following the
     // preferences) and stores it there (Document::storePicture): whether the smaller icons are
     // to be filled from it; nothing when no picture was stored (the user cancelled, or no icon
-    // is on show). Repaints only when refresh. Takes no undo snapshot and marks nothing
-    // changed.
-    std::optional<bool> setIconImage(PicturePtr picture, bool refresh);
-    // Repaints the canvas, enables the settings group while any icon holds a picture and the
-    // near-white group while the current one does, and starts the background pass.
-    void update();
+    // is on show). Takes no undo snapshot and marks nothing changed.
+    std::optional<bool> setIconImage(PicturePtr picture);
 
     QString fi;          // the document file's absolute path, "" when untitled
     QString titleString; // the window's title
@@ -284,20 +293,33 @@ private:
     Gui::Timer* m_updateTimer = nullptr;
 
     // ==== The mask settings panel (MaskWindowSettings.cpp) ===================================
+    // The settings controls as a view of the document: they show its settings whenever they
+    // change.
+    class SettingsControls : public DocumentObserver {
+    public:
+        explicit SettingsControls(MaskWindow& window);
+        ~SettingsControls() override;
+        SettingsControls(const SettingsControls&) = delete;
+        SettingsControls& operator=(const SettingsControls&) = delete;
+        void documentChanged(const DocumentChange& change) override;
+
+    private:
+        MaskWindow& m_window;
+    };
     // The settings controls at the preferences' defaults.
     void setDefaults();
     // The settings controls show the document's settings; their handlers see no change.
     void showSettings();
     // The window's part of the change road of the settings: the control redrawn at once, then
-    // under the wait cursor the document's change and update().
+    // under the wait cursor the document's change.
     void changeSettings(QWidget* control, const SettingsState& next);
 
+    SettingsControls m_settingsControls{*this};
+
     // ==== Picture input (MaskWindowInput.cpp) ================================================
-    // The window as the road of an incoming picture sees it: the preferences, the Import dialog
-    // that asks how to fit, the wait cursor around auto scaling and the repaint.
+    // The window as the road of an incoming picture sees it: the preferences and the Import
+    // dialog that asks how to fit.
     class PictureView;
-    // Fills every icon smaller than the current one from the current icon's picture.
-    void autoScaleIcons();
     void dragAndDropIcon(const QMimeData* item);
     bool currentIconHasPicture() const;
 

@@ -3,7 +3,8 @@
 #include "platform/gui/WaitCursor.h"
 
 // One level of undo over the whole document: the document takes its snapshots before each
-// change that can be undone; Edit > Undo swaps it with the last one and shows the result.
+// change that can be undone; Edit > Undo swaps it with the last one, and the views show the
+// result as the document announces it.
 
 bool MaskWindow::_EditUndo_Action()
 {
@@ -11,7 +12,5 @@ bool MaskWindow::_EditUndo_Action()
         return true;
     Gui::WaitCursor::Scope wait;
     m_document.undo();
-    showSettings();
-    update();
     return true;
 }

@@ -94,8 +94,6 @@ void MaskWindow::loadData(const DocumentContent& content)
 {
     m_unreadablePictures = QString::fromStdString(content.unreadablePicturesText());
     m_document.load(content);
-    showSettings();
-    update();
 }
 
 void MaskWindow::loadingEnded()

@@ -55,40 +55,31 @@ public:
         return PictureInput::FitAnswer{dialog.ScaleCheckbox()->isChecked(), dialog.CenterCheckbox()->isChecked(),
                                        dialog.getAutoScale()};
     }
-    void autoScaleIcons(Document&, std::size_t) override { m_window.autoScaleIcons(); }
-    void repaint() override { m_window.update(); }
 
 private:
     MaskWindow& m_window;
 };
 
-std::optional<bool> MaskWindow::setIconImage(PicturePtr picture, bool refresh)
+std::optional<bool> MaskWindow::setIconImage(PicturePtr picture)
 {
-    const ImageItem* icon = getCurrentIcon();
+    const std::optional<std::size_t> index = m_document.currentIndex();
     PictureView view(*this);
-    if (!icon)
+    if (!index)
         return std::nullopt;
-    const std::optional<bool> autoScale = m_document.storePicture(static_cast<std::size_t>(icon->index()), picture,
-                                                                  view);
-    if (autoScale && refresh)
-        update();
-    return autoScale;
+    return m_document.storePicture(*index, picture, view);
 }
 
 bool MaskWindow::takePicture(const PicturePtr& picture, const PictureInput::Entry& entry)
 {
-    const ImageItem* icon = getCurrentIcon();
+    const std::optional<std::size_t> index = m_document.currentIndex();
+    if (!index)
+        return false;
+    // Fitting, storing and auto scaling are long steps; the Import question shows the arrow.
+    std::optional<Gui::WaitCursor::Scope> wait;
+    if (!Gui::WaitCursor::isSet())
+        wait.emplace();
     PictureView view(*this);
-    return icon && m_document.takePicture(static_cast<std::size_t>(icon->index()), picture, entry, view);
-}
-
-void MaskWindow::autoScaleIcons()
-{
-    if (!currentIconHasPicture())
-        return;
-    Gui::WaitCursor::Scope wait;
-    m_document.scaleSmallerIcons(static_cast<std::size_t>(getCurrentIconIndex()));
-    update();
+    return m_document.takePicture(*index, picture, entry, view);
 }
 
 bool MaskWindow::currentIconHasPicture() const
@@ -180,7 +171,6 @@ bool MaskWindow::_EditCut_Action()
         return true;
     copyPictureToClipboard();
     m_document.clearIcon(static_cast<std::size_t>(getCurrentIconIndex()));
-    update();
     return true;
 }
 
@@ -190,7 +180,6 @@ bool MaskWindow::_EditClear_Action()
         return true;
     Gui::WaitCursor::Scope wait;
     m_document.clearIcon(static_cast<std::size_t>(getCurrentIconIndex()));
-    update();
     return true;
 }
 
@@ -205,7 +194,6 @@ bool MaskWindow::_ImageAutoScale_Action()
         return true;
     Gui::WaitCursor::Scope wait;
     m_document.autoScale(static_cast<std::size_t>(getCurrentIconIndex()));
-    update();
     return true;
 }
 
@@ -218,7 +206,6 @@ bool MaskWindow::_ImageResetImage_Action()
         return true;
     Gui::WaitCursor::Scope wait;
     m_document.resetIcon(static_cast<std::size_t>(getCurrentIconIndex()));
-    update();
     setDefaults();
     return true;
 }
@@ -231,6 +218,5 @@ bool MaskWindow::_ImageResetAllImages_Action()
     Gui::WaitCursor::Scope wait;
     m_document.resetAllIcons();
     setDefaults();
-    update();
     return true;
 }

@@ -32,10 +32,8 @@ void MaskWindow::drawFlashImage(bool on)
 
 void MaskWindow::rebuildFlashImage()
 {
-    if (const std::optional<std::size_t> index = m_document.currentIndex()) {
+    if (const std::optional<std::size_t> index = m_document.currentIndex())
         m_document.createFlashImage(*index, m_thresholdSlider->value(), flashColor);
-        m_imageCanvas->update();
-    }
 }
 
 void MaskWindow::ShowCheckbox_Action()
@@ -109,5 +107,4 @@ void MaskWindow::ConvertButton_Action()
     m_thresholdSlider->setValue(m_thresholdSlider->maximum());
     if (m_imageCanvas->currentImageType() == ImageItem::ImageType::flash)
         m_imageCanvas->setImageType(ImageItem::ImageType::image);
-    update();
 }

@@ -15,8 +15,25 @@
 using ControlSetup::percentText;
 
 // The mask settings panel: the converter, the edge depth, fill interior pixels and the edge
-// transparency. The values live in the document; the controls show them, and their change
-// handlers carry every change, from the user or from code, to the document.
+// transparency. The values live in the document; the controls show them whenever the document
+// announces new settings, and their change handlers carry every change, from the user or from
+// code, to the document.
+
+MaskWindow::SettingsControls::SettingsControls(MaskWindow& window) : m_window(window)
+{
+    m_window.m_document.addObserver(*this);
+}
+
+MaskWindow::SettingsControls::~SettingsControls()
+{
+    m_window.m_document.removeObserver(*this);
+}
+
+void MaskWindow::SettingsControls::documentChanged(const DocumentChange& change)
+{
+    if (change.settings)
+        m_window.showSettings();
+}
 
 void MaskWindow::setDefaults()
 {
@@ -42,7 +59,6 @@ void MaskWindow::changeSettings(QWidget* control, const SettingsState& next)
     control->repaint();
     Gui::WaitCursor::Scope wait;
     m_document.changeSettings(next);
-    update();
 }
 
 // ---- The controls' handlers ---------------------------------------------------------------
@@ -88,8 +104,7 @@ void MaskWindow::TransparencySlider_MouseDrag(int x, int)
 void MaskWindow::TransparencySlider_MouseUp(int, int)
 {
     Gui::WaitCursor::Scope wait;
-    if (m_document.commitTransparencyEdit())
-        update();
+    m_document.commitTransparencyEdit();
 }
 
 void MaskWindow::TransparencySlider_Step()
@@ -115,14 +130,11 @@ void MaskWindow::TransparencySlider_ValueChanged()
         wait.emplace();
     m_document.moveTransparency(value);
     m_document.commitTransparencyEdit();
-    update();
 }
 
 void MaskWindow::TransparencyResetButton_Action()
 {
+    // The slider shows the default, and its label with it, as the document announces it.
     Gui::WaitCursor::Scope wait;
     m_document.resetTransparency();
-    // The slider shows the default, and its label with it.
-    showSettings();
-    update();
 }

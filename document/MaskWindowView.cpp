@@ -69,7 +69,6 @@ void MaskWindow::ModeSegment_Action(int itemIndex)
     default:
         break;
     }
-    update();
 }
 
 void MaskWindow::VImageScrollBar_ValueChanged()
@@ -98,5 +97,4 @@ void MaskWindow::PreviewPopupMenu_Change()
     // Read afresh at every choice. A file that no longer reads as a picture gives no
     // background: the preview lies on the plain ground, as with no background at all.
     m_imageCanvas->setPreviewBackground(m_host.loadPreviewPicture(index));
-    update();
 }

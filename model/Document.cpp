@@ -44,12 +44,12 @@ Failed<std::string> notWritten(const std::string& path, const std::string& reaso
 
 // The undo step of a document: a snapshot that puts itself back into its document. The
 // document owns its undo stack and the stack its snapshots, so a snapshot never outlives its
-// document.
+// document. The change it makes is the undo's, which announces it.
 class Document::Snapshot : public UndoObject {
 public:
     Snapshot(Document& document, DocumentSnapshot state) : m_document(document), m_state(std::move(state)) {}
 
-    void undo() override { m_document.restore(m_state); }
+    void undo() override { m_document.restore(m_state, m_document.m_undoing); }
 
 private:
     Document& m_document;
@@ -65,6 +65,31 @@ Document::Document(const SettingsState& settings)
 }
 
 Document::~Document() = default;
+
+// ---- Its views ----------------------------------------------------------------------------
+
+void Document::addObserver(DocumentObserver& observer)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), &observer) == m_observers.end())
+        m_observers.push_back(&observer);
+}
+
+void Document::removeObserver(DocumentObserver& observer)
+{
+    std::erase(m_observers, &observer);
+}
+
+void Document::announce(const DocumentChange& change)
+{
+    if (!change.any())
+        return;
+    // An observer may remove another (or itself) while it is told: only those still there are
+    // told.
+    const std::vector<DocumentObserver*> observers = m_observers;
+    for (DocumentObserver* observer : observers)
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            observer->documentChanged(change);
+}
 
 // ---- The icons ----------------------------------------------------------------------------
 
@@ -91,10 +116,32 @@ bool Document::hasIcons() const
     return std::any_of(m_icons.begin(), m_icons.end(), [](const ImageItem& item) { return item.hasData(); });
 }
 
-void Document::markIconsDirty()
+void Document::setPicture(std::size_t index, const PicturePtr& picture, DocumentChange& change)
+{
+    item(index).setImage(picture);
+    change.pictures.set(index);
+    change.masks.set(index);
+}
+
+void Document::markAllMasks(DocumentChange& change)
 {
     for (ImageItem& icon : m_icons)
         icon.makeDirty();
+    change.masks.set();
+}
+
+void Document::setChanged(bool changed, DocumentChange& change)
+{
+    if (m_changed != changed)
+        change.changedMark = true;
+    m_changed = changed;
+}
+
+void Document::markChanged(bool changed)
+{
+    DocumentChange change;
+    setChanged(changed, change);
+    announce(change);
 }
 
 // ---- The icon on show ---------------------------------------------------------------------
@@ -108,7 +155,12 @@ void Document::selectIcon(std::optional<std::size_t> index)
 {
     if (index && *index >= m_icons.size())
         throw std::out_of_range("no icon at that index");
+    if (index == m_current)
+        return;
     m_current = index;
+    DocumentChange change;
+    change.currentIcon = true;
+    announce(change);
 }
 
 // ---- What the views draw ------------------------------------------------------------------
@@ -137,6 +189,9 @@ void Document::createFlashImage(std::size_t index, std::int32_t threshold, Color
     if (!icon.image())
         return;
     icon.createFlashImage(threshold, color);
+    DocumentChange change;
+    change.nearWhite.set(index);
+    announce(change);
 }
 
 // ---- The settings -------------------------------------------------------------------------
@@ -149,15 +204,19 @@ bool Document::changeSettings(const SettingsState& next)
     if (after == m_settings)
         return false;
     takeSnapshot(m_settings);
-    apply(after);
+    DocumentChange change;
+    apply(after, change);
+    announce(change);
     return true;
 }
 
-void Document::apply(const SettingsState& settings)
+void Document::apply(const SettingsState& settings, DocumentChange& change)
 {
+    if (settings != m_settings)
+        change.settings = true;
     m_settings = settings;
-    markIconsDirty();
-    m_changed = true;
+    markAllMasks(change);
+    setChanged(true, change);
 }
 
 void Document::beginTransparencyEdit()
@@ -167,20 +226,31 @@ void Document::beginTransparencyEdit()
 
 void Document::moveTransparency(std::int32_t value)
 {
+    DocumentChange change;
+    moveTransparencyTo(value, change);
+    announce(change);
+}
+
+void Document::moveTransparencyTo(std::int32_t value, DocumentChange& change)
+{
     if (value == m_settings.transparency)
         return;
     m_settings.transparency = value;
-    m_changed = true;
+    change.settings = true;
+    setChanged(true, change);
     if (!m_transparencyBefore)
-        markIconsDirty();
+        markAllMasks(change);
 }
 
 bool Document::commitTransparencyEdit()
 {
-    return commitEdit(false);
+    DocumentChange change;
+    const bool committed = commitEdit(false, change);
+    announce(change);
+    return committed;
 }
 
-bool Document::commitEdit(bool evenUnchanged)
+bool Document::commitEdit(bool evenUnchanged, DocumentChange& change)
 {
     const std::optional<std::int32_t> before = std::exchange(m_transparencyBefore, std::nullopt);
     if (!before || (*before == m_settings.transparency && !evenUnchanged))
@@ -188,15 +258,17 @@ bool Document::commitEdit(bool evenUnchanged)
     SettingsState snapshot = m_settings;
     snapshot.transparency = *before;
     takeSnapshot(snapshot);
-    apply(m_settings);
+    apply(m_settings, change);
     return true;
 }
 
 void Document::resetTransparency()
 {
+    DocumentChange change;
     beginTransparencyEdit();
-    moveTransparency(MaskSettings::TransparencyRange.defaultValue);
-    commitEdit(true);
+    moveTransparencyTo(MaskSettings::TransparencyRange.defaultValue, change);
+    commitEdit(true, change);
+    announce(change);
 }
 
 // ---- Undo ---------------------------------------------------------------------------------
@@ -210,23 +282,26 @@ bool Document::undo()
 {
     if (!m_undo.isUndoAvailable())
         return false;
+    m_undoing = DocumentChange();
     m_undo.undoWith(std::make_unique<Snapshot>(*this, DocumentSnapshot::take(pictures(), m_settings)));
+    announce(std::exchange(m_undoing, DocumentChange()));
     return true;
 }
 
-void Document::restore(DocumentSnapshot& snapshot)
+void Document::restore(DocumentSnapshot& snapshot, DocumentChange& change)
 {
     bool changed = snapshot.settings != m_settings;
     for (std::size_t i = 0; i < m_icons.size(); ++i) {
-        ImageItem& icon = m_icons[i];
         const PicturePtr picture = i < snapshot.images.size() ? std::move(snapshot.images[i]) : nullptr;
-        changed = changed || picture || icon.hasData();
-        icon.setImage(picture);
+        changed = changed || picture || m_icons[i].hasData();
+        setPicture(i, picture, change);
     }
+    if (snapshot.settings != m_settings)
+        change.settings = true;
     m_settings = snapshot.settings;
-    markIconsDirty();
+    markAllMasks(change);
     if (changed)
-        m_changed = true;
+        setChanged(true, change);
 }
 
 // ---- Pictures into and out of the icons ---------------------------------------------------
@@ -235,11 +310,13 @@ std::optional<bool> Document::storePicture(std::size_t index, const PicturePtr& 
 {
     if (!picture || picture->isEmpty() || index >= m_icons.size())
         return std::nullopt;
-    ImageItem& icon = m_icons[index];
+    const ImageItem& icon = m_icons[index];
     const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
     if (!fitted || !fitted->picture)
         return std::nullopt;
-    icon.setImage(fitted->picture);
+    DocumentChange change;
+    setPicture(index, fitted->picture, change);
+    announce(change);
     return fitted->autoScale;
 }
 
@@ -248,23 +325,30 @@ bool Document::takePicture(std::size_t index, const PicturePtr& picture, const P
 {
     if (!picture || picture->isEmpty() || index >= m_icons.size())
         return false;
-    ImageItem& icon = m_icons[index];
+    const ImageItem& icon = m_icons[index];
     const std::optional<PictureInput::Fitted> fitted = PictureInput::fit(view, picture, icon.width(), icon.height());
     if (!fitted || !fitted->picture)
         return false;
     if (entry.undoSnapshot)
         takeSnapshot(m_settings);
-    icon.setImage(fitted->picture);
+    DocumentChange change;
+    setPicture(index, fitted->picture, change);
     if (fitted->autoScale)
-        view.autoScaleIcons(*this, index);
-    if (entry.repaint)
-        view.repaint();
+        scaleSmallerIcons(index, change);
     if (entry.markChanged)
-        m_changed = true;
+        setChanged(true, change);
+    announce(change);
     return true;
 }
 
 void Document::scaleSmallerIcons(std::size_t index)
+{
+    DocumentChange change;
+    scaleSmallerIcons(index, change);
+    announce(change);
+}
+
+void Document::scaleSmallerIcons(std::size_t index, DocumentChange& change)
 {
     if (index >= m_icons.size())
         return;
@@ -272,41 +356,57 @@ void Document::scaleSmallerIcons(std::size_t index)
     if (!source)
         return;
     for (std::size_t i = index + 1; i < m_icons.size(); ++i)
-        m_icons[i].setImage(scaled(*source, m_icons[i].width(), m_icons[i].height()));
+        setPicture(i, scaled(*source, m_icons[i].width(), m_icons[i].height()), change);
 }
 
 void Document::autoScale(std::size_t index)
 {
     takeSnapshot(m_settings);
-    scaleSmallerIcons(index);
+    DocumentChange change;
+    scaleSmallerIcons(index, change);
     if (index + 1 < m_icons.size())
-        m_changed = true;
+        setChanged(true, change);
+    announce(change);
 }
 
 void Document::clearIcon(std::size_t index)
 {
     takeSnapshot(m_settings);
-    item(index).setImage(nullptr);
-    m_changed = true;
+    DocumentChange change;
+    setPicture(index, nullptr, change);
+    setChanged(true, change);
+    announce(change);
 }
 
 void Document::resetIcon(std::size_t index)
 {
+    DocumentChange change;
     item(index).reset();
-    m_changed = true;
+    change.pictures.set(index);
+    change.masks.set(index);
+    setChanged(true, change);
+    announce(change);
 }
 
 void Document::resetAllIcons()
 {
+    DocumentChange change;
     for (ImageItem& icon : m_icons)
         icon.reset();
-    m_changed = true;
+    change.pictures.set();
+    change.masks.set();
+    setChanged(true, change);
+    announce(change);
 }
 
 void Document::convertNearWhite(std::size_t index, std::int32_t threshold)
 {
+    DocumentChange change;
     item(index).installFlashImage(threshold);
-    m_changed = true;
+    change.pictures.set(index);
+    change.masks.set(index);
+    setChanged(true, change);
+    announce(change);
 }
 
 // ---- What is saved and loaded -------------------------------------------------------------
@@ -321,11 +421,15 @@ DocumentContent Document::content() const
 
 void Document::load(const DocumentContent& content)
 {
+    DocumentChange change;
     for (std::size_t i = 0; i < m_icons.size(); ++i)
-        m_icons[i].setImage(content.pictures[i]);
+        setPicture(i, content.pictures[i], change);
+    if (content.settings != m_settings)
+        change.settings = true;
     m_settings = content.settings;
-    markIconsDirty();
-    m_changed = false;
+    markAllMasks(change);
+    setChanged(false, change);
+    announce(change);
 }
 
 Result<void> Document::saveFile(const std::string& path, std::string_view version, const std::string& thumbnailFolder)

@@ -4,6 +4,7 @@
 #include "imaging/MaskSettings.h"
 #include "model/DocumentContent.h"
 #include "model/DocumentIcon.h"
+#include "model/DocumentObserver.h"
 #include "model/PictureInput.h"
 #include "model/UndoStack.h"
 #include "platform/base/Result.h"
@@ -29,10 +30,10 @@ struct DocumentSnapshot;
 // icon job drives one alone.
 //
 // Every change goes through the document, which takes the undo snapshot the change calls for,
-// marks the icons whose masks must be computed again and marks itself changed: its callers
-// only show the result. The icons are read-only to everybody else. Masks are computed lazily,
-// when something draws an icon or asks for its export picture, or by the background pass
-// (updateNextIcon).
+// marks the icons whose masks must be computed again, marks itself changed and then announces
+// what changed, once, to the views that registered (DocumentObserver): they show the result.
+// The icons are read-only to everybody else. Masks are computed lazily, when something draws
+// an icon or asks for its export picture, or by the background pass (updateNextIcon).
 //
 // What leaves the document as files, the document file itself with its desktop thumbnails and
 // the icon files, is written by the document too: each operation takes the path and says why
@@ -48,6 +49,12 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    // ---- Its views ----
+    // The observer is told of every change from now on, after those registered before it,
+    // until it is removed; it outlives its registration. Adding it twice adds it once.
+    void addObserver(DocumentObserver& observer);
+    void removeObserver(DocumentObserver& observer);
+
     // ---- The icons ----
     const Icons& icons() const noexcept { return m_icons; }
     // The icon at index 0 to 6; throws std::out_of_range for another index.
@@ -62,15 +69,16 @@ public:
     std::optional<std::size_t> currentIndex() const noexcept { return m_current; }
     // That icon; null when none is on show.
     const ImageItem* currentIcon() const;
-    // Shows the icon at index, or none. Throws std::out_of_range for an index outside the
-    // icons.
+    // Shows the icon at index, or none; announced when it is another. Throws std::out_of_range
+    // for an index outside the icons.
     void selectIcon(std::optional<std::size_t> index);
 
     // ---- What the views draw ----
     // A picture of the icon at index as a view shows it, the icon's masks brought up to date
     // with the settings first: the working picture, the mask, the near-white picture (a copy of
     // the working picture until createFlashImage paints it) or the preview. Null where the
-    // icon has none (an empty icon has none at all).
+    // icon has none (an empty icon has none at all). Nothing is announced: the icon looks as
+    // it did.
     const PicturePtr& drawnPicture(std::size_t index, ImageItem::ImageType type);
     // Paints the near-white picture of the icon at index (ImageItem::createFlashImage); the
     // document is not changed. Nothing for an empty icon.
@@ -112,7 +120,7 @@ public:
     // snapshot.
     bool undo();
     bool isChanged() const noexcept { return m_changed; }
-    void markChanged(bool changed = true) noexcept { m_changed = changed; }
+    void markChanged(bool changed = true);
 
     // ---- Pictures into and out of the icons ----
     // Fits picture to the icon at index (PictureInput::fit, asking the view where the
@@ -122,9 +130,9 @@ public:
     // cancelled.
     std::optional<bool> storePicture(std::size_t index, const PicturePtr& picture, PictureInput::View& view);
     // The whole road of an entry into the icon at index: the picture fitted, the entry's
-    // snapshot, the picture stored, then the smaller icons scaled through the view when the
-    // answer says so, the view's repaint and the change mark as the entry says. True when a
-    // picture was stored; otherwise nothing else happens.
+    // snapshot, the picture stored, the smaller icons scaled from it when the answer says so,
+    // and the entry's change mark. True when a picture was stored; otherwise nothing else
+    // happens.
     bool takePicture(std::size_t index, const PicturePtr& picture, const PictureInput::Entry& entry,
                      PictureInput::View& view);
     // Stores the picture of the icon at index, scaled, into every smaller icon; nothing when
@@ -211,16 +219,23 @@ private:
     class Snapshot;
 
     ImageItem& item(std::size_t index);
-    void markIconsDirty();
+    void scaleSmallerIcons(std::size_t index, DocumentChange& change);
+    // The steps changes are made of; each writes down in change what it changed.
+    void setPicture(std::size_t index, const PicturePtr& picture, DocumentChange& change);
+    void markAllMasks(DocumentChange& change);
+    void setChanged(bool changed, DocumentChange& change);
     // The settings in place, every icon marked, the document changed.
-    void apply(const SettingsState& settings);
+    void apply(const SettingsState& settings, DocumentChange& change);
+    void moveTransparencyTo(std::int32_t value, DocumentChange& change);
     // Ends the transparency edit; an unchanged transparency commits too when evenUnchanged.
-    bool commitEdit(bool evenUnchanged);
+    bool commitEdit(bool evenUnchanged, DocumentChange& change);
     // The one snapshot rule: an undo snapshot of the working pictures as they are, with these
     // settings, in place of the one before.
     void takeSnapshot(const SettingsState& settings);
     // Puts a snapshot's pictures (its own copies, which it hands over) and settings in place.
-    void restore(DocumentSnapshot& snapshot);
+    void restore(DocumentSnapshot& snapshot, DocumentChange& change);
+    // Tells every observer of change, unless it changed nothing.
+    void announce(const DocumentChange& change);
 
     Icons m_icons;
     SettingsState m_settings;
@@ -230,4 +245,7 @@ private:
     std::optional<std::size_t> m_current;
     // The transparency the open edit began with; nothing while no edit is open.
     std::optional<std::int32_t> m_transparencyBefore;
+    std::vector<DocumentObserver*> m_observers;
+    // What the undo that runs now changes, announced once it has run.
+    DocumentChange m_undoing;
 };

@@ -1,13 +1,6 @@
 #include "model/PictureInput.h"
 
-#include "model/Document.h"
-
 namespace PictureInput {
-
-void View::autoScaleIcons(Document& document, std::size_t index)
-{
-    document.scaleSmallerIcons(index);
-}
 
 std::optional<Fitted> fit(View& view, const PicturePtr& picture, std::int32_t width, std::int32_t height)
 {

@@ -2,11 +2,8 @@
 #include "model/PictureFitting.h"
 #include "platform/pixels/Picture.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
-
-class Document;
 
 // The road of an incoming picture into an icon of a document (Document::takePicture), one for
 // every entry: a drop, Paste, Import and the application's open-document event, which the
@@ -14,24 +11,24 @@ class Document;
 // picture's own transparency is flattened over white; it is fitted to the icon's size (taken as
 // it is, fitted as the preferences say, or as the user answers when they say to ask) and
 // stored; the smaller icons are scaled from it when the answer says so; and the document takes
-// an undo snapshot, is repainted and marked changed as the entry says.
+// an undo snapshot and is marked changed as the entry says. The document announces what
+// changed to its views, which show it.
 namespace PictureInput {
 
 // What an entry does around fitting and storing the picture.
 struct Entry {
     bool undoSnapshot = false; // a snapshot of the document just before the picture is stored
-    bool repaint = false;      // the document repainted once the picture (and the scaled icons) are in
     bool markChanged = false;  // the document marked changed, so that closing it asks first
 };
 
 // A drop and Paste can be undone, and change the document.
-inline constexpr Entry Drop{true, true, true};
-inline constexpr Entry Paste{true, true, true};
+inline constexpr Entry Drop{true, true};
+inline constexpr Entry Paste{true, true};
 // Import changes the document; it takes no undo snapshot.
-inline constexpr Entry Import{false, true, true};
-// A picture file opened from outside: a new window shows it at once, unchanged, as the
-// picture is on disk.
-inline constexpr Entry OpenDocument{false, true, false};
+inline constexpr Entry Import{false, true};
+// A picture file opened from outside: a new window shows it, unchanged, as the picture is on
+// disk.
+inline constexpr Entry OpenDocument{false, false};
 
 // The user's answer to how a picture of the wrong size is to be fitted.
 struct FitAnswer {
@@ -50,12 +47,6 @@ public:
     // Asks the user how to fit a picture of the wrong size, the Auto scale answer offered as
     // autoScale; nothing when the user cancelled.
     virtual std::optional<FitAnswer> askHowToFit(bool autoScale) = 0;
-    // Fills every icon of the document smaller than the one at index from its picture
-    // (Document::scaleSmallerIcons), with whatever the view shows around that; by default the
-    // scaling alone.
-    virtual void autoScaleIcons(Document& document, std::size_t index);
-    // Shows the document's icons as they are now; by default nothing.
-    virtual void repaint() {}
 };
 
 // A picture fitted to an icon, and whether the smaller icons are to be filled from it.

@@ -60,8 +60,8 @@ int main(int argc, char** argv)
     const auto index = static_cast<std::size_t>(icon - IconSizes.begin());
     canvas->setDocument(&document);
     DocumentPictures::put(document, index, picture);
-    document.selectIcon(index);
     canvas->setImageType(ImageItem::ImageType::preview);
+    document.selectIcon(index);
     QObject::connect(canvas, &IconCanvas::DragOutFailed, [](const QString& explanation) {
         std::printf("failed: %s\n", explanation.toUtf8().constData());
         std::fflush(stdout);

@@ -66,7 +66,6 @@ struct CanvasFixture : ::testing::Test {
         const std::size_t index = iconOf(picture->width());
         DocumentPictures::put(*document, index, picture);
         document->selectIcon(index);
-        canvas->update();
     }
     // The empty icon of that size is on show.
     void showEmpty(std::int32_t side)
@@ -74,7 +73,6 @@ struct CanvasFixture : ::testing::Test {
         if (canvas->document() != document.get())
             canvas->setDocument(document.get());
         document->selectIcon(iconOf(side));
-        canvas->update();
     }
 
     QRgb at(int x, int y) const { return canvas->display().pixel(x, y); }

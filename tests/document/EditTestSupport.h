@@ -56,7 +56,6 @@ inline void fillAndSettle(TestMaskWindow& window)
     for (std::size_t i = 0; i < IconSizes.size(); ++i)
         put(window, i, shapePicture(IconSizes[i], IconSizes[i]));
     computeMasks(window);
-    window.update();
     document(window).markChanged(false);
 }
 

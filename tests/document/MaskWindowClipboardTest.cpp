@@ -41,7 +41,7 @@ std::vector<std::uint8_t> clipboardRgba()
 TEST(MaskWindowClipboard, EveryCopyPutsTheExportPictureWithItsTransparency)
 {
     Window window;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000));
     const ImageItem& icon = *canvas(*window)->currentIcon();
     const Bytes png = document(*window).pngData(0);
     std::uint32_t w = 0, h = 0;
@@ -128,7 +128,7 @@ TEST(MaskWindowClipboard, ACopyPastedOrDroppedBackExportsTheSamePicture)
         SCOPED_TRACE(what);
         DocumentTests::Answers answers;
         Window window;
-        window->setIconImage(blendedDisc(512), true);
+        window->setIconImage(blendedDisc(512));
         const ImageItem& icon = *canvas(*window)->currentIcon();
         const PicturePtr picture = icon.image();
         const Bytes exported = document(*window).pngData(0);
@@ -154,7 +154,7 @@ TEST(MaskWindowClipboard, OtherSizesAreFittedAndOtherProgramsPicturesFlattenedOv
     DocumentTests::PreferenceReset reset;
     DocumentTests::prefs().setOversizeAlwaysAskPref(false);
     Window window;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000));
     window->_CopyImage_Action();
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(2);
     window->_EditPaste_Action();
@@ -238,7 +238,7 @@ TEST(MaskWindowClipboard, APastedOrDroppedPictureThatCannotBeTakenSaysWhy)
 TEST(MaskWindowClipboard, ACopyCarriesTheCurrentSettingsEvenBeforeTheIconWasRecomputed)
 {
     Window window;
-    window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF), true);
+    window->setIconImage(DocumentTests::shapePicture(512, 512, 0x0000FF));
     // The settings change in the document, which marks every icon to recompute.
     SettingsState flat = document(*window).settings();
     flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);

@@ -136,7 +136,6 @@ protected:
         control<QComboBox>(window, "EdgeDepthPopup")->setCurrentIndex(2);
         control<QSlider>(window, "TransparencySlider")->setValue(70 - seed);
         control<QCheckBox>(window, "FillCheckBox")->setChecked(true);
-        window.update();
         document(window).markChanged(true);
     }
 
@@ -487,7 +486,6 @@ TEST_F(MaskWindowFiles, ExportsAskForTheirFilesAndWriteThem)
     Window window(path("Shop Icons.qlr"), host);
     for (std::size_t i = 0; i < 7; ++i)
         put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
-    window->update();
     document(*window).markChanged(false);
 
     answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
@@ -700,7 +698,6 @@ TEST_F(MaskWindowFiles, ExportAllImagesAsksForAPrefixAndAFolderAndAboutAnExistin
     for (std::size_t i = 0; i < 7; ++i)
         if (IconSizes[i] != 128)
             put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
-    window->update();
     // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
     // empty.
     const QByteArray old("old bytes");
@@ -759,7 +756,6 @@ TEST_F(MaskWindowFiles, ExportAllImagesNamesTheFilesItCannotWriteOnce)
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
         put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
-    window->update();
     auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
 
     // A read-only file of the 256 name: asked about as any file that is there, then kept.

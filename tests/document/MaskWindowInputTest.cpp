@@ -202,7 +202,7 @@ TEST(MaskWindowInput, FittingAsksOrFollowsThePreferences)
         Window window;
         control<QComboBox>(*window, "SizePopup")->setCurrentIndex(c.icon);
         const PicturePtr source = c.source();
-        const std::optional<bool> autoScale = window->setIconImage(source, true);
+        const std::optional<bool> autoScale = window->setIconImage(source);
         EXPECT_EQ(autoScale.has_value(), c.stored);
         EXPECT_EQ(autoScale.value_or(false), c.autoScale);
         EXPECT_EQ(answers->questions(Gui::DialogKind::Modal).size(), c.answer ? 1u : 0u);
@@ -372,10 +372,9 @@ TEST(MaskWindowInput, EachEntryWithItsSnapshotChangeMarkAndIcons)
         Answers answers;
         c.fitting.apply();
         Window window;
-        window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000), true);
+        window->setIconImage(DocumentTests::shapePicture(512, 512, 0xFF0000));
         put(*window, 0, Picture::create(512, 512, 0x808080));
         put(*window, 3, DocumentTests::shapePicture(48, 48));
-        window->update();
         std::vector<PicturePtr> before;
         for (const ImageItem& item : document(*window).icons())
             before.push_back(item.image() ? item.image()->clone() : nullptr);

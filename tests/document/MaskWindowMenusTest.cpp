@@ -207,7 +207,6 @@ TEST_F(MaskWindowMenus, ADisabledCommandsShortcutDoesNothing)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.w));
     put(*window, 0, DocumentTests::shapePicture(512, 512));
     control<QComboBox>(*window, "SizePopup")->setCurrentIndex(0);
-    window->update();
 
     // The last pass saw the 512 icon on show; the key comes after the 16 icon was chosen.
     EXPECT_TRUE(enabledCommands().contains("CopyImageandMask"));

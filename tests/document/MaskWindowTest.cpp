@@ -214,7 +214,6 @@ TEST(MaskWindowOpening, SevenEmptyIconsLargestShownUnchangedAndGroupsFollowThePi
     EXPECT_TRUE(canvas(*window)->pasteEnabled());
 
     put(*window, 3, Picture::create(48, 48, 0xFF0000));
-    window->update();
     EXPECT_TRUE(control<QGroupBox>(*window, "SettingsGroupbox")->isEnabled());
     EXPECT_FALSE(control<QGroupBox>(*window, "NearWhiteGroupbox")->isEnabled());
     EXPECT_FALSE(control<QCheckBox>(*window, "ShowCheckbox")->isEnabled()); // its own flag is on, its group's off
@@ -345,8 +344,8 @@ TEST(MaskWindowBackgroundPass, OneIconPerTickLargestFirstThenStops)
 {
     Window window;
     fillAllIcons(*window.w);
-    // Flat: opaque centre, transparent border. Set in the document alone, without the window's
-    // update, so nothing is recomputed before the ticks.
+    // Flat: opaque centre, transparent border. Of the icons only the one on show, the largest,
+    // is recomputed before the ticks, as the canvas shows it.
     SettingsState flat = document(*window).settings();
     flat.converter = static_cast<std::int32_t>(Converter::ConverterType::flat);
     document(*window).changeSettings(flat);

@@ -226,7 +226,7 @@ TEST(MaskWindowView, ViewIconAndBackgroundStayThroughPictureSettingDocumentPaste
         EXPECT_EQ(canvas(*window)->currentPreviewBackground(), background);
     };
 
-    window->setIconImage(Picture::create(48, 48, Red), true);
+    window->setIconImage(Picture::create(48, 48, Red));
     {
         SCOPED_TRACE("a picture put in");
         expectKept();

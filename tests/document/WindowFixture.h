@@ -12,7 +12,7 @@
 namespace DocumentTests {
 
 // A document window with what tests reach beyond its controls, menu items and document: the
-// view mode, the near-white colour, storing a fitted picture, and the window's update.
+// view mode, the near-white colour and storing a fitted picture.
 class TestMaskWindow : public MaskWindow {
 public:
     using MaskWindow::DisplayMode;
@@ -20,7 +20,6 @@ public:
     using MaskWindow::getFlashColor;
     using MaskWindow::MaskWindow;
     using MaskWindow::setIconImage;
-    using MaskWindow::update;
 };
 
 // A window made the way the application makes it, closed at the end of the test.

@@ -40,7 +40,7 @@ inline const SettingsState& settings(const MaskWindow& window)
 }
 
 // The icon at index of the window's document holds picture, put there without a snapshot or a
-// change mark (DocumentPictures::put).
+// change mark (DocumentPictures::put); the window shows it as the document announces it.
 inline void put(const MaskWindow& window, std::size_t index, const PicturePtr& picture)
 {
     DocumentPictures::put(document(window), index, picture);

@@ -4,12 +4,22 @@
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
 #include "support/DocumentPictures.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// An announcement as a failing test shows it.
+void PrintTo(const DocumentChange& change, std::ostream* out)
+{
+    *out << "{pictures " << change.pictures << ", masks " << change.masks << ", nearWhite " << change.nearWhite
+         << (change.settings ? ", settings" : "") << (change.changedMark ? ", changed mark" : "")
+         << (change.currentIcon ? ", current icon" : "") << "}";
+}
 
 namespace {
 
@@ -240,6 +250,204 @@ TEST(Document, TheExportsTakeEachIconComputedWithTheDocumentsSettings)
     ImageItem fresh(48, 48);
     fresh.setImage(document.icon(3).image()->clone());
     EXPECT_EQ(document.pngData(3), fresh.getPNGData(flat));
+}
+
+// A view that writes down what the document announces.
+class Recorder : public DocumentObserver {
+public:
+    void documentChanged(const DocumentChange& change) override { changes.push_back(change); }
+    std::vector<DocumentChange> changes;
+};
+
+// The icons of a set, by index (bit i stands for icon i, printed from the right).
+IconSet iconsOf(std::initializer_list<std::size_t> indexes)
+{
+    IconSet set;
+    for (const std::size_t i : indexes)
+        set.set(i);
+    return set;
+}
+
+// The view of a picture's road: fitting without a question, auto scaling as given, or a
+// question the user cancels.
+class FittingView : public PictureInput::View {
+public:
+    explicit FittingView(bool autoScale, bool ask = false) : m_autoScale(autoScale), m_ask(ask) {}
+    PictureFitting::Preferences fittingPreferences() const override { return {m_ask, true, true, m_autoScale}; }
+    std::optional<PictureInput::FitAnswer> askHowToFit(bool) override { return std::nullopt; }
+
+private:
+    bool m_autoScale;
+    bool m_ask;
+};
+
+// Every change of a document is announced once, when it is complete, with what it changed;
+// a change that changes nothing announces nothing. Each starts from a settled document with a
+// picture in every icon, the 512 icon on show, unchanged, after the setup (whose announcements
+// do not count).
+TEST(Document, EachChangeIsAnnouncedOnceWithWhatItChanged)
+{
+    const IconSet all = IconSet().set();
+    const auto change = [](IconSet pictures, IconSet masks, bool settings, bool changedMark) {
+        DocumentChange c;
+        c.pictures = pictures;
+        c.masks = masks;
+        c.settings = settings;
+        c.changedMark = changedMark;
+        return c;
+    };
+    const auto only = [](auto member, auto value) {
+        DocumentChange c;
+        c.*member = value;
+        return c;
+    };
+    SettingsState deeper = MaskSettings::defaults();
+    deeper.depth = 2;
+    const TempDir dir;
+    struct Case {
+        const char* change;
+        std::function<void(Document&)> setup; // null: none
+        std::function<void(Document&)> act;
+        std::optional<DocumentChange> announced; // nothing: no announcement
+        bool changed;                            // the changed mark afterwards
+    };
+    const Case cases[] = {
+        // Pictures in.
+        {"a drop", nullptr,
+         [](Document& d) {
+             FittingView view(false);
+             d.takePicture(2, square(128, 5), PictureInput::Drop, view);
+         },
+         change(iconsOf({2}), iconsOf({2}), false, true), true},
+        {"a drop that fills the smaller icons", nullptr,
+         [](Document& d) {
+             FittingView view(true);
+             d.takePicture(2, square(128, 5), PictureInput::Drop, view);
+         },
+         change(iconsOf({2, 3, 4, 5, 6}), iconsOf({2, 3, 4, 5, 6}), false, true), true},
+        {"a picture file opened from outside", nullptr,
+         [](Document& d) {
+             FittingView view(false);
+             d.takePicture(2, square(128, 5), PictureInput::OpenDocument, view);
+         },
+         change(iconsOf({2}), iconsOf({2}), false, false), false},
+        {"a picture stored", nullptr,
+         [](Document& d) {
+             FittingView view(true);
+             d.storePicture(2, square(128, 5), view);
+         },
+         change(iconsOf({2}), iconsOf({2}), false, false), false},
+        {"a drop the user cancels", nullptr,
+         [](Document& d) {
+             FittingView view(false, true);
+             d.takePicture(2, square(100, 5), PictureInput::Drop, view);
+         },
+         std::nullopt, false},
+        // Pictures changed and out.
+        {"Cut or Clear", nullptr, [](Document& d) { d.clearIcon(3); }, change(iconsOf({3}), iconsOf({3}), false, true),
+         true},
+        {"Auto Scale", nullptr, [](Document& d) { d.autoScale(4); },
+         change(iconsOf({5, 6}), iconsOf({5, 6}), false, true), true},
+        {"Reset Image", nullptr, [](Document& d) { d.resetIcon(1); }, change(iconsOf({1}), iconsOf({1}), false, true),
+         true},
+        {"Reset All Images", nullptr, [](Document& d) { d.resetAllIcons(); }, change(all, all, false, true), true},
+        {"the near-white conversion", nullptr, [](Document& d) { d.convertNearWhite(0, 200); },
+         change(iconsOf({0}), iconsOf({0}), false, true), true},
+        // The settings.
+        {"a setting", nullptr, [&](Document& d) { d.changeSettings(deeper); }, change({}, all, true, true), true},
+        {"a setting to the value it has", nullptr, [](Document& d) { d.changeSettings(d.settings()); }, std::nullopt,
+         false},
+        {"a transparency edit begun", nullptr, [](Document& d) { d.beginTransparencyEdit(); }, std::nullopt, false},
+        {"a transparency edit moving", [](Document& d) { d.beginTransparencyEdit(); },
+         [](Document& d) { d.moveTransparency(70); }, change({}, {}, true, true), true},
+        {"a transparency edit committed",
+         [](Document& d) {
+             d.beginTransparencyEdit();
+             d.moveTransparency(70);
+         },
+         [](Document& d) { d.commitTransparencyEdit(); }, change({}, all, false, false), true},
+        {"a transparency set from code", nullptr, [](Document& d) { d.moveTransparency(70); },
+         change({}, all, true, true), true},
+        {"the transparency reset",
+         [](Document& d) {
+             d.moveTransparency(70);
+             d.markChanged(false);
+         },
+         [](Document& d) { d.resetTransparency(); }, change({}, all, true, true), true},
+        // Undo and the changed mark.
+        {"undo",
+         [&](Document& d) {
+             d.changeSettings(deeper);
+             d.markChanged(false);
+         },
+         [](Document& d) { d.undo(); }, change(all, all, true, true), true},
+        {"undo without a snapshot", nullptr, [](Document& d) { d.undo(); }, std::nullopt, false},
+        {"the changed mark set", nullptr, [](Document& d) { d.markChanged(true); },
+         only(&DocumentChange::changedMark, true), true},
+        {"the changed mark set again", [](Document& d) { d.markChanged(true); },
+         [](Document& d) { d.markChanged(true); }, std::nullopt, true},
+        // What the views show.
+        {"another icon on show", nullptr, [](Document& d) { d.selectIcon(3); },
+         only(&DocumentChange::currentIcon, true), false},
+        {"the icon on show chosen again", nullptr, [](Document& d) { d.selectIcon(0); }, std::nullopt, false},
+        {"no icon on show", nullptr, [](Document& d) { d.selectIcon(std::nullopt); },
+         only(&DocumentChange::currentIcon, true), false},
+        {"a near-white picture painted", nullptr, [](Document& d) { d.createFlashImage(3, 200, 0xAF59E4); },
+         only(&DocumentChange::nearWhite, iconsOf({3})), false},
+        {"a picture drawn", [&](Document& d) { d.changeSettings(deeper); },
+         [](Document& d) { d.drawnPicture(0, ImageItem::ImageType::mask); }, std::nullopt, true},
+        {"the background pass", [&](Document& d) { d.changeSettings(deeper); },
+         [](Document& d) { DocumentPictures::computeMasks(d); }, std::nullopt, true},
+        // Files.
+        {"a document file loaded", [](Document& d) { d.markChanged(true); },
+         [](Document& d) {
+             DocumentContent content;
+             content.pictures[0] = square(512, 9);
+             content.settings = {false, 0, 3, 20};
+             d.load(content);
+         },
+         change(all, all, true, true), false},
+        {"saved and exported", nullptr,
+         [&](Document& d) {
+             ASSERT_TRUE(d.saveFile((dir.path / "doc.qlr").string(), "1.0", (dir.path / "thumbnails").string()));
+             ASSERT_TRUE(d.exportICO((dir.path / "doc.ico").string()));
+             ASSERT_TRUE(d.exportICNS((dir.path / "doc.icns").string()));
+             ASSERT_TRUE(d.exportImage(0, (dir.path / "doc.png").string()));
+             ASSERT_TRUE(d.exportAllImages(dir.path.string(), "all", [](const std::string&) { return std::nullopt; }));
+         },
+         std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Document document;
+        fillAndSettle(document);
+        document.selectIcon(0);
+        if (c.setup)
+            c.setup(document);
+        Recorder views[2];
+        for (Recorder& view : views)
+            document.addObserver(view);
+        c.act(document);
+        const std::vector<DocumentChange> expected = c.announced ? std::vector<DocumentChange>{*c.announced}
+                                                                 : std::vector<DocumentChange>{};
+        for (const Recorder& view : views)
+            EXPECT_EQ(view.changes, expected);
+        EXPECT_EQ(document.isChanged(), c.changed);
+    }
+}
+
+TEST(Document, AViewThatLeavesIsToldNothingMore)
+{
+    Document document;
+    Recorder stays, leaves;
+    document.addObserver(stays);
+    document.addObserver(leaves);
+    document.addObserver(leaves); // once only
+    document.markChanged(true);
+    document.removeObserver(leaves);
+    document.markChanged(false);
+    EXPECT_EQ(stays.changes.size(), 2u);
+    EXPECT_EQ(leaves.changes.size(), 1u);
 }
 
 TEST(Document, TheBackgroundPassComputesOneIconAStepLargestFirst)

@@ -11,8 +11,9 @@ namespace {
 using namespace PictureInput;
 
 // The view a picture comes in through: it writes down what the road asks of it, and answers
-// the question of how to fit as a test says.
-class RecordingView : public View {
+// the question of how to fit as a test says. As a view of the document, it writes down the
+// icons whose pictures each announcement names.
+class RecordingView : public View, public DocumentObserver {
 public:
     PictureFitting::Preferences fittingPreferences() const override { return preferences; }
     std::optional<FitAnswer> askHowToFit(bool autoScale) override
@@ -20,16 +21,12 @@ public:
         calls.push_back(autoScale ? "ask (auto scale)" : "ask");
         return answer;
     }
-    void autoScaleIcons(Document& document, std::size_t index) override
-    {
-        calls.push_back("auto scale");
-        View::autoScaleIcons(document, index);
-    }
-    void repaint() override { calls.push_back("repaint"); }
+    void documentChanged(const DocumentChange& change) override { announced.push_back(change.pictures); }
 
     PictureFitting::Preferences preferences{false, true, true, false};
     std::optional<FitAnswer> answer;
     std::vector<std::string> calls;
+    std::vector<IconSet> announced;
 };
 
 int filled(const Document& document)
@@ -42,9 +39,13 @@ int filled(const Document& document)
 
 using Calls = std::vector<std::string>;
 
-// Each entry takes the same road and differs only in its snapshot, repaint and change mark;
-// when the user cancels, nothing at all happens after the question.
-TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
+const IconSet Icon128{0b0000100};
+const IconSet From128Down{0b1111100};
+
+// Each entry takes the same road and differs only in its snapshot and change mark; the
+// document announces the icons it filled, once. When the user cancels, nothing at all happens
+// after the question.
+TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotAndChangeMark)
 {
     struct Case {
         const char* what;
@@ -52,37 +53,32 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         std::int32_t side;                       // of the incoming picture
         PictureFitting::Preferences preferences; // ask, scale, centre, auto scale
         std::optional<FitAnswer> answer;
-        Calls calls; // of the view
+        Calls calls;                    // the questions the view was asked
+        std::vector<IconSet> announced; // the pictures each announcement names
         bool snapshot;
         bool changed;
         int filled;
     };
     const Case cases[] = {
-        {"drop of the right size", Drop, 128, {true, true, true, false}, {}, {"repaint"}, true, true, 1},
+        {"drop of the right size", Drop, 128, {true, true, true, false}, {}, {}, {Icon128}, true, true, 1},
         {"paste of the right size, auto scale",
          Paste,
          128,
          {true, true, true, true},
          {},
-         {"auto scale", "repaint"},
-         true,
-         true,
-         5},
-        {"import fitted without asking",
-         Import,
-         100,
-         {false, true, true, true},
          {},
-         {"auto scale", "repaint"},
-         false,
+         {From128Down},
+         true,
          true,
          5},
+        {"import fitted without asking", Import, 100, {false, true, true, true}, {}, {}, {From128Down}, false, true, 5},
         {"a file opened, asked, Import with auto scale",
          OpenDocument,
          100,
          {true, true, true, false},
          FitAnswer{true, true, true},
-         {"ask", "auto scale", "repaint"},
+         {"ask"},
+         {From128Down},
          false,
          false,
          5},
@@ -92,6 +88,7 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
          {true, true, true, true},
          std::nullopt,
          {"ask (auto scale)"},
+         {},
          false,
          false,
          0},
@@ -100,12 +97,14 @@ TEST(PictureInput, EveryEntryTakesOneRoadWithItsOwnSnapshotRepaintAndChangeMark)
         SCOPED_TRACE(c.what);
         Document document;
         RecordingView view;
+        document.addObserver(view);
         view.preferences = c.preferences;
         view.answer = c.answer;
         auto picture = Picture::create(c.side, c.side, 0x3366CC);
         picture->ensureMask()->setPixel(0, 0, White); // one transparent pixel: flattened over white
         EXPECT_EQ(document.takePicture(2, picture, c.entry, view), c.filled > 0);
         EXPECT_EQ(view.calls, c.calls);
+        EXPECT_EQ(view.announced, c.announced);
         EXPECT_EQ(document.undoStack().count(), c.snapshot ? 1 : 0);
         EXPECT_EQ(document.isChanged(), c.changed);
         EXPECT_EQ(filled(document), c.filled);
@@ -135,10 +134,12 @@ TEST(PictureInput, NothingIsStoredWithoutAPictureOrAnIcon)
 {
     Document document;
     RecordingView view;
+    document.addObserver(view);
     EXPECT_FALSE(document.takePicture(2, nullptr, Drop, view));
     EXPECT_FALSE(document.takePicture(2, Picture::create(0, 0), Drop, view));
     EXPECT_FALSE(document.takePicture(7, Picture::create(128, 128), Drop, view));
     EXPECT_TRUE(view.calls.empty());
+    EXPECT_TRUE(view.announced.empty());
     EXPECT_EQ(filled(document), 0);
     EXPECT_FALSE(document.undoStack().isUndoAvailable());
     EXPECT_FALSE(document.isChanged());
@@ -147,6 +148,7 @@ TEST(PictureInput, NothingIsStoredWithoutAPictureOrAnIcon)
     document.scaleSmallerIcons(2);
     document.scaleSmallerIcons(7);
     EXPECT_EQ(filled(document), 0);
+    EXPECT_TRUE(view.announced.empty());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Putting pictures into a document's icons in tests, through the document's own road: as a
 // picture file opened from outside (PictureInput::OpenDocument) arrives, with no undo snapshot
-// and no change mark; the icons are read-only to everybody else. A picture of the icon's size is
+// and no change mark, the document announcing the new picture. A picture of the icon's size is
 // stored as it is, a picture of another size drawn at its size into the top-left corner of the
 // icon on white (a fit that neither scales nor centres); give one without a mask of its own
 // (its transparency would be flattened over white).
