@@ -1,11 +1,14 @@
 # The map of the house, written once in the table below: each folder of ours is one target,
-# and a target may use only the targets named for it and what those may use in turn. A row
-# may name only rows above it, so the layers run one way. From the table come
+# and a row names every target whose headers the folder's sources include themselves: its
+# direct uses, and nothing else. What those use in turn is no licence: a window that reached
+# past the model into the files it writes would name files/ in its row. A row may name only
+# rows above it, so the layers run one way. From the table come
 #   - the folders the build adds, lowest first, and the links of each folder's target
-#     (quillary_link_layer); configuring fails when a target links more than it may use, or
-#     when a target below the Qt line links Qt;
-#   - the include check that every build runs over every source of ours: a forbidden include
-#     fails the next build, whenever it was written (quillary_add_layer_check);
+#     (quillary_link_layer); configuring fails when a target links a target of ours its row
+#     does not name, or when a target below the Qt line links Qt;
+#   - the include check of every target's own sources, which the build of that target runs
+#     first: a forbidden include fails the next build of any target that holds it, whenever
+#     it was written (quillary_add_layer_check);
 #   - the table in the README's "Layout" section, which a test compares with this one.
 # What a folder holds is said in one line, the first of its CMakeLists.txt.
 #
@@ -13,26 +16,23 @@
 #   cmake -DQUILLARY_LAYERS=check -P cmake/QuillaryLayers.cmake         the include check
 #   cmake -DQUILLARY_LAYERS=readme -P cmake/QuillaryLayers.cmake        compares the README's table
 #   cmake -DQUILLARY_LAYERS=write-readme -P cmake/QuillaryLayers.cmake  writes it
-# QUILLARY_SOURCE_DIR names another tree to check (the check's own test).
+# QUILLARY_SOURCE_DIR names another tree to check (the check's own test); with
+# QUILLARY_LAYER_TARGET (a target of the table) the check reads that target's sources alone.
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-# A row: quillary_layer(folder target [targets it may use...]).
+# A row: quillary_layer(folder target [targets it uses directly...]).
 function(quillary_layer folder target)
-  set(may_use ${ARGN})
   foreach(used IN LISTS ARGN)
     if(NOT used IN_LIST QUILLARY_LAYER_TARGETS)
       message(FATAL_ERROR "${target} may use only the targets above it in the table: ${used} is not one")
     endif()
-    list(APPEND may_use ${QUILLARY_MAY_USE_${used}})
   endforeach()
-  list(REMOVE_DUPLICATES may_use)
   set(QUILLARY_LAYER_TARGETS ${QUILLARY_LAYER_TARGETS} ${target} PARENT_SCOPE)
   set(QUILLARY_LAYER_FOLDER_${target} ${folder} PARENT_SCOPE)
   set(QUILLARY_USES_${target} ${ARGN} PARENT_SCOPE)
-  set(QUILLARY_MAY_USE_${target} ${may_use} PARENT_SCOPE)
   set(QUILLARY_LAYER_QT_${target} ${QUILLARY_ABOVE_QT_LINE} PARENT_SCOPE)
 endfunction()
 
@@ -44,28 +44,43 @@ endmacro()
 set(QUILLARY_LAYER_TARGETS "")
 set(QUILLARY_ABOVE_QT_LINE OFF)
 
-#              folder               target               may use
+#              folder               target               uses directly
 quillary_layer(platform/base        quillary_base)
 quillary_layer(platform/process     quillary_process)
 quillary_layer(platform/pixels      quillary_pixels      quillary_process quillary_base)
-quillary_layer(platform/storage     quillary_storage     quillary_pixels)
-quillary_layer(platform/instance    quillary_instance    quillary_storage)
-quillary_layer(imaging              quillary_imaging     quillary_pixels)
-quillary_layer(files                quillary_files       quillary_imaging quillary_storage)
-quillary_layer(model                quillary_model       quillary_files)
+quillary_layer(platform/storage     quillary_storage     quillary_pixels quillary_process quillary_base)
+quillary_layer(platform/instance    quillary_instance    quillary_storage quillary_process)
+quillary_layer(imaging              quillary_imaging     quillary_pixels quillary_base)
+quillary_layer(files                quillary_files       quillary_imaging quillary_storage quillary_pixels
+                                                         quillary_process quillary_base)
+# The model writes the document's files, its thumbnails and its exports itself.
+quillary_layer(model                quillary_model       quillary_files quillary_imaging quillary_storage
+                                                         quillary_pixels quillary_process quillary_base)
 quillary_layer(plugins/stringarray  StringArrayPlugin)
 # The host reads the plug-in's interface header and loads it; it links nothing of it.
 quillary_layer(platform/pluginhost  quillary_pluginhost  StringArrayPlugin)
 quillary_qt_line()
-quillary_layer(platform/gui         quillary_gui         quillary_instance)
-quillary_layer(canvas               quillary_canvas      quillary_gui quillary_model)
-quillary_layer(shell                quillary_shell       quillary_gui quillary_model)
-quillary_layer(controls             quillary_controls    quillary_gui quillary_model)
+quillary_layer(platform/gui         quillary_gui         quillary_instance quillary_storage quillary_pixels
+                                                         quillary_process quillary_base)
+# The canvas writes the file of an icon dragged out of it (files/DragOutFile) for the drop.
+quillary_layer(canvas               quillary_canvas      quillary_gui quillary_model quillary_files
+                                                         quillary_imaging quillary_storage quillary_pixels
+                                                         quillary_base)
+quillary_layer(shell                quillary_shell       quillary_gui quillary_imaging quillary_storage
+                                                         quillary_pixels quillary_base)
+quillary_layer(controls             quillary_controls    quillary_gui quillary_imaging quillary_pixels)
 # The document window and the other windows use neither each other nor the application; the
-# document window reaches the application through an interface of its own (DocumentHost).
-quillary_layer(document             quillary_document    quillary_shell quillary_controls quillary_canvas)
-quillary_layer(windows              quillary_windows     quillary_shell quillary_controls)
-quillary_layer(app                  quillary_app         quillary_document quillary_windows quillary_pluginhost)
+# document window reaches the application through an interface of its own (DocumentHost), and
+# its document's files only through the model.
+quillary_layer(document             quillary_document    quillary_shell quillary_controls quillary_canvas
+                                                         quillary_gui quillary_model quillary_imaging
+                                                         quillary_pixels)
+quillary_layer(windows              quillary_windows     quillary_shell quillary_controls quillary_gui
+                                                         quillary_imaging quillary_base)
+quillary_layer(app                  quillary_app         quillary_document quillary_windows
+                                                         quillary_pluginhost quillary_shell quillary_gui
+                                                         quillary_model quillary_instance quillary_storage
+                                                         quillary_pixels quillary_process quillary_base)
 
 # ---- Using the table ------------------------------------------------------------------------
 
@@ -80,8 +95,8 @@ function(quillary_layer_folders with_qt out)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
-# Links a folder's target to the targets its row names (and so, through them, to what they may
-# use), and puts the source folder, the one folder of ours on the include path, on its path.
+# Links a folder's target to the targets its row names, and puts the source folder, the one
+# folder of ours on the include path, on its path.
 function(quillary_link_layer target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   foreach(used IN LISTS QUILLARY_USES_${target})
@@ -106,7 +121,7 @@ function(quillary_check_links)
       message(FATAL_ERROR "${target} must not link Qt, being below the Qt line (it links: ${libs})")
     endif()
     foreach(lib IN LISTS libs)
-      if(lib IN_LIST QUILLARY_LAYER_TARGETS AND NOT lib IN_LIST QUILLARY_MAY_USE_${target})
+      if(lib IN_LIST QUILLARY_LAYER_TARGETS AND NOT lib IN_LIST QUILLARY_USES_${target})
         message(FATAL_ERROR "${target} must not link ${lib}: the layers run one way "
                             "(see cmake/QuillaryLayers.cmake)")
       endif()
@@ -114,10 +129,11 @@ function(quillary_check_links)
   endforeach()
 endfunction()
 
-# The patterns of the files the include check reads, from the source folder.
-function(quillary_layer_sources root out)
+# The patterns of the files the include check reads, from the source folder: those of the
+# targets given.
+function(quillary_layer_sources root targets out)
   set(patterns "")
-  foreach(target IN LISTS QUILLARY_LAYER_TARGETS)
+  foreach(target IN LISTS targets)
     foreach(suffix h c cpp inc)
       list(APPEND patterns ${root}/${QUILLARY_LAYER_FOLDER_${target}}/*.${suffix})
     endforeach()
@@ -125,26 +141,35 @@ function(quillary_layer_sources root out)
   set(${out} ${patterns} PARENT_SCOPE)
 endfunction()
 
-# Build time: a step of every build runs the include check whenever a source of ours, or this
-# table, has changed since it last passed. The sources are found anew at each build, so that a
-# new file is checked too.
+# Build time: every target of the table checks its own sources before anything of it is
+# built, whenever one of them, or this table, has changed since the check last passed; so a
+# forbidden include fails the build of that target and of every target built on it, whichever
+# is asked for. The sources are found anew at each build, so that a new file is checked too.
+# quillary_layer_check, part of every build, checks all of them.
 function(quillary_add_layer_check)
-  quillary_layer_sources(${CMAKE_SOURCE_DIR} patterns)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
-  set(stamp ${CMAKE_BINARY_DIR}/layers-checked)
-  add_custom_command(
-    OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DQUILLARY_LAYERS=check -DQUILLARY_SOURCE_DIR=${CMAKE_SOURCE_DIR}
-            -P ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
-    COMMENT "Checking every include against the layers (cmake/QuillaryLayers.cmake)"
-    VERBATIM)
-  add_custom_target(quillary_layer_check ALL DEPENDS ${stamp})
-  # A build of the program alone (./scripts/run) checks too.
-  if(TARGET quillary)
-    add_dependencies(quillary quillary_layer_check)
-  endif()
+  set(checks "")
+  foreach(target IN LISTS QUILLARY_LAYER_TARGETS)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    quillary_layer_sources(${CMAKE_SOURCE_DIR} ${target} patterns)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+    set(stamp ${CMAKE_BINARY_DIR}/layer-checks/${target})
+    add_custom_command(
+      OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -DQUILLARY_LAYERS=check -DQUILLARY_LAYER_TARGET=${target}
+              -DQUILLARY_SOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/layer-checks
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/cmake/QuillaryLayers.cmake
+      COMMENT "Checking the includes of ${target} against the layers (cmake/QuillaryLayers.cmake)"
+      VERBATIM)
+    add_custom_target(${target}_layer_check DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_layer_check)
+    list(APPEND checks ${target}_layer_check)
+  endforeach()
+  add_custom_target(quillary_layer_check ALL)
+  add_dependencies(quillary_layer_check ${checks})
 endfunction()
 
 # The target a file belongs to, by its path from the source folder: the row of the longest
@@ -164,14 +189,18 @@ function(quillary_layer_of path out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Every include of every source of ours against the table. Fails with one line a forbidden
-# include, naming the file, the header and the rule.
-function(quillary_check_includes root)
-  quillary_layer_sources(${root} patterns)
+# Every include of every source of the targets given against the table. Fails with one line a
+# forbidden include, naming the file, the header and the rule.
+function(quillary_check_includes root targets)
+  quillary_layer_sources(${root} "${targets}" patterns)
   file(GLOB_RECURSE sources RELATIVE ${root} ${patterns})
   set(faults "")
   foreach(source IN LISTS sources)
     quillary_layer_of(${source} own)
+    # A file of a folder within the folder of another target is that target's.
+    if(NOT own IN_LIST targets)
+      continue()
+    endif()
     get_filename_component(folder ${source} DIRECTORY)
     file(STRINGS ${root}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
     foreach(line IN LISTS includes)
@@ -199,7 +228,7 @@ function(quillary_check_includes root)
         quillary_layer_of(${header} layer_of_${header})
       endif()
       set(used ${layer_of_${header}})
-      if(used AND NOT used STREQUAL own AND NOT used IN_LIST QUILLARY_MAY_USE_${own})
+      if(used AND NOT used STREQUAL own AND NOT used IN_LIST QUILLARY_USES_${own})
         list(APPEND faults "${source} must not include ${header} (as \"${name}\"): ${own} may not use ${used}")
       endif()
     endforeach()
@@ -215,7 +244,7 @@ endfunction()
 # The Markdown table of the layers, highest first as they stand, with the Qt line as a row of its
 # own; what a folder holds is the first line of its CMakeLists.txt ("# quillary_pixels: …").
 function(quillary_layer_readme_table root out)
-  set(text "| folder | target | may use (and what those may use) | what it holds |\n|---|---|---|---|\n")
+  set(text "| folder | target | uses directly | what it holds |\n|---|---|---|---|\n")
   set(line_drawn OFF)
   set(targets ${QUILLARY_LAYER_TARGETS})
   list(REVERSE targets)
@@ -286,7 +315,14 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     get_filename_component(QUILLARY_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
   endif()
   if(QUILLARY_LAYERS STREQUAL "check")
-    quillary_check_includes(${QUILLARY_SOURCE_DIR})
+    if(QUILLARY_LAYER_TARGET)
+      if(NOT QUILLARY_LAYER_TARGET IN_LIST QUILLARY_LAYER_TARGETS)
+        message(FATAL_ERROR "${QUILLARY_LAYER_TARGET} is no target of the table")
+      endif()
+      quillary_check_includes(${QUILLARY_SOURCE_DIR} ${QUILLARY_LAYER_TARGET})
+    else()
+      quillary_check_includes(${QUILLARY_SOURCE_DIR} "${QUILLARY_LAYER_TARGETS}")
+    endif()
   elseif(QUILLARY_LAYERS STREQUAL "readme")
     quillary_layer_readme(${QUILLARY_SOURCE_DIR} OFF)
   elseif(QUILLARY_LAYERS STREQUAL "write-readme")

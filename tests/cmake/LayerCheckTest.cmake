@@ -1,5 +1,6 @@
 # The include check of cmake/QuillaryLayers.cmake on a small tree of its own: each forbidden
-# include is named, and the allowed ones pass. Run by ctest:
+# include is named, and the allowed ones pass; a target's own check names its faults alone.
+# Run by ctest:
 #   cmake -DLAYERS=<QuillaryLayers.cmake> -DTREE=<an empty folder to write into> -P LayerCheckTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,6 +13,9 @@ set(cases
   [[document/MaskWindow.cpp|#include "app/App.h"|quillary_document may not use quillary_app]]
   [[windows/AboutWindow.h|  #  include "../app/App.h"|quillary_windows may not use quillary_app]]
   [[imaging/Converter.cpp|#include "canvas/IconCanvas.h"|quillary_imaging may not use quillary_canvas]]
+  [[document/MaskWindowFiles.cpp|#include "files/QuillaryFile.h"|quillary_document may not use quillary_files]]
+  [[document/MaskWindowFiles.cpp|#include "platform/storage/Thumbnail.h"|quillary_document may not use quillary_storage]]
+  [[document/MaskWindowFiles.cpp|#include "model/Document.h"|]]
   [[model/Exports.cpp|#include <QImage>|quillary_model is below the Qt line]]
   [[canvas/IconCanvas.cpp|#include "model/Document.h"|]]
   [[canvas/IconCanvas.cpp|#include <QImage>|]]
@@ -20,6 +24,9 @@ set(cases
   [[platform/pixels/PngCodec.cpp|#include "platform/base/ByteOrder.h"|]]
   [[files/QuillaryFile.cpp|#include <png.h>|]])
 
+# A use is a direct one: a header of a target that the row of the including file's target names
+# (the document window's row names the model, whose row names the files, and the window may
+# not include a file's header).
 # Writes the tree: with every case, or with the allowed ones only. The headers that quoted
 # names reach beside their files are there too.
 function(write_tree with_faults)
@@ -38,8 +45,13 @@ function(write_tree with_faults)
   endforeach()
 endfunction()
 
+# The check of the whole tree, or (with a second argument) of one target's sources.
 function(run_check out_result out_output)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DQUILLARY_LAYERS=check -DQUILLARY_SOURCE_DIR=${TREE} -P ${LAYERS}
+  set(target "")
+  if(ARGC GREATER 2)
+    set(target -DQUILLARY_LAYER_TARGET=${ARGV2})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DQUILLARY_LAYERS=check ${target} -DQUILLARY_SOURCE_DIR=${TREE} -P ${LAYERS}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(REGEX REPLACE "[ \n]+" " " output "${output}")
   set(${out_result} ${result} PARENT_SCOPE)
@@ -68,6 +80,18 @@ string(REGEX MATCHALL "must not include" named "${output}")
 list(LENGTH named count)
 if(NOT count EQUAL expected)
   message(FATAL_ERROR "the check named ${count} faults, not ${expected}:\n${output}")
+endif()
+
+# The imaging target's own check names the imaging fault and no other.
+run_check(result output quillary_imaging)
+string(REGEX MATCHALL "must not include" named "${output}")
+list(LENGTH named count)
+if(result EQUAL 0 OR NOT count EQUAL 1 OR NOT output MATCHES "imaging/Converter.cpp must not include")
+  message(FATAL_ERROR "the check of quillary_imaging alone did not name its one fault:\n${output}")
+endif()
+run_check(result output quillary_files)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the check of quillary_files refused a target without faults:\n${output}")
 endif()
 
 write_tree(OFF)
