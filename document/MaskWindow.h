@@ -294,7 +294,12 @@ private:
     class PictureView;
     // Fills every icon smaller than the current one from the current icon's picture.
     void autoScaleIcons();
+    // Reads the picture a drop brings; what it leads to (dropOutcome) comes afterwards.
     void dragAndDropIcon(const QMimeData* item);
+    // What a drop leads to once it has finished: the picture taken (which may ask how to fit
+    // it), or a message that says why the picture could not be read (message, reason), or, for
+    // a drop that holds nothing usable (no picture and no message), a beep.
+    void dropOutcome(const PicturePtr& picture, const QString& message, const QString& reason);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================
