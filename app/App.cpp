@@ -499,9 +499,21 @@ void App::requestQuit(int exitStatus)
         this,
         [this] {
             closeAllWindows();
-            exit(m_exitStatus);
+            finishQuit();
         },
         Qt::QueuedConnection);
+}
+
+void App::finishQuit()
+{
+    // Files that later starts handed over while the user was asked (Quit, or Close of the last
+    // window) open, and the program stays for them: those starts have ended, leaving them to
+    // this program. A quit for a fatal error ends all the same.
+    if (m_exitStatus == 0 && m_filesWaiting && m_filesWaiting()) {
+        m_quitting = false;
+        return;
+    }
+    exit(m_exitStatus);
 }
 
 bool App::event(QEvent* event)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,6 +126,13 @@ public:
     int exitStatus() const { return m_exitStatus; }
     // Whether closing the last document window quits the application (on by default).
     void setQuitWhenLastDocumentCloses(bool on) { m_quitWhenLastDocumentCloses = on; }
+    // Asked when a quit with status 0 has closed the windows, just before the event loop would
+    // end: true when files handed over by later starts are waiting to open, which the
+    // application then stays for (the function has them opened). Without one the application
+    // quits.
+    void setStayForFiles(std::function<bool()> filesWaiting) { m_filesWaiting = std::move(filesWaiting); }
+    // Quits (requestQuit) when no document window is left and closing the last one quits.
+    void quitWhenNoDocumentLeft();
 
     // The preferences every document window reads.
     const ApplicationPreferences& preferences() const override { return *this; }
@@ -162,7 +170,8 @@ protected:
 
 private:
     void _ApplicationAddMenuHandlers();
-    void quitWhenNoDocumentLeft();
+    // The end of a quit, once the windows have closed.
+    void finishQuit();
 
     enum class Hold { Held, Elsewhere };
     // Marks the document of key as open in this program, unless it is so already; Elsewhere
@@ -192,4 +201,5 @@ private:
     int m_splashDelayMs = 4000;
     bool m_showsSplash = true;
     std::shared_ptr<UserDefaults> m_userDefaults;
+    std::function<bool()> m_filesWaiting;
 };
