@@ -106,7 +106,8 @@ public:
     void saveDocumentReference(MaskWindow* window) override;
     // The window is closing: no path names it any more.
     void closeDocument(MaskWindow* window) override;
-    // The open window of the document at path (compared in canonical form), or null.
+    // The open window of the document at path (compared in canonical form, or as another name
+    // of the same file: a hard link), or null.
     MaskWindow* documentWindow(const QString& path) const;
     // The next untitled-window number: 1, 2, 3 ... for the whole run.
     std::int32_t getWindowNumber() override;
