@@ -691,7 +691,7 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
 struct QuestionRun : HandOverRun {
     // Asks with ask (about doc1, the one window, unsaved), hands doc2.qlr over while the
     // question is up as a real message box, and answers it with the button answer.
-    void handOverWhileAsked(const std::function<void(TestWindow&)>& ask, const QString& answer)
+    void handOverWhileAsked(const std::function<void(MaskWindow&)>& ask, const QString& answer)
     {
         QuillaryFile document;
         document.setVersion("1.0.0");
@@ -721,7 +721,7 @@ struct QuestionRun : HandOverRun {
                         button->click();
                     }
             });
-            ask(*static_cast<TestWindow*>(unsaved));
+            ask(*unsaved);
             waitUntil([&] { return documentTitles() == QStringList{"doc2"}; });
             afterwards = documentTitles();
             app.menuBar()->dispatch("FileQuit");
@@ -737,10 +737,10 @@ struct QuestionRun : HandOverRun {
 
 TEST_F(QuestionRun, AFileHandedOverWhileTheQuitQuestionIsUpOpensAfterQuit)
 {
-    handOverWhileAsked([&](TestWindow&) { app.menuBar()->dispatch("FileQuit"); }, "Quit");
+    handOverWhileAsked([&](MaskWindow&) { app.menuBar()->dispatch("FileQuit"); }, "Quit");
 }
 
 TEST_F(QuestionRun, AFileHandedOverWhileTheLastWindowAsksOpensAfterClose)
 {
-    handOverWhileAsked([](TestWindow& window) { window.close(); }, "Close");
+    handOverWhileAsked([](MaskWindow& window) { window.close(); }, "Close");
 }
