@@ -183,11 +183,8 @@ protected:
     // the target's report. *failure gets what the canvas's program said of a failed file.
     std::string dragTo(const fs::path& folder, std::string* failure, bool nul = false)
     {
-        // The X keyboard library hands strndup a name that ends where its length says, not at a
-        // zero byte, which the sanitizers' strict string checks take for a read past its end.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
         Child source({DRAG_SOURCE, "--unprivileged", "Logo", "128"},
-                     {{"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0"},
+                     {{"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
                       {"DISPLAY", s_server->display()},
                       {"QT_QPA_PLATFORM", "xcb"},
                       {"TMPDIR", (home.path / "tmp").string()},
@@ -264,11 +261,15 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
 {
     const fs::path icons = home.path / "Icons";
     std::ofstream(icons / "Logo-512.png") << "mine";
+    // The file manager and the document window run as the test's own user, in a runtime
+    // folder of that user's.
+    fs::create_directory(home.path / "runtime-fm");
+    fs::permissions(home.path / "runtime-fm", fs::perms::owner_all);
     std::map<std::string, std::string> environment = {
         {"DISPLAY", s_server->display()},
         {"HOME", home.path.string()},
         {"TMPDIR", (home.path / "tmp").string()},
-        {"XDG_RUNTIME_DIR", (home.path / "runtime").string()},
+        {"XDG_RUNTIME_DIR", (home.path / "runtime-fm").string()},
         {"XDG_CONFIG_HOME", (home.path / "config").string()},
         {"XDG_CACHE_HOME", (home.path / "cache").string()},
         {"XDG_DATA_HOME", (home.path / "data").string()},
@@ -283,6 +284,7 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
     Child fileManager({"dbus-run-session", "--", "pcmanfm", icons.string()}, environment);
     ASSERT_TRUE(fileManager.started());
     environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["ASAN_OPTIONS"] = TestDisplay::qtProgramSanitizerOptions();
     // Qt of the document window makes no session bus of its own.
     environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent";
     Child window({DOCUMENT_WINDOW, (home.path / "Logo.qlr").string(), "--picture"}, environment);
@@ -319,8 +321,11 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
         ASSERT_TRUE(taken) << window.output().substr(seen);
         desk.release();
         ASSERT_FALSE(window.lineStartingWith("drag ended", seen).empty()) << window.output().substr(seen);
+        // pcmanfm finishes the drop once it has its answer, the file written; the next drag
+        // begins after that, as the user's would.
+        EXPECT_EQ(window.lineStartingWith("finished: ", seen), "finished: accepted") << window.output().substr(seen);
         const fs::path written = icons / ("Logo-512-" + std::to_string(drag) + ".png");
-        EXPECT_TRUE(waitUntil([&] { return fs::exists(written); })) << written;
+        ASSERT_TRUE(fs::exists(written)) << written << "\n" << window.output();
     }
     // Nothing more comes, and pcmanfm shows no question.
     EXPECT_EQ(namesIn(icons),

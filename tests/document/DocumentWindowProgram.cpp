@@ -7,6 +7,7 @@
 //                            screen, and its X window
 //   status: accept|refuse    a target answered a place that a drag out of the canvas told it
 //                            (XdndStatus)
+//   finished: accepted|refused   a target finished the drop of such a drag (XdndFinished)
 //   drag ended               a press on the canvas has ended, with the drag it started
 //   dialog: <text>           a modal dialog shows: its text and informative text
 //
@@ -62,17 +63,10 @@ void say(const QString& line)
 }
 
 // Tells each answer of a drop target to the drag (XdndStatus), which says whether it takes the
-// drop where the pointer was last told.
+// drop where the pointer was last told, and the end of each drop (XdndFinished).
 class StatusWatch : public QAbstractNativeEventFilter {
 public:
-    explicit StatusWatch(xcb_connection_t* c)
-    {
-        const char name[] = "XdndStatus";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name),
-                                                               nullptr);
-        m_status = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-    }
+    explicit StatusWatch(xcb_connection_t* c) : m_status(atom(c, "XdndStatus")), m_finished(atom(c, "XdndFinished")) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -81,11 +75,22 @@ public:
         const auto* m = static_cast<const xcb_client_message_event_t*>(message);
         if (m->type == m_status)
             say(QStringLiteral("status: ") + ((m->data.data32[1] & 1) ? "accept" : "refuse"));
+        if (m->type == m_finished)
+            say(QStringLiteral("finished: ") + ((m->data.data32[1] & 1) ? "accepted" : "refused"));
         return false;
     }
 
 private:
-    xcb_atom_t m_status;
+    static xcb_atom_t atom(xcb_connection_t* c, const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return found;
+    }
+
+    xcb_atom_t m_status, m_finished;
 };
 
 } // namespace

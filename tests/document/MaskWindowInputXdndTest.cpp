@@ -27,6 +27,7 @@ protected:
     {
         return {{"DISPLAY", s_server->display()},
                 {"QT_QPA_PLATFORM", "xcb"},
+                {"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
                 {"HOME", home.path.string()},
                 {"XDG_RUNTIME_DIR", ""},
                 // No session bus: none is started for the program.

@@ -157,6 +157,15 @@ private:
     std::string m_output;
 };
 
+// The sanitizers' options for a Qt program on the display: the X keyboard library hands strndup
+// a name that ends where its length says, not at a zero byte, which the sanitizers' strict
+// string checks take for a read past its end.
+inline std::string qtProgramSanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + ":strict_string_checks=0";
+}
+
 // The lock that test programs running side by side take while one of them looks for a free
 // display number and starts its server there: the user's own, in the user's runtime folder,
 // or else in the folder the tests run in (the build tree's), never a file that other users
