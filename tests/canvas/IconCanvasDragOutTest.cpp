@@ -181,7 +181,7 @@ protected:
 
     // Drags the 128 pixel icon of "Logo" onto the target, which asks for it in folder; returns
     // the target's report. *failure gets what the canvas's program said of a failed file.
-    std::string dragTo(const fs::path& folder, std::string* failure, bool nul = false)
+    std::string dragTo(const fs::path& folder, std::string* failure, const std::string& option = {})
     {
         Child source({DRAG_SOURCE, "--unprivileged", "Logo", "128"},
                      {{"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
@@ -199,8 +199,8 @@ protected:
         std::sscanf(ready.c_str(), "ready %d %d", &x, &y);
 
         std::vector<std::string> arguments{DIRECT_SAVE_TARGET, std::to_string(x), std::to_string(y), folder.string()};
-        if (nul)
-            arguments.push_back("--nul");
+        if (!option.empty())
+            arguments.push_back(option);
         Child target(arguments, {{"DISPLAY", s_server->display()}});
         const int status = target.finish();
         // The canvas's program reports a failure once the target has its answer.
@@ -228,7 +228,8 @@ TEST_F(DragOut, ADirectSaveDropWritesTheIconUnderTheFirstFreeNameInTheFolder)
     for (const bool nul : {false, true}) {
         SCOPED_TRACE(nul ? "with a NUL byte" : "without a NUL byte");
         std::string failure;
-        EXPECT_EQ(dragTo(icons, &failure, nul), "offered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
+        EXPECT_EQ(dragTo(icons, &failure, nul ? "--nul" : ""),
+                  "offered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
         EXPECT_EQ(slurp(icons / "Logo-128.png"), "mine");
         EXPECT_EQ(slurp(icons / "Logo-128-1.png"), "mine too");
     }
@@ -251,6 +252,19 @@ TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
     EXPECT_EQ(failure, "failed: \u201CLogo-128.png\u201D could not be saved: you do not have permission to write in "
                        "the folder \u201CIcons\u201D.");
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// A folder on another machine (a URI with another host) is one the program cannot write: it
+// answers F, and the target takes the PNG's bytes to write the file itself.
+TEST_F(DragOut, AFolderOfAnotherMachineGetsTheDataToWriteItself)
+{
+    std::string failure;
+    const std::string report = dragTo(home.path / "Icons", &failure, "--host=elsewhere.example");
+    const std::string head = "offered: yes\nlink: no\nname: Logo-128.png\nanswer: F\ndata: ";
+    ASSERT_EQ(report.substr(0, head.size()), head) << report;
+    EXPECT_NE(report.find(" bytes, PNG\n"), std::string::npos) << report;
+    EXPECT_TRUE(fs::is_empty(home.path / "Icons"));
+    EXPECT_EQ(failure, "");
 }
 
 // The user drags the 512 pixel icon of a document window titled "Logo" three times onto
