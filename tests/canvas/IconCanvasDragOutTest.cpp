@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -354,8 +355,9 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
     ASSERT_EQ(shown.size(), 1u) << shown.front().first;
     EXPECT_EQ(shown.front().first, "Icons");
     EXPECT_EQ(window.output().find("dialog: "), std::string::npos) << window.output();
-    window.closeInput();
-    EXPECT_EQ(window.finish(), 0);
+    // Ended as a session's end ends it: the drags wrote no file of their own that could stay.
+    EXPECT_EQ(window.terminate(), 128 + SIGTERM);
+    EXPECT_TRUE(fs::is_empty(home.path / "tmp")) << "files left behind";
     fileManager.terminate();
 }
 
