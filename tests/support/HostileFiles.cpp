@@ -187,6 +187,20 @@ std::vector<File> files()
     out.push_back({"jpeg-baseline-256-square-cut-in-half.jpg", Reader::Jpeg,
                    Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(baseline.size() / 2)),
                    "refused", "image/jpeg"});
+    // Found when the strict checks met the other readers: arithmetic-coded data that runs out
+    // is read on as zeros without a warning, and was taken, at a whole picture of made-up rows.
+    const JpegFiles::Bytes arithmetic = JpegFiles::noise(256, 256, {.arithmetic = true});
+    out.push_back({"jpeg-arithmetic-256-square-cut-in-half-its-end-marker-put-back.jpg", Reader::Jpeg,
+                   [&] {
+                       Bytes cut(arithmetic.begin(),
+                                 arithmetic.begin() + static_cast<std::ptrdiff_t>(arithmetic.size() / 2));
+                       cut.insert(cut.end(), {0xFF, 0xD9});
+                       return cut;
+                   }(),
+                   "refused", "image/jpeg"});
+    out.push_back({"jpeg-arithmetic-8192-square-with-the-data-of-64-square.jpg", Reader::Jpeg,
+                   JpegFiles::declaring(JpegFiles::gradient(64, 64, {.arithmetic = true}), 0xC9, 8192, 8192), "refused",
+                   "image/jpeg"});
     out.push_back({"gif-8192-square-frame-with-one-pixel.gif", Reader::PictureCheck, PictureFiles::gif(8192, 8192, 1),
                    "refused", "image/gif"});
     out.push_back({"bmp-8192-square-run-lengths-ended-at-once.bmp", Reader::PictureCheck,

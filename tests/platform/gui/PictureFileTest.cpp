@@ -135,8 +135,9 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 
 // A large picture costs one picture of memory while it comes in, however small its file: the
 // decoders write straight into the picture's rows, and Qt's image of another format becomes
-// the picture without a copy. A progressive JPEG needs its coefficients too: at most two
-// pictures, and one that would need more is refused.
+// the picture without a copy. A JPEG of several scans needs its coefficients too, two bytes a
+// sample, as many as its header declares: with the chroma at full resolution or in CMYK, more
+// than a picture's worth, and such an image opens.
 TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
 {
     using namespace PngChunks;
@@ -170,8 +171,12 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
          2 * OnePicture + Slack},
         // The chroma at full resolution: coefficients of one picture and a half.
         {"progressive-full-chroma.jpg",
-         JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}), "refused",
-         2 * OnePicture + Slack},
+         JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}), "6000x6000",
+         6000ull * 6000 * (4 + 3 * 2) + Slack},
+        // CMYK, four samples a pixel: coefficients of two pictures.
+        {"progressive-cmyk.jpg",
+         JpegFiles::flat(4500, 4500, 0x808080, {.progressive = true, .colours = JpegFiles::Colours::Cmyk}), "4500x4500",
+         4500ull * 4500 * (4 + 4 * 2) + Slack},
     };
     TempDir dir;
     for (const auto& picture : pictures) {
