@@ -24,29 +24,44 @@ std::uint64_t paddedRowBytes(std::uint64_t width, std::uint32_t bits)
 
 // ---- BMP ---------------------------------------------------------------------------------------
 
-// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code from the bottom row up:
-// whole when its codes reach the last row. An end-of-bitmap code on an earlier row, or data
-// that ends first, leaves rows that a reader would make up.
-Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
+// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code in the order its rows
+// are stored, bottom-up or top-down alike: whole when its codes reach the end of its last row
+// (its last pixel, or an end of line there) and give at least one pixel. An end-of-bitmap code
+// before that, or data that ends first, leaves pixels that a reader would make up; lines ended
+// early and moves leave the background, as the format allows, but codes of nothing else define
+// no picture at all.
+Verdict walkRunLengths(Bytes data, std::uint64_t width, std::uint64_t rows, bool fourBits)
 {
-    std::uint64_t y = 0;
+    std::uint64_t x = 0, y = 0, pixels = 0;
+    // The codes so far reach the end of the bitmap.
+    const auto atEnd = [&] { return y >= rows || (y + 1 == rows && x >= width); };
+    // count pixels from the current place on, as many of them as fall within the bitmap.
+    const auto run = [&](std::uint64_t count) {
+        if (x < width)
+            pixels += std::min(count, width - x);
+        x += count;
+    };
     std::size_t p = 0;
     while (y < rows) {
         if (data.size() - p < 2)
-            return Verdict::Damaged;
+            return verdict(atEnd() && pixels > 0);
         const std::uint8_t count = data[p], code = data[p + 1];
         p += 2;
-        if (count > 0)
-            continue; // a run of count pixels on this row
+        if (count > 0) {
+            run(count);
+            continue;
+        }
         switch (code) {
-        case 0:
+        case 0: // the end of the line
             ++y;
-            break; // end of the row
-        case 1:
-            return verdict(y + 1 >= rows); // end of the bitmap
-        case 2:                            // a move right and up
+            x = 0;
+            break;
+        case 1: // the end of the bitmap
+            return verdict(atEnd() && pixels > 0);
+        case 2: // a move right and on
             if (data.size() - p < 2)
                 return Verdict::Damaged;
+            x += data[p];
             y += data[p + 1];
             p += 2;
             break;
@@ -55,16 +70,17 @@ Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
             bytes += bytes & 1;
             if (data.size() - p < bytes)
                 return Verdict::Damaged;
+            run(code);
             p += bytes;
         }
         }
     }
-    return Verdict::Whole;
+    return verdict(pixels > 0);
 }
 
 // The pixels of a bitmap whose rows start at `start` of the bytes.
 Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, std::uint64_t rows, std::uint32_t bits,
-                        std::uint32_t compression, bool bottomUp)
+                        std::uint32_t compression)
 {
     if (start > bytes.size())
         return Verdict::Damaged;
@@ -77,8 +93,8 @@ Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, s
         const std::uint64_t needed = paddedRowBytes(width, bits) * (rows - 1) + (width * bits + 7) / 8;
         return verdict(data.size() >= needed);
     }
-    if (bottomUp && ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)))
-        return walkRunLengths(data, rows, compression == 2);
+    if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4))
+        return walkRunLengths(data, width, rows, compression == 2);
     return Verdict::Unknown;
 }
 
@@ -115,7 +131,7 @@ Verdict checkBmp(Bytes b, std::uint32_t maxSide)
     if (width <= 0 || rows == 0)
         return Verdict::Damaged;
     const std::uint64_t start = std::max<std::uint64_t>(offset, 14 + std::uint64_t{header});
-    return checkBitmapRows(b, start, static_cast<std::uint64_t>(width), rows, bits, compression, height > 0);
+    return checkBitmapRows(b, start, static_cast<std::uint64_t>(width), rows, bits, compression);
 }
 
 // ---- GIF ---------------------------------------------------------------------------------------
@@ -233,8 +249,8 @@ Verdict checkGif(Bytes b, std::uint32_t maxSide)
         const std::uint32_t width = ByteOrder::getLE16(b, p + 4), height = ByteOrder::getLE16(b, p + 6);
         if (width > maxSide || height > maxSide)
             return Verdict::TooLarge;
-        if (width == 0 || height == 0)
-            return Verdict::Unknown;
+        if (width == 0 || height == 0) // a frame of no pixels: the reader would make the screen up
+            return Verdict::Damaged;
         p += 9 + colourTable(b[p + 8]);
         if (p >= b.size())
             return Verdict::Damaged;
@@ -446,7 +462,7 @@ Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSi
         return Verdict::Unknown;
     const std::uint64_t palette = bits <= 8 ? (used != 0 ? std::min(used, 1u << bits) : 1u << bits) : 0;
     const std::uint64_t start = header + 4 * palette;
-    const Verdict colours = checkBitmapRows(image, start, static_cast<std::uint64_t>(width), rows, bits, 0, true);
+    const Verdict colours = checkBitmapRows(image, start, static_cast<std::uint64_t>(width), rows, bits, 0);
     if (colours != Verdict::Whole || bits == 32)
         return colours;
     const std::uint64_t mask = start + paddedRowBytes(static_cast<std::uint64_t>(width), bits) * rows;

@@ -247,6 +247,10 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"BMP, cut short", cut(bmp, bmp.size() - 10), PictureFileFailure::Picture, damaged},
         {"BMP, run lengths ended at once", PictureFiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}),
          PictureFileFailure::Picture, damaged},
+        {"BMP, top-down run lengths ended at once",
+         PictureFiles::bmpFile(64, -64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
+         damaged},
+        {"GIF, a frame of no pixels", PictureFiles::gif(0, 0, 0, 64, 64), PictureFileFailure::Picture, damaged},
         {"PPM, too large", text("P6 100000 100000 255\n"), PictureFileFailure::Picture, large},
         {"PPM, cut short", cut(PictureFiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
         // Data enough for its size, which Qt's reader then finds broken.
@@ -293,6 +297,16 @@ TEST(PictureReading, EachFormatIsRead)
         {"BMP", PictureFiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
         {"BMP, run lengths", PictureFiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)),
          300, 0x00FF00},
+        {"BMP, run lengths from the top row down",
+         PictureFiles::bmpFile(300, -4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)), 300, 0x00FF00},
+        {"GIF, a frame at an offset on a larger screen",
+         [] {
+             Bytes b = PictureFiles::gif(20, 10, 200, 30, 20);
+             b[20] = 10; // the frame's left
+             b[22] = 10; // and top
+             return b;
+         }(),
+         30, 0xFF0000},
         {"PPM", PictureFiles::ppm(8, 4, 0x80), 8, 0x808080},
         {"XPM", PictureFiles::text(PictureFiles::xpm(20, 10)), 20, 0xFF0000},
         {"XBM", PictureFiles::text(PictureFiles::xbm(9, 2)), 9, 0x000000},

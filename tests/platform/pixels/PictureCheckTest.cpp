@@ -47,9 +47,16 @@ Bytes withRows(std::int32_t width, std::int32_t height, std::uint16_t bits, std:
     return bmpFile(width, height, bits, compression, {0, 0xFF0000}, rows);
 }
 
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 // A BMP's data must fill every row its header declares, to the last pixel of the last row;
-// run-length data must reach the last row; a side beyond the largest, as a negative height
-// too, is too large whatever follows.
+// a side beyond the largest, as a negative height too, is too large whatever follows.
 TEST(PictureCheck, BmpDataMustFillItsRows)
 {
     const Bytes whole = bmp(5, 3, 0xFF0000); // rows of 15 bytes padded to 16
@@ -64,14 +71,59 @@ TEST(PictureCheck, BmpDataMustFillItsRows)
         {"a height of -2^31", "bmp", bmpFile(16, INT32_MIN, 24, 0, {}, rows24(16, 1, 0)), Verdict::TooLarge},
         {"no width", "bmp", bmpFile(0, 3, 24, 0, {}, rows24(1, 3, 0)), Verdict::Damaged},
         {"the header cut", "bmp", cut(whole, 30), Verdict::Damaged},
-        {"run-length, whole", "bmp", withRows(300, 4, 8, 1, runLengthRows(300, 4)), Verdict::Whole},
-        {"run-length, the bitmap ended on the first row", "bmp", withRows(300, 4, 8, 1, runLengthRows(300, 0)),
-         Verdict::Damaged},
-        {"run-length, ended on the last row", "bmp", withRows(300, 4, 8, 1, runLengthRows(300, 3)), Verdict::Whole},
-        {"run-length, the data cut", "bmp", cut(withRows(300, 4, 8, 1, runLengthRows(300, 4)), 54 + 8 + 12),
-         Verdict::Damaged},
-        {"run-length, 8192 square ended at once", "bmp", withRows(8192, 8192, 8, 1, {0, 1}), Verdict::Damaged},
         {"a compression it does not know", "bmp", withRows(4, 4, 24, 4, Bytes(64, 0)), Verdict::Unknown},
+    });
+}
+
+// Run-length data, bottom-up or top-down, must reach the end of the last row, by its pixels or
+// an end of line there, and code at least one pixel; lines ended early and moves are allowed.
+TEST(PictureCheck, BmpRunLengthsMustReachTheEndAndCodeAPixel)
+{
+    const Bytes endOfLine = {0, 0}, endOfBitmap = {0, 1};
+    const Bytes row = {255, 1, 45, 1}; // 300 pixels
+    const Bytes halfRow = {150, 1};
+    const Bytes rows = runLengthRows(300, 4);
+    const auto rle8 = [&](std::int32_t height, const Bytes& data) { return withRows(300, height, 8, 1, data); };
+    const Bytes fourBitRows = joined({{255, 0x11, 45, 0x11}, endOfLine, {255, 0x11, 45, 0x11}, endOfBitmap});
+    expectVerdicts({
+        {"whole", "bmp", rle8(4, rows), Verdict::Whole},
+        {"top-down, whole", "bmp", rle8(-4, rows), Verdict::Whole},
+        {"4 bits a pixel, whole", "bmp", withRows(300, 2, 4, 2, fourBitRows), Verdict::Whole},
+        {"the last row ended by the end of the bitmap", "bmp",
+         rle8(4, joined({row, endOfLine, row, endOfLine, row, endOfLine, row, endOfBitmap})), Verdict::Whole},
+        {"the last row half, ended by an end of line", "bmp",
+         rle8(4, joined({row, endOfLine, row, endOfLine, row, endOfLine, halfRow, endOfLine, endOfBitmap})),
+         Verdict::Whole},
+        {"whole without the end of the bitmap", "bmp",
+         rle8(4, joined({row, endOfLine, row, endOfLine, row, endOfLine, row})), Verdict::Whole},
+        {"a pixel, then ends of lines", "bmp",
+         rle8(4, joined({{1, 1}, endOfLine, endOfLine, endOfLine, endOfLine, endOfBitmap})), Verdict::Whole},
+        {"a move down, then the last row", "bmp", rle8(4, joined({row, endOfLine, {0, 2, 0, 2}, row, endOfBitmap})),
+         Verdict::Whole},
+        {"ended at once", "bmp", rle8(4, endOfBitmap), Verdict::Damaged},
+        {"top-down, ended at once", "bmp", rle8(-4, endOfBitmap), Verdict::Damaged},
+        {"8192 square, ended at once", "bmp", withRows(8192, 8192, 8, 1, endOfBitmap), Verdict::Damaged},
+        {"top-down, 8192 square, ended at once", "bmp", withRows(8192, -8192, 8, 1, endOfBitmap), Verdict::Damaged},
+        {"4 bits, top-down, 8192 square, ended at once", "bmp", withRows(8192, -8192, 4, 2, endOfBitmap),
+         Verdict::Damaged},
+        {"ended at the start of its last row", "bmp", rle8(4, runLengthRows(300, 3)), Verdict::Damaged},
+        {"the last row half, then the end of the bitmap", "bmp",
+         rle8(4, joined({row, endOfLine, row, endOfLine, row, endOfLine, halfRow, endOfBitmap})), Verdict::Damaged},
+        {"a move to the last row, then the end of the bitmap", "bmp",
+         rle8(4, joined({row, endOfLine, {0, 2, 0, 2}, endOfBitmap})), Verdict::Damaged},
+        {"the data cut", "bmp", cut(rle8(4, rows), 54 + 8 + 12), Verdict::Damaged},
+        {"only ends of lines", "bmp", rle8(4, joined({endOfLine, endOfLine, endOfLine, endOfLine, endOfBitmap})),
+         Verdict::Damaged},
+        {"8192 square of only ends of lines", "bmp",
+         withRows(8192, 8192, 8, 1,
+                  [&] {
+                      Bytes data;
+                      for (int y = 0; y < 8192; ++y)
+                          data.insert(data.end(), endOfLine.begin(), endOfLine.end());
+                      return joined({data, endOfBitmap});
+                  }()),
+         Verdict::Damaged},
+        {"only a move past the end", "bmp", rle8(4, {0, 2, 0, 4}), Verdict::Damaged},
     });
 }
 
@@ -86,6 +138,16 @@ TEST(PictureCheck, GifFrameDataMustCodeEveryPixel)
         {"the data cut", "gif", cut(whole, whole.size() / 2), Verdict::Damaged},
         {"cut after its frame's data", "gif", cut(whole, whole.size() - 2), Verdict::Whole},
         {"8192 square with one pixel", "gif", gif(8192, 8192, 1), Verdict::Damaged},
+        {"a frame at an offset on a larger screen", "gif",
+         [] {
+             Bytes b = gif(20, 10, 200, 64, 64);
+             b[20] = 10; // the frame's left
+             b[22] = 20; // and top
+             return b;
+         }(),
+         Verdict::Whole},
+        {"a frame of no pixels on a screen of 8192", "gif", gif(0, 0, 0, 8192, 8192), Verdict::Damaged},
+        {"a frame of no height", "gif", gif(20, 0, 0, 64, 64), Verdict::Damaged},
         {"compressed, its table grown and cleared", "gif", gifOfOneColour(1000, 1000), Verdict::Whole},
         {"compressed, cut", "gif", cut(gifOfOneColour(1000, 1000), 1000), Verdict::Damaged},
         {"a screen of 9000", "gif", gif(10, 10, 100, 9000, 9000), Verdict::TooLarge},
