@@ -237,11 +237,14 @@ Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& k
 
 // An icon file gives its largest image, of equal sizes the one with the most colours: one
 // stored as PNG through the program's own decoder, a bitmap through Qt's reader once it is
-// seen whole.
+// seen whole. Qt's reader decodes a bitmap at the size its directory entry gives, which may not
+// be the bitmap's own: it is given the bitmap alone, under an entry that gives its own size,
+// and a picture of any other size is refused.
 Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Transparency transparency,
                      const QString& subject)
 {
-    const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(asBytes(bytes));
+    const std::span<const std::uint8_t> file = asBytes(bytes);
+    const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(file);
     if (!best)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     if (Png::hasSignature(best->image))
@@ -251,9 +254,19 @@ Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Trans
     if (std::optional<Reading> refusal = refusedByCheck(PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide),
                                                         subject))
         return std::move(*refusal);
-    return asDamagedKind(readWithQt(bytes, QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())),
-                                    transparency, subject, static_cast<int>(best->index)),
-                         subject);
+    const std::optional<IconDirectory::Shape> shape = IconDirectory::shapeOf(best->image);
+    const std::vector<std::uint8_t> alone = IconDirectory::fileOfImageAlone(file, *best);
+    if (!shape || alone.empty())
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    Reading reading = asDamagedKind(
+        readWithQt(QByteArrayView(alone.data(), static_cast<qsizetype>(alone.size())),
+                   QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())), transparency, subject,
+                   0),
+        subject);
+    if (reading && (static_cast<std::uint32_t>((*reading)->width()) != shape->width ||
+                    static_cast<std::uint32_t>((*reading)->height()) != shape->height))
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    return reading;
 }
 
 Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)

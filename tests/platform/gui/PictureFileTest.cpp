@@ -260,7 +260,9 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"XPM, its last row cut", text(xpm.substr(0, xpm.size() - 12)), PictureFileFailure::Picture, damaged},
         {"XBM, no data", text("#define x_width 8\n#define x_height 8\n"), PictureFileFailure::Picture, damaged},
         {"XBM, a byte short", text(PictureFiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
-        {"ICO, its best image cut", cut(icon, icon.size() - 1), PictureFileFailure::Picture, damaged},
+        {"ICO, its directory cut", cut(icon, 6 + 16 + 8), PictureFileFailure::Picture, damaged},
+        {"ICO, its only image cut", cut(PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0)}}), 100),
+         PictureFileFailure::Picture, damaged},
         {"ICO, its best image too large",
          PictureFiles::ico({{0,
                              [] {
@@ -361,6 +363,25 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
         {"a 32-bit bitmap without its AND bitmap",
          PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0x0000FF, false)}}), 16, 0x0000FF},
         {"a cursor", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
+        // A directory entry that misstates its image's size: the image comes at its own.
+        {"an entry saying 16 of a bitmap of 48", PictureFiles::ico({{16, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}),
+         48, 0x00FF00},
+        {"an entry saying 16 of a 32-bit bitmap of 48",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(48, 32, 0x00FF00)}}), 48, 0x00FF00},
+        {"an entry saying 48 of a bitmap of 16", PictureFiles::ico({{48, PictureFiles::iconBitmap(16, 8, 0x00FF00)}}),
+         16, 0x00FF00},
+        {"an entry saying 256 of a bitmap of 48", PictureFiles::ico({{0, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}),
+         48, 0x00FF00},
+        {"a cursor's entry saying 16 of a bitmap of 32",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(32, 8, 0xFF0000)}}, 2), 32, 0xFF0000},
+        // A file cut short in its largest image gives the largest whole one, as other readers do.
+        {"cut in its largest image",
+         [] {
+             const Bytes file = PictureFiles::ico(
+                 {{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}, {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}});
+             return PictureFiles::cut(file, file.size() - 1);
+         }(),
+         16, 0xFF0000},
         {"a PNG", PictureFiles::ico({{2, pngImage}}), 2, 0x0000FF},
     };
     for (const auto& c : cases) {
