@@ -18,6 +18,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -157,34 +158,26 @@ std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QStri
     return std::nullopt;
 }
 
-// A picture of a format that Qt's readers decode. The header is checked against the data
-// first (the size it declares, and whether the data can fill it), so that a reader never makes
-// a picture of a file cut short; the reader is gone before the image is taken over, so that
-// the image is ours alone. iconIndex picks an image of an icon file whose bitmap has been
-// checked already; -1 reads a file of another format.
-Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject,
-                   int iconIndex = -1)
+// Why a check of a format against the data refuses it, or nothing when the reader may go on.
+using Check = std::function<std::optional<Reading>(std::string_view format)>;
+
+// A picture of a format that Qt's readers decode, read from the device. The header is checked
+// against the data first, for the format the reader takes it for (the size it declares, and
+// whether the data can fill it), so that a reader never makes a picture of a file cut short;
+// the reader is gone before the image is taken over, so that the image is ours alone.
+Reading readDevice(QIODevice& device, const QByteArray& format, Transparency transparency, const QString& subject,
+                   const Check& check)
 {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
     QImage image;
     {
-        QImageReader reader(&buffer, format);
+        QImageReader reader(&device, format);
         reader.setAutoTransform(false);
         if (!reader.canRead())
             return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
-        if (iconIndex >= 0) {
-            if (!reader.jumpToImage(iconIndex))
-                return refused(PictureFileFailure::Picture, damagedReason(subject));
-        } else {
-            const QByteArray used = reader.format();
-            const auto verdict = PictureCheck::check(
-                std::string_view(used.constData(), static_cast<std::size_t>(used.size())), asBytes(bytes),
-                Png::MaxDecodeSide);
-            if (std::optional<Reading> refusal = refusedByCheck(verdict, subject))
-                return std::move(*refusal);
-        }
+        const QByteArray used = reader.format();
+        if (std::optional<Reading> refusal = check(
+                std::string_view(used.constData(), static_cast<std::size_t>(used.size()))))
+            return std::move(*refusal);
         const QSize size = reader.size();
         if (size.isValid() && tooLarge(size.width(), size.height()))
             return refused(PictureFileFailure::Picture, largeReason(subject));
@@ -200,6 +193,17 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
     } catch (const std::bad_alloc&) {
         return refused(PictureFileFailure::Picture, memoryReason(subject));
     }
+}
+
+// Bytes in memory through Qt's readers, checked whole.
+Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return readDevice(buffer, format, transparency, subject, [&](std::string_view used) {
+        return refusedByCheck(PictureCheck::check(used, asBytes(bytes), Png::MaxDecodeSide), subject);
+    });
 }
 
 // PNG data, through the program's own decoder.
@@ -260,12 +264,45 @@ Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Trans
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     Reading reading = asDamagedKind(
         readWithQt(QByteArrayView(alone.data(), static_cast<qsizetype>(alone.size())),
-                   QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())), transparency, subject,
-                   0),
+                   QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())), transparency, subject),
         subject);
     if (reading && (static_cast<std::uint32_t>((*reading)->width()) != shape->width ||
                     static_cast<std::uint32_t>((*reading)->height()) != shape->height))
         return refused(PictureFileFailure::Picture, damagedReason(subject));
+    return reading;
+}
+
+// Whether the bytes that start a file are of a format that Qt's readers decode: a kind they
+// read known by its signature, or no kind known here, which they may know by the file's name.
+bool readByQt(std::span<const std::uint8_t> start)
+{
+    if (Png::hasSignature(start))
+        return false;
+    const PictureKinds::Kind* kind = PictureKinds::kindOf(start);
+    return !kind || (kind->format != "jpeg" && kind->format != "ico" && kind->format != "cur" && qtReads(kind->format));
+}
+
+// A file of a format that Qt's readers decode, read by them from the opened file itself, so
+// that a large one is read once and costs no copy of its bytes beside its picture. Its start
+// and size are checked; nothing when the check must read the whole file, which is then read
+// from memory.
+std::optional<Reading> readFileWithQt(const OpenedFile& file, std::span<const std::uint8_t> start,
+                                      const QByteArray& format, Transparency transparency, const QString& subject)
+{
+    QFile device;
+    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    bool readWhole = false;
+    Reading reading = readDevice(device, format, transparency, subject, [&](std::string_view used) {
+        const std::optional<PictureCheck::Verdict> verdict = PictureCheck::checkStart(used, start, file.size(),
+                                                                                      Png::MaxDecodeSide);
+        readWhole = !verdict;
+        // Without a verdict the reader stops here, and the file is read whole instead.
+        return verdict ? refusedByCheck(*verdict, subject)
+                       : std::optional<Reading>(refused(PictureFileFailure::File, {}));
+    });
+    if (readWhole)
+        return std::nullopt;
     return reading;
 }
 
@@ -301,11 +338,31 @@ Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QStri
 
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency)
 {
-    const auto contents = readWholeFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    const auto file = openRegularFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    if (!file)
+        return refused(PictureFileFailure::File, QString::fromStdString(file.why()));
+    const auto start = file->readStart(PictureFileStartBytes);
+    if (!start)
+        return refused(PictureFileFailure::File, QString::fromStdString(start.why()));
+    const QString subject = fileSubject(path);
+    const QByteArray formatHint = formatOfSuffix(path);
+    const std::span<const std::uint8_t> startBytes = asBytes(
+        QByteArrayView(start->data(), static_cast<qsizetype>(start->size())));
+    // A file of a format that Qt's readers decode, larger than its start, is read by them from the
+    // file itself; every other file, and one that its check must read whole, from memory.
+    if (startBytes.size() < file->size() && readByQt(startBytes)) {
+        const PictureKinds::Kind* kind = PictureKinds::kindOf(startBytes);
+        const QByteArray format = kind ? QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size()))
+                                       : formatHint;
+        std::optional<Reading> reading = readFileWithQt(*file, startBytes, format, transparency, subject);
+        if (reading)
+            return kind ? asDamagedKind(std::move(*reading), subject) : std::move(*reading);
+    }
+    const auto contents = startBytes.size() < file->size() ? file->readAll(MaxPictureFileBytes) : start;
     if (!contents)
         return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
-    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), fileSubject(path),
-                       formatOfSuffix(path), transparency);
+    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), subject, formatHint,
+                       transparency);
 }
 
 bool hasPicture(const QMimeData* data)

@@ -44,8 +44,12 @@ struct PictureNotRead {
 Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
                                                const QByteArray& formatHint, Transparency transparency);
 
-// Reads a picture file through readPicture. Only a regular file is read, and what the path
-// names is checked before anything can block, so a named pipe is refused at once.
+// Reads a picture file as readPicture reads its bytes. Only a regular file is read, and what the
+// path names is checked before anything can block, so a named pipe is refused at once. A file
+// of a format that Qt's readers decode is read once: by them from the file itself, after its
+// start and size are checked, or, when its check must read the whole file (run lengths, GIF
+// codes), from memory; so a large picture stored as it is costs its picture and no copy of
+// its file.
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency = Transparency::Mask);
 
 // Whether dragged or copied data carries a picture: the program's own copy of an icon, or

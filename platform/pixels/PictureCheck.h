@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,6 +22,13 @@ enum class Verdict {
 // The verdict on a file of the format Qt's readers name ("bmp", "gif", "pbm", "pgm", "ppm",
 // "xpm", "xbm") for pictures of at most maxSide pixels a side.
 Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std::uint32_t maxSide);
+
+// The same for a file of which only the start is at hand (its first bytes; a few kilobytes hold
+// every header), and its whole size: the verdict, where the header and the size tell it
+// (bitmaps stored as they are, the portable maps, X pixmaps), or nothing when it depends on data
+// beyond the start (run lengths, GIF codes, X bitmap bytes).
+std::optional<Verdict> checkStart(std::string_view format, std::span<const std::uint8_t> start, std::uint64_t size,
+                                  std::uint32_t maxSide);
 
 // The same for the bitmap of an ICO or cursor entry: an information header counting the colour
 // and AND bitmaps together in its height, followed by its colour table and both bitmaps

@@ -190,6 +190,90 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
     }
 }
 
+// A large picture of a format that Qt's readers decode is read once, by them from the file
+// itself after its header is checked: an 8192 px bitmap stored as it is costs its picture, and
+// no copy of its 192 MB beside it.
+TEST(PictureReading, ALargeBitmapIsReadFromItsFileOnce)
+{
+    constexpr std::int32_t Side = 8192;
+    constexpr std::uint64_t OnePicture = std::uint64_t{Side} * Side * 4;
+    constexpr std::uint64_t Slack = 64ull << 20;
+    TempDir dir;
+    const std::string path = (dir.path / "large.bmp").string();
+    {
+        // Written a row at a time: its header, then rows of 24-bit pixels, which need no padding.
+        Bytes header = PictureFiles::bmpFile(Side, Side, 24, 0, {}, {});
+        const std::uint32_t pixelBytes = std::uint32_t{Side} * 3 * Side;
+        const auto put = [&](std::size_t at, std::uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        };
+        put(2, static_cast<std::uint32_t>(header.size()) + pixelBytes);
+        put(34, pixelBytes);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        const Bytes row = PictureFiles::rows24(Side, 1, 0x336699);
+        for (std::int32_t y = 0; y < Side; ++y)
+            out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const Bounded::Run run = Bounded::run([&] { return readFile(QString::fromStdString(path)); }, TimeLimit);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, "8192x8192");
+    EXPECT_LT(run.peakBytes, OnePicture + Slack) << "took " << (run.peakBytes >> 20) << " MiB";
+}
+
+// A file larger than the start that tells its format is checked as a whole all the same,
+// whether its header and size tell the verdict (a bitmap stored as it is, a pixel map) or its
+// data must be read (run lengths, GIF codes, X bitmap bytes): whole, it is read; cut short,
+// it is refused as damaged.
+TEST(PictureReading, AFileLargerThanItsStartIsCheckedWhole)
+{
+    using PictureFiles::cut;
+    const Bytes bitmap = PictureFiles::bmp(200, 200, 0xFF0000);
+    const Bytes runLengths = PictureFiles::bmpFile(300, 200, 8, 1, {0, 0x00FF00}, [] {
+        Bytes data;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x)
+                data.insert(data.end(), {1, 1});
+            data.insert(data.end(), {0, 0});
+        }
+        data.insert(data.end(), {0, 1});
+        return data;
+    }());
+    const Bytes gif = PictureFiles::gif(400, 400, 400 * 400);
+    const Bytes pixmap = PictureFiles::ppm(200, 200);
+    const Bytes xbm = PictureFiles::text(PictureFiles::xbm(600, 600));
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string result;
+    } files[] = {
+        {"bitmap.bmp", bitmap, "200x200"},
+        {"bitmap-cut.bmp", cut(bitmap, bitmap.size() - 2), "refused"},
+        {"run-lengths.bmp", runLengths, "300x200"},
+        {"run-lengths-ended-early.bmp",
+         [&] {
+             Bytes b = cut(runLengths, runLengths.size() - 1000);
+             b.insert(b.end(), {0, 1});
+             return b;
+         }(),
+         "refused"},
+        {"frame.gif", gif, "400x400"},
+        {"frame-cut.gif", cut(gif, gif.size() - 1000), "refused"},
+        {"pixmap.ppm", pixmap, "200x200"},
+        {"pixmap-cut.ppm", cut(pixmap, pixmap.size() - 1), "refused"},
+        {"bits.xbm", xbm, "600x600"},
+        {"bits-cut.xbm", cut(xbm, xbm.size() - 1000), "refused"},
+    };
+    TempDir dir;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_GT(file.bytes.size(), 64u * 1024);
+        EXPECT_EQ(readFile(writeFile(dir, file.name, file.bytes)), file.result);
+    }
+}
+
 QByteArray encodedWithQt(const QImage& image, const char* format)
 {
     QByteArray bytes;

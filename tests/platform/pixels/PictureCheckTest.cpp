@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -192,6 +195,46 @@ TEST(PictureCheck, TextAndPortableFormatsMustFillTheirSize)
          Verdict::Whole},
         {"a format not checked here", "tiff", text("II*\0"), Verdict::Unknown},
     });
+}
+
+// The start of a file and its size give the verdict that the whole file gives where the header
+// and the size tell it, and nothing where the data beyond the start must be read.
+TEST(PictureCheck, TheStartOfAFileAndItsSizeTellWhatTheWholeDoes)
+{
+    const Bytes bitmap = bmp(300, 200, 0xFF0000);
+    const Bytes pixmap = ppm(64, 64);
+    const struct {
+        const char* what;
+        const char* format;
+        Bytes bytes;
+        std::size_t start;
+        bool told;
+    } cases[] = {
+        {"BMP", "bmp", bitmap, 64, true},
+        {"BMP, its last pixel cut", "bmp", cut(bitmap, bitmap.size() - 2), 64, true},
+        {"BMP, 8192 square, one row", "bmp", bmpFile(8192, 8192, 24, 0, {}, rows24(8192, 1, 0)), 64, true},
+        {"BMP, run lengths", "bmp", withRows(300, 4, 8, 1, runLengthRows(300, 4)), 64, false},
+        {"binary pixel map", "ppm", pixmap, 30, true},
+        {"binary pixel map, a byte short", "ppm", cut(pixmap, pixmap.size() - 1), 30, true},
+        {"binary pixel map, its header beyond the start", "ppm", pixmap, 4, false},
+        {"text grey map", "pgm", text("P2 2 2 255\n0 1 2 3"), 12, true},
+        {"text grey map, cut", "pgm", text("P2 2 2 255\n0 1 2"), 12, true},
+        {"X pixmap", "xpm", text(xpm(20, 10)), 60, true},
+        {"X pixmap, its last row cut", "xpm", text(xpm(20, 10).substr(0, xpm(20, 10).size() - 12)), 60, true},
+        {"GIF", "gif", gif(20, 10, 200), 30, false},
+        {"X bitmap", "xbm", text(xbm(9, 2)), 30, false},
+        {"the whole file as its start", "gif", gif(20, 10, 200), 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t start = std::min(c.start, c.bytes.size());
+        const std::optional<Verdict> told = PictureCheck::checkStart(c.format, std::span(c.bytes).first(start),
+                                                                     c.bytes.size(), MaxSide);
+        ASSERT_EQ(told.has_value(), c.told);
+        if (told) {
+            EXPECT_STREQ(name(*told), name(PictureCheck::check(c.format, c.bytes, MaxSide)));
+        }
+    }
 }
 
 // The bitmap of an icon file's entry must hold its colour rows and, below 32 bits a pixel, its
