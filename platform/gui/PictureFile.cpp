@@ -284,7 +284,10 @@ bool readByQt(std::span<const std::uint8_t> start)
     if (Png::hasSignature(start))
         return false;
     const PictureKinds::Kind* kind = PictureKinds::kindOf(start);
-    return !kind || (kind->format != "jpeg" && kind->format != "ico" && kind->format != "cur" && qtReads(kind->format));
+    // A plain bitmap's digits may need spaces between them, given in memory.
+    const bool plainBitmap = start.size() >= 2 && start[0] == 'P' && start[1] == '1';
+    return !kind || (kind->format != "jpeg" && kind->format != "ico" && kind->format != "cur" && !plainBitmap &&
+                     qtReads(kind->format));
 }
 
 // A file of a format that Qt's readers decode, read by them from the opened file itself, so
@@ -328,6 +331,10 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray
         return readIconFile(bytes, *kind, transparency, subject, maxSide);
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    if (const auto separated = PictureCheck::separatedPlainBitmap(data))
+        return asDamagedKind(readWithQt(QByteArrayView(separated->data(), static_cast<qsizetype>(separated->size())),
+                                        "pbm", transparency, subject, maxSide),
+                             subject);
     // A kind known by its signature is read as that kind, whatever a name says.
     return asDamagedKind(readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())),
                                     transparency, subject, maxSide),

@@ -478,6 +478,38 @@ std::optional<Verdict> checkStart(std::string_view format, std::span<const std::
     return checkInput(format, {start, std::max<std::uint64_t>(size, start.size())}, maxSide);
 }
 
+std::optional<std::vector<std::uint8_t>> separatedPlainBitmap(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[1] != '1')
+        return std::nullopt;
+    Text header(bytes, 2);
+    std::uint64_t width = 0, height = 0;
+    if (!header.number(&width, true) || !header.number(&height, true))
+        return std::nullopt;
+    const auto isDigit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    const Bytes raster = bytes.subspan(std::min(header.at(), bytes.size()));
+    bool together = false;
+    for (std::size_t i = 0; i + 1 < raster.size() && !together; ++i)
+        together = isDigit(raster[i]) && isDigit(raster[i + 1]);
+    if (!together)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(bytes.begin(),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - raster.size()));
+    out.reserve(out.size() + 2 * raster.size());
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        if (raster[i] == '#') { // a comment, to the end of its line, as it is
+            for (; i < raster.size() && raster[i] != '\n' && raster[i] != '\r'; ++i)
+                out.push_back(raster[i]);
+            if (i == raster.size())
+                break;
+        }
+        out.push_back(raster[i]);
+        if (isDigit(raster[i]))
+            out.push_back(' ');
+    }
+    return out;
+}
+
 Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide)
 {
     if (image.size() < 40)

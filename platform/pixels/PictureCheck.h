@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // What the header of a picture file declares, and whether the data after it can fill that, for
 // the formats whose pixels another reader decodes: BMP (and the bitmaps in ICO and cursor
@@ -29,6 +30,11 @@ Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std:
 // beyond the start (run lengths, GIF codes, X bitmap bytes).
 std::optional<Verdict> checkStart(std::string_view format, std::span<const std::uint8_t> start, std::uint64_t size,
                                   std::uint32_t maxSide);
+
+// A plain (text) portable bitmap whose raster runs its digits together, as the format allows and
+// netpbm writes it, with a space after each digit, which Qt's reader needs between samples;
+// nothing for any other bytes, and for a plain bitmap whose digits stand apart already.
+std::optional<std::vector<std::uint8_t>> separatedPlainBitmap(std::span<const std::uint8_t> bytes);
 
 // The same for the bitmap of an ICO or cursor entry: an information header counting the colour
 // and AND bitmaps together in its height, followed by its colour table and both bitmaps

@@ -396,6 +396,9 @@ TEST(PictureReading, EachFormatIsRead)
         {"PPM", PictureFiles::ppm(8, 4, 0x80), 8, 0x808080},
         {"XPM", PictureFiles::text(PictureFiles::xpm(20, 10)), 20, 0xFF0000},
         {"XBM", PictureFiles::text(PictureFiles::xbm(9, 2)), 9, 0x000000},
+        // The digits of a plain bitmap run together, as netpbm writes them and Qt's reader does
+        // not read them.
+        {"PBM as text, its digits together", PictureFiles::text("P1\n4 2\n0110\n1001\n"), 4, 0x000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -237,6 +237,23 @@ TEST(PictureCheck, TheStartOfAFileAndItsSizeTellWhatTheWholeDoes)
     }
 }
 
+// A plain bitmap whose digits run together gets a space after each digit of its raster, its
+// header and comments as they were; any other file, and one whose digits stand apart, nothing.
+TEST(PictureCheck, APlainBitmapsDigitsAreSetApart)
+{
+    const auto separated = [](const std::string& file) -> std::optional<std::string> {
+        const auto out = PictureCheck::separatedPlainBitmap(text(file));
+        if (!out)
+            return std::nullopt;
+        return std::string(out->begin(), out->end());
+    };
+    EXPECT_EQ(separated("P1\n# made\n4 2\n0110\n1001\n"), "P1\n# made\n4 2\n0 1 1 0 \n1 0 0 1 \n");
+    EXPECT_EQ(separated("P1 4 1\n# 12 34\n0110"), "P1 4 1\n# 12 34\n0 1 1 0 ");
+    EXPECT_EQ(separated("P1 2 2\n0 1\n1 0\n"), std::nullopt);
+    EXPECT_EQ(separated("P4\n9 2\n\xff\x80\xff\x80"), std::nullopt);
+    EXPECT_EQ(separated("P1 2"), std::nullopt);
+}
+
 // The bitmap of an icon file's entry must hold its colour rows and, below 32 bits a pixel, its
 // AND bitmap.
 TEST(PictureCheck, AnIconBitmapMustHoldItsRowsAndMask)
