@@ -73,6 +73,8 @@ struct Decoder {
     // The decoder was given the byte past the zeros: it ran out of data, unless the marker
     // reader skips that byte on its way to the marker, which it says.
     bool pastZeros = false;
+    // The decoder was given the end marker that stands for the bytes' end.
+    bool pastEnd = false;
 };
 
 Decoder& decoderOf(j_common_ptr info) noexcept
@@ -238,6 +240,7 @@ boolean fillInput(j_decompress_ptr info)
     }
     const std::uint8_t* from = decoder.next;
     if (from == decoder.end) {
+        decoder.pastEnd = true;
         give(source, EndMarker, sizeof EndMarker);
         return TRUE;
     }
@@ -307,6 +310,9 @@ bool readHeader(Decoder& decoder, std::span<const std::uint8_t> bytes)
     decoder.progress.progress_monitor = watchProgress;
     decoder.info.progress = &decoder.progress;
     jpeg_read_header(&decoder.info, TRUE);
+    // Headers cut short: what libjpeg read last was the end marker in their place.
+    if (decoder.pastEnd)
+        stop(decoder, Failure::Damaged);
     if (decoder.info.arith_code) {
         // From the first scan's data on, the zeros come before each marker that ends it.
         decoder.arithmetic = true;

@@ -166,6 +166,9 @@ TEST(JpegCodec, DamagedImagesAreRefused)
     const Bytes arithmetic = gradient(256, 256, {.arithmetic = true});
     expectFailures({
         {"cut in its header", Bytes(baseline.begin(), baseline.begin() + 100), Jpeg::Failure::Damaged},
+        {"cut in its scan header",
+         Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(markerAt(baseline, 0xDA) + 8)),
+         Jpeg::Failure::Damaged},
         {"cut after its scan header", cutAfterScanHeader(baseline), Jpeg::Failure::Damaged},
         {"cut in half", cutInHalf(baseline, false), Jpeg::Failure::Damaged},
         {"cut in half, its end marker put back", cutInHalf(baseline, true), Jpeg::Failure::Damaged},
