@@ -457,8 +457,19 @@ void App::quitWhenNoDocumentLeft()
 
 MaskWindow* App::documentWindow(const QString& path) const
 {
-    const auto it = m_documents.constFind(documentKey(path));
-    return it == m_documents.constEnd() ? nullptr : it->data();
+    const QString key = documentKey(path);
+    if (const auto it = m_documents.constFind(key); it != m_documents.constEnd())
+        return it->data();
+    // Another name of an open document's file (a hard link): the same device and inode.
+    if (key.isEmpty())
+        return nullptr;
+    const std::filesystem::path file(localPath(key));
+    for (auto it = m_documents.constBegin(); it != m_documents.constEnd(); ++it) {
+        std::error_code error;
+        if (it->data() && std::filesystem::equivalent(file, std::filesystem::path(localPath(it.key())), error))
+            return it->data();
+    }
+    return nullptr;
 }
 
 std::int32_t App::getWindowNumber()
@@ -497,9 +508,21 @@ void App::requestQuit(int exitStatus)
         this,
         [this] {
             closeAllWindows();
-            exit(m_exitStatus);
+            finishQuit();
         },
         Qt::QueuedConnection);
+}
+
+void App::finishQuit()
+{
+    // Files that later starts handed over while the user was asked (Quit, or Close of the last
+    // window) open, and the program stays for them: those starts have ended, leaving them to
+    // this program. A quit for a fatal error ends all the same.
+    if (m_exitStatus == 0 && m_filesWaiting && m_filesWaiting()) {
+        m_quitting = false;
+        return;
+    }
+    exit(m_exitStatus);
 }
 
 bool App::event(QEvent* event)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,7 +106,8 @@ public:
     void saveDocumentReference(MaskWindow* window) override;
     // The window is closing: no path names it any more.
     void closeDocument(MaskWindow* window) override;
-    // The open window of the document at path (compared in canonical form), or null.
+    // The open window of the document at path (compared in canonical form, or as another name
+    // of the same file: a hard link), or null.
     MaskWindow* documentWindow(const QString& path) const;
     // The next untitled-window number: 1, 2, 3 ... for the whole run.
     std::int32_t getWindowNumber() override;
@@ -125,6 +127,13 @@ public:
     int exitStatus() const { return m_exitStatus; }
     // Whether closing the last document window quits the application (on by default).
     void setQuitWhenLastDocumentCloses(bool on) { m_quitWhenLastDocumentCloses = on; }
+    // Asked when a quit with status 0 has closed the windows, just before the event loop would
+    // end: true when files handed over by later starts are waiting to open, which the
+    // application then stays for (the function has them opened). Without one the application
+    // quits.
+    void setStayForFiles(std::function<bool()> filesWaiting) { m_filesWaiting = std::move(filesWaiting); }
+    // Quits (requestQuit) when no document window is left and closing the last one quits.
+    void quitWhenNoDocumentLeft();
 
     // The preferences every document window reads.
     const ApplicationPreferences& preferences() const override { return *this; }
@@ -162,7 +171,8 @@ protected:
 
 private:
     void _ApplicationAddMenuHandlers();
-    void quitWhenNoDocumentLeft();
+    // The end of a quit, once the windows have closed.
+    void finishQuit();
 
     enum class Hold { Held, Elsewhere };
     // Marks the document of key as open in this program, unless it is so already; Elsewhere
@@ -192,4 +202,5 @@ private:
     int m_splashDelayMs = 4000;
     bool m_showsSplash = true;
     std::shared_ptr<UserDefaults> m_userDefaults;
+    std::function<bool()> m_filesWaiting;
 };

@@ -67,7 +67,9 @@ public:
         openSoon();
     }
 
-private:
+    // Whether files have come that have not been opened yet.
+    bool waiting() const { return !m_waiting.isEmpty(); }
+
     // Not inside the socket's handler: opening may ask with a modal dialog.
     void openSoon()
     {
@@ -75,6 +77,7 @@ private:
             this, [this] { openWaiting(); }, Qt::QueuedConnection);
     }
 
+private:
     void openWaiting()
     {
         // A dialog that one file asks with runs the event loop; files that come meanwhile wait
@@ -96,6 +99,10 @@ private:
             });
         }
         m_opening = false;
+        // A program that stayed for files after its windows had closed (the user answered
+        // Quit) quits once they are dealt with, when none of them opened.
+        if (m_waiting.isEmpty() && !m_app.isQuitting())
+            Gui::guard([&] { m_app.quitWhenNoDocumentLeft(); });
     }
 
     App& m_app;
@@ -158,12 +165,27 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
     app.setDocumentLocks(instance->usableFolder(), instance->ownSocketName());
     LaterStarts laterStarts(app);
     instance->setReceiver(laterStarts.receiver());
+    // A quit that finds files handed over and not opened yet (the user was asked, or a start
+    // came as the windows closed) leaves the program running to open them: their starts ended
+    // with status 0. Otherwise files are refused from then on, and later starts run on their
+    // own.
+    app.setStayForFiles([&laterStarts, instance] {
+        if (!laterStarts.waiting() && instance->refuseFilesUnlessWaiting())
+            return false;
+        laterStarts.openSoon();
+        return true;
+    });
     // Files that come once the run is over find no program that takes them, and the later
     // start runs on its own.
     struct Refusal {
+        App& app;
         Gui::SingleInstance& instance;
-        ~Refusal() { instance.refuseFiles(); }
-    } refusal{*instance};
+        ~Refusal()
+        {
+            app.setStayForFiles({});
+            instance.refuseFiles();
+        }
+    } refusal{app, *instance};
     try {
         app._Startup(pluginFolder);
     } catch (const std::exception& error) {

@@ -10,11 +10,8 @@
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/FileUri.h"
 
-#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -23,8 +20,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -38,42 +33,6 @@ QColor qcolor(Color c)
 int half(int difference)
 {
     return toInt32(difference / 2.0);
-}
-
-// The private folder of the program's drag copies, made at the first drag and removed with
-// everything in it when the program ends. Null when it cannot be made.
-std::unique_ptr<QTemporaryDir>& dragFolderHolder()
-{
-    static std::unique_ptr<QTemporaryDir> folder;
-    return folder;
-}
-
-QTemporaryDir* dragFolder()
-{
-    std::unique_ptr<QTemporaryDir>& folder = dragFolderHolder();
-    if (!folder) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillary-drag-XXXXXX"));
-        if (!folder->isValid())
-            folder.reset();
-    }
-    return folder.get();
-}
-
-int& dragCount()
-{
-    static int count = 0;
-    return count;
-}
-
-// Removes the folder of one drag's copy: only such a folder, directly inside the program's
-// drag folder; anything else is left alone.
-void removeDragCopy(const QString& folder)
-{
-    const auto& root = dragFolderHolder();
-    QDir parent(folder);
-    if (!root || !parent.cdUp() || parent.canonicalPath() != QDir(root->path()).canonicalPath())
-        return;
-    QDir(QDir(folder).canonicalPath()).removeRecursively();
 }
 
 } // namespace
@@ -369,29 +328,15 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     const PicturePtr picture = m_document->drawnPicture(*m_document->currentIndex(), ImageItem::ImageType::preview);
     if (!picture || picture->isEmpty())
         return nullptr;
-    QTemporaryDir* root = dragFolder();
-    if (!root)
-        return nullptr;
-
-    // Every drag gets a folder of its own, so the file carries its plain name.
-    const QString sub = QString::number(++dragCount());
-    if (!QDir(root->path()).mkpath(sub))
-        return nullptr;
-    const QString folder = QDir(root->path()).filePath(sub);
     const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
     const auto png = std::make_shared<const Bytes>(Png::encodeWithMask(*picture, picture->mask().get()));
-    const auto name = DragOutFile::writeIntoFolder(QFile::encodeName(folder).toStdString(), base, *png);
-    if (!name)
-        return nullptr;
 
     // A file manager that speaks X's direct-save protocol names the folder of the drop: the
-    // file goes there under its first free name, and the copy is not needed any more.
+    // file goes there under its first free name.
     QPointer<IconCanvas> canvas(this);
-    auto save = [canvas, base, png, folder](const QByteArray& uri) {
+    auto save = [canvas, base, png](const QByteArray& uri) {
         const auto saved = DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png);
         const DragOutFile::Answer answer = DragOutFile::answerOf(saved);
-        if (answer == DragOutFile::Answer::Success)
-            removeDragCopy(folder);
         if (answer == DragOutFile::Answer::Error && canvas) {
             // Said once the target has its answer.
             const QString explanation = QString::fromStdString(saved.why().error);
@@ -403,21 +348,17 @@ std::unique_ptr<QMimeData> IconCanvas::makeDragData()
     };
     auto data = std::make_unique<Gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
                                                       std::move(save));
-    data->setUrls({QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(QByteArray::fromStdString(*name))))});
+    // The icon's own picture for a drop on a document window, which takes it first.
     setIconPictureData(*data, *picture, *icon->image());
-    // What the protocol's target takes when the program cannot write into its folder.
-    data->setData(QStringLiteral("application/octet-stream"),
-                  QByteArray(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size())));
+    // Other programs get the PNG file's bytes: as the picture (image/png alone, not every
+    // format Qt could make of an image), and as the data that the protocol's target writes
+    // itself when the program cannot write into its folder. No file link is offered: file
+    // managers take a link over a direct save, and then ask to replace a file of its name.
+    data->removeFormat(QStringLiteral("application/x-qt-image"));
+    const QByteArray bytes(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size()));
+    data->setData(QStringLiteral("image/png"), bytes);
+    data->setData(QStringLiteral("application/octet-stream"), bytes);
     return data;
-}
-
-void IconCanvas::dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target)
-{
-    // Taken by another program (a file manager copies the file after the drop): kept.
-    if (result != Qt::IgnoreAction && !target)
-        return;
-    for (const QUrl& url : data.urls())
-        removeDragCopy(QFileInfo(url.toLocalFile()).absolutePath());
 }
 
 void IconCanvas::dragImage()
@@ -425,15 +366,14 @@ void IconCanvas::dragImage()
     std::unique_ptr<QMimeData> data = makeDragData();
     if (!data)
         return;
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    QMimeData offered;
-    offered.setUrls(data->urls());
+    // The export picture that makeDragData wrote, as the drag shows it.
+    const PicturePtr picture = m_document->drawnPicture(*m_document->currentIndex(), ImageItem::ImageType::preview);
+    const QImage image = Gui::toQImage(*picture);
     auto* drag = new QDrag(this);
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     drag->setMimeData(data.release());
     ignoreDrop = true;
-    const Qt::DropAction result = Gui::execDrag(*drag, Qt::CopyAction);
+    Gui::execDrag(*drag, Qt::CopyAction);
     ignoreDrop = false;
-    dragEnded(offered, result, drag->target());
 }

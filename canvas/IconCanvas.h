@@ -99,20 +99,15 @@ public:
     // The mouse wheel; answers false in every case (the event goes on).
     bool Event_MouseWheel(std::int32_t deltaX, std::int32_t deltaY);
 
-    // The data of a drag-out of the icon on show: the export picture (preview with its mask)
-    // written as a PNG file, named by DragOutFile, into a new folder of the program's private
-    // drag folder (removed when the program ends), offered as that file's URL together with the
-    // image, the icon's own picture in the program's format (setIconPictureData), which a drop
-    // on a document window takes first, and on X the direct save of the file into the folder
-    // of the drop (Gui::DirectSaveData) under its first free name there. Null when the icon
-    // holds no picture or the file cannot be written.
+    // The data of a drag-out of the icon on show, the export picture (preview with its mask):
+    // on X the direct save of its PNG file into the folder of the drop (Gui::DirectSaveData),
+    // under the first free name there (DragOutFile); the same PNG as image/png, for programs
+    // that take pictures, and as application/octet-stream, which a direct-save target takes
+    // and writes itself when the program cannot; and the icon's own picture in the program's
+    // format (setIconPictureData), which a drop on a document window takes first. No file link
+    // and no file of its own: nothing is written until a target names its folder. Null when
+    // the icon holds no picture.
     std::unique_ptr<QMimeData> makeDragData();
-    // After a drag-out of data made by makeDragData, with the drag's result and its target
-    // (a widget of this program, or null when the drop went to another program or nowhere).
-    // Unless another program took the file, its folder is removed again: a plain click,
-    // which drops the icon back on the canvas, or a drag that ends nowhere leaves no file
-    // behind. Files the canvas did not write are left alone.
-    void dragEnded(const QMimeData& data, Qt::DropAction result, const QObject* target);
 
 signals:
     void open();

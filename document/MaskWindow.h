@@ -320,7 +320,12 @@ private:
     // The window as the road of an incoming picture sees it: the preferences and the Import
     // dialog that asks how to fit.
     class PictureView;
+    // Reads the picture a drop brings; what it leads to (dropOutcome) comes afterwards.
     void dragAndDropIcon(const QMimeData* item);
+    // What a drop leads to once it has finished: the picture taken (which may ask how to fit
+    // it), or a message that says why the picture could not be read (message, reason), or, for
+    // a drop that holds nothing usable (no picture and no message), a beep.
+    void dropOutcome(const PicturePtr& picture, const QString& message, const QString& reason);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================

@@ -4,6 +4,7 @@
 #include "document/ImportWindow.h"
 #include "model/PictureInput.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/WaitCursor.h"
 #include "shell/ApplicationPreferences.h"
@@ -121,17 +122,35 @@ void MaskWindow::dragAndDropIcon(const QMimeData* item)
             message = &UnableToOpen;
         }
     }
-    // A picture that cannot be read says why; something that is no picture only beeps.
-    if (!picture && picture.why().failure != PictureFileFailure::NotPicture) {
-        Gui::WaitCursor::reset();
-        AuxDialogs::showError(*message, picture.why().reason);
+    // The drop's data is read while the drop lasts; anything it leads to (a message, the Import
+    // question) comes from the event loop once the drop has finished: a dialog shown inside the
+    // drop would hold the dragging program's drag until the user answered it. A picture that
+    // cannot be read says why; something that is no picture only beeps.
+    PicturePtr taken;
+    QString said, reason;
+    if (picture)
+        taken = *picture;
+    else if (picture.why().failure != PictureFileFailure::NotPicture) {
+        said = *message;
+        reason = picture.why().reason;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, taken, said, reason] { Gui::guard([&] { dropOutcome(taken, said, reason); }); },
+        Qt::QueuedConnection);
+}
+
+void MaskWindow::dropOutcome(const PicturePtr& picture, const QString& message, const QString& reason)
+{
+    if (!message.isEmpty()) {
+        AuxDialogs::showError(message, reason);
         return;
     }
     if (!picture) {
         Gui::dialogs().beep();
         return;
     }
-    takePicture(*picture, PictureInput::Drop);
+    Gui::WaitCursor::Scope wait;
+    takePicture(picture, PictureInput::Drop);
 }
 
 // ---- Commands ------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // libFuzzer target for the choice of an ICO or cursor file's image that the picture reader
-// shows: the chosen image lies within the file, is the largest of the known shapes, and is
-// decoded (a PNG) or checked against its bytes (a bitmap) without reading outside them.
+// shows: the chosen image lies within the file, is the largest of the known shapes, is the
+// image of the file that holds it alone, and is decoded (a PNG) or checked against its bytes
+// (a bitmap) without reading outside them.
 #include "platform/pixels/IconDirectory.h"
 #include "platform/pixels/PictureCheck.h"
 #include "platform/pixels/PngCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -19,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const auto shape = IconDirectory::shapeOf(best->image);
     if (!shape)
+        std::abort();
+    const std::vector<std::uint8_t> alone = IconDirectory::fileOfImageAlone(file, *best);
+    const auto again = IconDirectory::bestImage(alone);
+    if (!again || !std::equal(again->image.begin(), again->image.end(), best->image.begin(), best->image.end()))
         std::abort();
     for (const IconDirectory::Entry& entry : IconDirectory::entries(file))
         if (const auto other = IconDirectory::shapeOf(entry.image))

@@ -16,9 +16,20 @@ run_step() {
   fi
 }
 
+# The packages of the sections of scripts/packages.txt named ("run", "test").
+packages_of() {
+  local sections=" $* "
+  awk -v sections="$sections" '
+    /^[[:space:]]*(#|$)/ { next }
+    /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+    index(sections, " " section " ") { print $1 }
+  ' "$top/scripts/packages.txt"
+}
+
+# Installs what is missing of the sections named (see packages_of).
 install_missing_packages() {
   local wanted missing=()
-  wanted=$(grep -v -E '^\s*(#|$)' "$top/scripts/packages.txt")
+  wanted=$(packages_of "$@")
   for p in $wanted; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -44,13 +55,22 @@ install_missing_packages() {
   run_step "$log" "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
-# Configures the build folder when it is new and builds the targets named (everything without
-# any).
+# Configures the build folder and builds the targets named (everything without any). The
+# first argument is "program" (the build folder is configured when it is new, without the
+# tests, which need the test packages; an existing one is kept as it is) or "everything" (it
+# is configured with the tests).
 configure_and_build() {
+  local what=$1
+  shift
   # Settings given in QUILLARY_CMAKE_ARGS (CI's warnings as errors) reach an existing build
   # folder too, not only a new one.
-  if [ ! -f "$build_dir/build.ninja" ] || [ -n "${QUILLARY_CMAKE_ARGS:-}" ]; then
-    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUILLARY_CMAKE_ARGS:-}
+  if [ "$what" = everything ]; then
+    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+      -DQUILLARY_BENCH=ON ${QUILLARY_CMAKE_ARGS:-}
+  elif [ ! -f "$build_dir/build.ninja" ] || [ -n "${QUILLARY_CMAKE_ARGS:-}" ]; then
+    local testing=()
+    [ -f "$build_dir/build.ninja" ] || testing=(-DBUILD_TESTING=OFF)
+    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" ${QUILLARY_CMAKE_ARGS:-}
   fi
   local targets=()
   for target in "$@"; do

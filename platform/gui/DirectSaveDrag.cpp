@@ -137,7 +137,11 @@ QVariant DirectSaveData::retrieveData(const QString& type, QMetaType metaType) c
     if (m_answer == 'S' || !c || m_sourceWindow == 0 || !m_save)
         return QByteArray(1, m_answer == 'S' ? 'S' : 'F');
     const Atoms& a = atoms(c);
-    const QByteArray uri = propertyText(c, m_sourceWindow, a.directSave);
+    QByteArray uri = propertyText(c, m_sourceWindow, a.directSave);
+    // Some targets (pcmanfm) write the text as a C string, with a NUL byte at its end: the URI
+    // ends before it.
+    if (const qsizetype end = uri.indexOf('\0'); end >= 0)
+        uri.truncate(end);
     if (uri == m_fileName || !uri.contains(':'))
         return QByteArray(1, 'F');
     char answer = 'E';

@@ -18,6 +18,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -26,20 +27,20 @@
 namespace {
 
 // Qt's image readers refuse to allocate more than their limit for one picture (128 MB unless
-// raised): enough here for a picture of the largest side we read, at the widest pixel format
-// a reader makes (8 bytes a pixel).
-void allowLargestPicture()
+// raised): enough here for a picture of the largest side read, at the widest pixel format a
+// reader makes (8 bytes a pixel).
+void allowLargestPicture(std::int32_t maxSide)
 {
-    constexpr qint64 bytes = qint64{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8;
-    constexpr int megabytes = static_cast<int>(bytes / (1024 * 1024));
+    const qint64 bytes = qint64{maxSide} * maxSide * 8;
+    const auto megabytes = static_cast<int>((bytes + 1024 * 1024 - 1) / (1024 * 1024));
     if (QImageReader::allocationLimit() < megabytes)
         QImageReader::setAllocationLimit(megabytes);
 }
 
 template <typename Size>
-bool tooLarge(Size width, Size height)
+bool tooLarge(Size width, Size height, std::int32_t maxSide)
 {
-    return width > Size(Png::MaxDecodeSide) || height > Size(Png::MaxDecodeSide);
+    return width > Size(maxSide) || height > Size(maxSide);
 }
 
 // The largest picture file read: the largest picture we take, stored without compression at
@@ -65,9 +66,9 @@ QString kindReason(const QString& subject, std::string_view kind)
     return subject + QStringLiteral(" is ") + QString::fromUtf8(kind.data(), static_cast<qsizetype>(kind.size())) +
            QStringLiteral(", which " PROGRAM_NAME " cannot open.");
 }
-QString largeReason(const QString& subject)
+QString largeReason(const QString& subject, std::int32_t maxSide)
 {
-    const QString side = QString::number(Png::MaxDecodeSide);
+    const QString side = QString::number(maxSide);
     return subject + QStringLiteral(" is larger than ") + side + QStringLiteral(" x ") + side +
            QStringLiteral(" pixels.");
 }
@@ -143,11 +144,11 @@ Reading asDamagedKind(Reading reading, const QString& subject)
 }
 
 // What a check of a file's header against its data says, when it refuses the file.
-std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QString& subject)
+std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QString& subject, std::int32_t maxSide)
 {
     switch (verdict) {
     case PictureCheck::Verdict::TooLarge:
-        return refused(PictureFileFailure::Picture, largeReason(subject));
+        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
     case PictureCheck::Verdict::Damaged:
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     case PictureCheck::Verdict::Unknown:
@@ -157,44 +158,36 @@ std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QStri
     return std::nullopt;
 }
 
-// A picture of a format that Qt's readers decode. The header is checked against the data
-// first (the size it declares, and whether the data can fill it), so that a reader never makes
-// a picture of a file cut short; the reader is gone before the image is taken over, so that
-// the image is ours alone. iconIndex picks an image of an icon file whose bitmap has been
-// checked already; -1 reads a file of another format.
-Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject,
-                   int iconIndex = -1)
+// Why a check of a format against the data refuses it, or nothing when the reader may go on.
+using Check = std::function<std::optional<Reading>(std::string_view format)>;
+
+// A picture of a format that Qt's readers decode, read from the device. The header is checked
+// against the data first, for the format the reader takes it for (the size it declares, and
+// whether the data can fill it), so that a reader never makes a picture of a file cut short;
+// the reader is gone before the image is taken over, so that the image is ours alone.
+Reading readDevice(QIODevice& device, const QByteArray& format, Transparency transparency, const QString& subject,
+                   std::int32_t maxSide, const Check& check)
 {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
     QImage image;
     {
-        QImageReader reader(&buffer, format);
+        QImageReader reader(&device, format);
         reader.setAutoTransform(false);
         if (!reader.canRead())
             return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
-        if (iconIndex >= 0) {
-            if (!reader.jumpToImage(iconIndex))
-                return refused(PictureFileFailure::Picture, damagedReason(subject));
-        } else {
-            const QByteArray used = reader.format();
-            const auto verdict = PictureCheck::check(
-                std::string_view(used.constData(), static_cast<std::size_t>(used.size())), asBytes(bytes),
-                Png::MaxDecodeSide);
-            if (std::optional<Reading> refusal = refusedByCheck(verdict, subject))
-                return std::move(*refusal);
-        }
+        const QByteArray used = reader.format();
+        if (std::optional<Reading> refusal = check(
+                std::string_view(used.constData(), static_cast<std::size_t>(used.size()))))
+            return std::move(*refusal);
         const QSize size = reader.size();
-        if (size.isValid() && tooLarge(size.width(), size.height()))
-            return refused(PictureFileFailure::Picture, largeReason(subject));
-        allowLargestPicture();
+        if (size.isValid() && tooLarge(size.width(), size.height(), maxSide))
+            return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
+        allowLargestPicture(maxSide);
         image = reader.read();
     }
     if (image.isNull())
         return refused(PictureFileFailure::Picture, damagedReason(subject));
-    if (tooLarge(image.width(), image.height()))
-        return refused(PictureFileFailure::Picture, largeReason(subject));
+    if (tooLarge(image.width(), image.height(), maxSide))
+        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
     try {
         return taken(Gui::toPicture(std::move(image), transparency));
     } catch (const std::bad_alloc&) {
@@ -202,12 +195,26 @@ Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency 
     }
 }
 
-// PNG data, through the program's own decoder.
-Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject)
+// Bytes in memory through Qt's readers, checked whole.
+Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject,
+                   std::int32_t maxSide)
 {
-    if (const auto size = Png::declaredSize(data); size && tooLarge(size->width, size->height))
-        return refused(PictureFileFailure::Picture, largeReason(subject));
-    const auto picture = Png::decode(data, Png::MaxDecodeSide, transparency);
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return readDevice(buffer, format, transparency, subject, maxSide, [&](std::string_view used) {
+        return refusedByCheck(PictureCheck::check(used, asBytes(bytes), static_cast<std::uint32_t>(maxSide)), subject,
+                              maxSide);
+    });
+}
+
+// PNG data, through the program's own decoder.
+Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, const QString& subject,
+                std::int32_t maxSide)
+{
+    if (const auto size = Png::declaredSize(data); size && tooLarge(size->width, size->height, maxSide))
+        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
+    const auto picture = Png::decode(data, maxSide, transparency);
     if (picture)
         return taken(*picture);
     return refused(PictureFileFailure::Picture,
@@ -215,14 +222,15 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
 }
 
 // JPEG data, through libjpeg.
-Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& kind, const QString& subject)
+Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& kind, const QString& subject,
+                 std::int32_t maxSide)
 {
-    const auto picture = Jpeg::decode(data);
+    const auto picture = Jpeg::decode(data, maxSide);
     if (picture)
         return taken(*picture);
     switch (picture.why()) {
     case Jpeg::Failure::TooLarge:
-        return refused(PictureFileFailure::Picture, largeReason(subject));
+        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
     case Jpeg::Failure::OutOfMemory:
         return refused(PictureFileFailure::Picture, memoryReason(subject));
     case Jpeg::Failure::Unsupported:
@@ -236,62 +244,138 @@ Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& k
 
 // An icon file gives its largest image, of equal sizes the one with the most colours: one
 // stored as PNG through the program's own decoder, a bitmap through Qt's reader once it is
-// seen whole.
+// seen whole. Qt's reader decodes a bitmap at the size its directory entry gives, which may not
+// be the bitmap's own: it is given the bitmap alone, under an entry that gives its own size,
+// and a picture of any other size is refused.
 Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Transparency transparency,
-                     const QString& subject)
+                     const QString& subject, std::int32_t maxSide)
 {
-    const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(asBytes(bytes));
+    const std::span<const std::uint8_t> file = asBytes(bytes);
+    const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(file);
     if (!best)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     if (Png::hasSignature(best->image))
-        return readPng(best->image, transparency, subject);
+        return readPng(best->image, transparency, subject, maxSide);
     if (!qtReads(kind.format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    if (std::optional<Reading> refusal = refusedByCheck(PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide),
-                                                        subject))
+    if (std::optional<Reading> refusal = refusedByCheck(
+            PictureCheck::checkIconBitmap(best->image, static_cast<std::uint32_t>(maxSide)), subject, maxSide))
         return std::move(*refusal);
-    return asDamagedKind(readWithQt(bytes, QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())),
-                                    transparency, subject, static_cast<int>(best->index)),
-                         subject);
+    const std::optional<IconDirectory::Shape> shape = IconDirectory::shapeOf(best->image);
+    const std::vector<std::uint8_t> alone = IconDirectory::fileOfImageAlone(file, *best);
+    if (!shape || alone.empty())
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    Reading reading = asDamagedKind(
+        readWithQt(QByteArrayView(alone.data(), static_cast<qsizetype>(alone.size())),
+                   QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())), transparency, subject,
+                   maxSide),
+        subject);
+    if (reading && (static_cast<std::uint32_t>((*reading)->width()) != shape->width ||
+                    static_cast<std::uint32_t>((*reading)->height()) != shape->height))
+        return refused(PictureFileFailure::Picture, damagedReason(subject));
+    return reading;
 }
 
-Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency)
+// Whether the bytes that start a file are of a format that Qt's readers decode: a kind they
+// read known by its signature, or no kind known here, which they may know by the file's name.
+bool readByQt(std::span<const std::uint8_t> start)
+{
+    if (Png::hasSignature(start))
+        return false;
+    const PictureKinds::Kind* kind = PictureKinds::kindOf(start);
+    // A plain bitmap's digits may need spaces between them, given in memory.
+    const bool plainBitmap = start.size() >= 2 && start[0] == 'P' && start[1] == '1';
+    return !kind || (kind->format != "jpeg" && kind->format != "ico" && kind->format != "cur" && !plainBitmap &&
+                     qtReads(kind->format));
+}
+
+// A file of a format that Qt's readers decode, read by them from the opened file itself, so
+// that a large one is read once and costs no copy of its bytes beside its picture. Its start
+// and size are checked; nothing when the check must read the whole file, which is then read
+// from memory.
+std::optional<Reading> readFileWithQt(const OpenedFile& file, std::span<const std::uint8_t> start,
+                                      const QByteArray& format, Transparency transparency, const QString& subject)
+{
+    QFile device;
+    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    bool readWhole = false;
+    Reading reading = readDevice(device, format, transparency, subject, Png::MaxDecodeSide, [&](std::string_view used) {
+        const std::optional<PictureCheck::Verdict> verdict = PictureCheck::checkStart(used, start, file.size(),
+                                                                                      Png::MaxDecodeSide);
+        readWhole = !verdict;
+        // Without a verdict the reader stops here, and the file is read whole instead.
+        return verdict ? refusedByCheck(*verdict, subject, Png::MaxDecodeSide)
+                       : std::optional<Reading>(refused(PictureFileFailure::File, {}));
+    });
+    if (readWhole)
+        return std::nullopt;
+    return reading;
+}
+
+Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency,
+                  std::int32_t maxSide)
 {
     if (bytes.isEmpty())
         return refused(PictureFileFailure::File, emptyReason(subject));
     const std::span<const std::uint8_t> data = asBytes(bytes);
     if (Png::hasSignature(data))
-        return readPng(data, transparency, subject);
+        return readPng(data, transparency, subject, maxSide);
     const PictureKinds::Kind* kind = PictureKinds::kindOf(data);
     if (!kind)
-        return readWithQt(bytes, formatHint, transparency, subject);
+        return readWithQt(bytes, formatHint, transparency, subject, maxSide);
     if (kind->format == "jpeg")
-        return readJpeg(data, *kind, subject);
+        return readJpeg(data, *kind, subject, maxSide);
     if (kind->format == "ico" || kind->format == "cur")
-        return readIconFile(bytes, *kind, transparency, subject);
+        return readIconFile(bytes, *kind, transparency, subject, maxSide);
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    if (const auto separated = PictureCheck::separatedPlainBitmap(data))
+        return asDamagedKind(readWithQt(QByteArrayView(separated->data(), static_cast<qsizetype>(separated->size())),
+                                        "pbm", transparency, subject, maxSide),
+                             subject);
     // A kind known by its signature is read as that kind, whatever a name says.
     return asDamagedKind(readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())),
-                                    transparency, subject),
+                                    transparency, subject, maxSide),
                          subject);
 }
 
 } // namespace
 
 Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
-                                               const QByteArray& formatHint, Transparency transparency)
+                                               const QByteArray& formatHint, Transparency transparency,
+                                               std::int32_t maxSide)
 {
-    return readBytes(bytes, subject, formatHint, transparency);
+    return readBytes(bytes, subject, formatHint, transparency, std::clamp(maxSide, 1, Png::MaxDecodeSide));
 }
 
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency)
 {
-    const auto contents = readWholeFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    const auto file = openRegularFile(QFile::encodeName(path).toStdString(), MaxPictureFileBytes);
+    if (!file)
+        return refused(PictureFileFailure::File, QString::fromStdString(file.why()));
+    const auto start = file->readStart(PictureFileStartBytes);
+    if (!start)
+        return refused(PictureFileFailure::File, QString::fromStdString(start.why()));
+    const QString subject = fileSubject(path);
+    const QByteArray formatHint = formatOfSuffix(path);
+    const std::span<const std::uint8_t> startBytes = asBytes(
+        QByteArrayView(start->data(), static_cast<qsizetype>(start->size())));
+    // A file of a format that Qt's readers decode, larger than its start, is read by them from the
+    // file itself; every other file, and one that its check must read whole, from memory.
+    if (startBytes.size() < file->size() && readByQt(startBytes)) {
+        const PictureKinds::Kind* kind = PictureKinds::kindOf(startBytes);
+        const QByteArray format = kind ? QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size()))
+                                       : formatHint;
+        std::optional<Reading> reading = readFileWithQt(*file, startBytes, format, transparency, subject);
+        if (reading)
+            return kind ? asDamagedKind(std::move(*reading), subject) : std::move(*reading);
+    }
+    const auto contents = startBytes.size() < file->size() ? file->readAll(MaxPictureFileBytes) : start;
     if (!contents)
         return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
-    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), fileSubject(path),
-                       formatOfSuffix(path), transparency);
+    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), subject, formatHint,
+                       transparency);
 }
 
 bool hasPicture(const QMimeData* data)
@@ -329,10 +413,11 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
         // whatever format its bytes show.
         if (type == QLatin1String(PictureMimeType)) {
             const std::span<const std::uint8_t> png = asBytes(bytes);
-            return Png::hasSignature(png) ? readPng(png, transparency, DataSubject)
+            return Png::hasSignature(png) ? readPng(png, transparency, DataSubject, Png::MaxDecodeSide)
                                           : refused(PictureFileFailure::Picture, damagedReason(DataSubject));
         }
-        return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency), DataSubject);
+        return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency, Png::MaxDecodeSide),
+                             DataSubject);
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
@@ -342,8 +427,8 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
     const QImage image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull())
         return refused(PictureFileFailure::Picture, damagedReason(DataSubject));
-    if (tooLarge(image.width(), image.height()))
-        return refused(PictureFileFailure::Picture, largeReason(DataSubject));
+    if (tooLarge(image.width(), image.height(), Png::MaxDecodeSide))
+        return refused(PictureFileFailure::Picture, largeReason(DataSubject, Png::MaxDecodeSide));
     try {
         return taken(Gui::toPicture(image, transparency));
     } catch (const std::bad_alloc&) {

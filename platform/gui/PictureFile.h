@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/base/Result.h"
 #include "platform/pixels/Picture.h"
+#include "platform/pixels/PngCodec.h"
 #include "platform/process/ProgramName.h"
 
 #include <QByteArray>
@@ -40,12 +41,18 @@ struct PictureNotRead {
 //
 // subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as
 // "The picture". formatHint is the format Qt's readers try first (a file name's suffix, a data
-// type's format); empty for none. When it reads no picture, it fails saying why.
+// type's format); empty for none. When it reads no picture, it fails saying why. maxSide, the
+// largest side taken, is Png::MaxDecodeSide but where a smaller picture will do.
 Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
-                                               const QByteArray& formatHint, Transparency transparency);
+                                               const QByteArray& formatHint, Transparency transparency,
+                                               std::int32_t maxSide = Png::MaxDecodeSide);
 
-// Reads a picture file through readPicture. Only a regular file is read, and what the path
-// names is checked before anything can block, so a named pipe is refused at once.
+// Reads a picture file as readPicture reads its bytes. Only a regular file is read, and what the
+// path names is checked before anything can block, so a named pipe is refused at once. A file
+// of a format that Qt's readers decode is read once: by them from the file itself, after its
+// start and size are checked, or, when its check must read the whole file (run lengths, GIF
+// codes), from memory; so a large picture stored as it is costs its picture and no copy of
+// its file.
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency = Transparency::Mask);
 
 // Whether dragged or copied data carries a picture: the program's own copy of an icon, or

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -156,6 +158,7 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
             files.append(decoded(file));
         take(std::move(files));
     };
+    callbacks.released = [this] { release(); };
     callbacks.log = log;
     m_server = std::make_unique<InstanceServer>(m_listening->fd, std::move(callbacks), ReadTimeoutMs);
     return m_result = Start::Listening;
@@ -180,21 +183,47 @@ void SingleInstance::refuseFiles()
     m_arrived.clear();
 }
 
+bool SingleInstance::refuseFilesUnlessWaiting()
+{
+    std::unique_lock lock(m_mutex);
+    // A start confirms at once once it has its answer; only one that was stopped or killed in
+    // between makes this wait, until the answering thread gives up on it.
+    m_settled.wait_for(lock, std::chrono::milliseconds(ReadTimeoutMs + 1000), [this] { return m_promised == 0; });
+    if (!m_arrived.isEmpty() || m_promised > 0)
+        return false;
+    m_refusing = true;
+    m_receiver = {};
+    return true;
+}
+
 bool SingleInstance::takesFiles()
 {
     const std::lock_guard lock(m_mutex);
-    return !m_refusing && (!m_receiver.takesFiles || m_receiver.takesFiles());
+    // The answer is a promise: the files of a start that confirms it are opened.
+    const bool takes = !m_refusing && (!m_receiver.takesFiles || m_receiver.takesFiles());
+    if (takes)
+        ++m_promised;
+    return takes;
 }
 
 void SingleInstance::take(QStringList files)
 {
     const std::lock_guard lock(m_mutex);
+    m_promised = std::max(m_promised - 1, 0);
+    m_settled.notify_all();
     if (m_refusing)
-        return; // confirmed just as the program stopped taking files: the run is over
+        return; // confirmed once the run was over (refuseFiles)
     m_arrived.append(std::move(files));
     if (m_hasReceiver)
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::release()
+{
+    const std::lock_guard lock(m_mutex);
+    m_promised = std::max(m_promised - 1, 0);
+    m_settled.notify_all();
 }
 
 void SingleInstance::deliver()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,13 @@ public:
     // From now on no files are taken: later starts run as programs of their own. The receiver
     // is forgotten, and so are files it has not been handed yet.
     void refuseFiles();
+    // The same, for a program that is about to quit, unless files are waiting: files that came
+    // and have not been handed to the receiver yet, or files of a start that has been answered
+    // and may still confirm (it is waited for, for as long as the answering thread waits for
+    // its word at most). True when the program takes no files from now on; false when files
+    // are waiting (they are handed to the receiver as usual) and the program should stay to
+    // open them. Call it on this object's thread.
+    bool refuseFilesUnlessWaiting();
 
     QString socketPath() const;
     // The user's folder of the sockets and of the documents' locks; empty when it cannot be
@@ -93,6 +101,7 @@ public:
 private:
     bool takesFiles();
     void take(QStringList files);
+    void release();
     void deliver();
     Start alone(const std::string& reason, const std::string& problem);
 
@@ -111,6 +120,9 @@ private:
     bool m_hasReceiver = false;
     bool m_refusing = false;
     QList<QStringList> m_arrived;
+    // Starts that were answered and have not confirmed yet, nor given up.
+    int m_promised = 0;
+    std::condition_variable m_settled;
 };
 
 } // namespace Gui

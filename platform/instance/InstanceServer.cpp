@@ -22,6 +22,7 @@ struct Connection {
     int fd = -1;
     Clock::time_point deadline;
     bool confirming = false; // the message has been answered; the start's word comes next
+    bool taken = false;      // the start confirmed, and its files were handed on
     std::string received;
     std::vector<std::string> files;
 };
@@ -85,6 +86,7 @@ void InstanceServer::run()
                     log("refused a message from a later start: it did not confirm with \"go\".");
                     return Next::Close;
                 }
+                connection.taken = true;
                 if (m_callbacks.take)
                     m_callbacks.take(std::move(connection.files));
                 return Next::Close;
@@ -107,6 +109,12 @@ void InstanceServer::run()
                 return Next::Close;
             }
         }
+    };
+    // Closes a connection; an answered one whose start did not confirm releases its answer.
+    const auto close = [&](const Connection& connection) {
+        ::close(connection.fd);
+        if (connection.confirming && !connection.taken && m_callbacks.released)
+            m_callbacks.released();
     };
     const auto serveSafely = [&](Connection& connection) {
         try {
@@ -149,7 +157,7 @@ void InstanceServer::run()
                 next = Next::Close;
             }
             if (next == Next::Close)
-                ::close(connection.fd);
+                close(connection);
             else
                 kept.push_back(std::move(connection));
         }
@@ -172,11 +180,11 @@ void InstanceServer::run()
             connection.fd = fd;
             connection.deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
             if (serveSafely(connection) == Next::Close)
-                ::close(fd);
+                close(connection);
             else
                 connections.push_back(std::move(connection));
         }
     }
     for (const Connection& connection : connections)
-        ::close(connection.fd);
+        close(connection);
 }

@@ -22,6 +22,10 @@ public:
         // A sentence about a connection that was refused or given up; called on the server's
         // thread.
         std::function<void(const std::string& text)> log;
+        // A message that was answered Accepted has ended without the start's confirmation (the
+        // start gave up waiting, or its time ran out): takesFiles said yes to files that will not
+        // come. Called on the server's thread.
+        std::function<void()> released;
     };
 
     // Serves the listening socket listeningFd, which it owns from now on, until it is

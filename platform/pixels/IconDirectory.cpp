@@ -5,26 +5,46 @@
 
 namespace IconDirectory {
 
+namespace {
+
+constexpr std::size_t HeaderBytes = 6, EntryBytes = 16;
+
+// The number of entries the directory declares; 0 for a file too short to say.
+std::uint32_t declaredCount(std::span<const std::uint8_t> file) noexcept
+{
+    return file.size() >= HeaderBytes ? ByteOrder::getLE16(file, 4) : 0;
+}
+
+// Whether the directory's i-th entry lies within the file.
+bool listed(std::span<const std::uint8_t> file, std::uint32_t i) noexcept
+{
+    return HeaderBytes + EntryBytes * (std::uint64_t{i} + 1) <= file.size();
+}
+
+// The i-th entry of a directory that lists it; nothing when its image does not lie whole
+// within the file.
+std::optional<Entry> entryAt(std::span<const std::uint8_t> file, std::uint32_t i) noexcept
+{
+    const std::size_t e = HeaderBytes + EntryBytes * std::size_t{i};
+    const std::uint64_t bytes = ByteOrder::getLE32(file, e + 8);
+    const std::uint64_t offset = ByteOrder::getLE32(file, e + 12);
+    if (offset > file.size() || bytes > file.size() - offset)
+        return std::nullopt;
+    return Entry{i, file[e + 2], file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes))};
+}
+
+} // namespace
+
 std::vector<Entry> entries(std::span<const std::uint8_t> file, bool* whole)
 {
     std::vector<Entry> out;
-    bool all = file.size() >= 6;
-    const std::uint32_t count = all ? ByteOrder::getLE16(file, 4) : 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint64_t entry = 6 + 16 * std::uint64_t{i};
-        if (entry + 16 > file.size()) {
-            all = false;
-            break;
-        }
-        const auto e = static_cast<std::size_t>(entry);
-        const std::uint64_t bytes = ByteOrder::getLE32(file, e + 8);
-        const std::uint64_t offset = ByteOrder::getLE32(file, e + 12);
-        if (offset > file.size() || bytes > file.size() - offset) {
-            all = false;
-            break;
-        }
-        out.push_back(
-            {i, file[e + 2], file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(bytes))});
+    bool all = file.size() >= HeaderBytes;
+    const std::uint32_t count = declaredCount(file);
+    for (std::uint32_t i = 0; i < count && all; ++i) {
+        const std::optional<Entry> entry = listed(file, i) ? entryAt(file, i) : std::nullopt;
+        if (entry)
+            out.push_back(*entry);
+        all = entry.has_value();
     }
     if (whole)
         *whole = all;
@@ -69,15 +89,15 @@ std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept
 
 std::optional<Entry> bestImage(std::span<const std::uint8_t> file)
 {
-    bool whole = false;
-    const std::vector<Entry> all = entries(file, &whole);
-    if (!whole)
+    const std::uint32_t count = declaredCount(file);
+    if (count == 0 || !listed(file, count - 1))
         return std::nullopt;
     std::optional<Entry> best;
     std::uint64_t bestArea = 0;
     std::uint32_t bestDepth = 0;
-    for (const Entry& entry : all) {
-        const std::optional<Shape> shape = shapeOf(entry.image);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::optional<Entry> entry = entryAt(file, i);
+        const std::optional<Shape> shape = entry ? shapeOf(entry->image) : std::nullopt;
         if (!shape)
             continue;
         const std::uint64_t area = std::uint64_t{shape->width} * shape->height;
@@ -88,6 +108,27 @@ std::optional<Entry> bestImage(std::span<const std::uint8_t> file)
         }
     }
     return best;
+}
+
+std::vector<std::uint8_t> fileOfImageAlone(std::span<const std::uint8_t> file, const Entry& entry)
+{
+    const std::optional<Shape> shape = shapeOf(entry.image);
+    const std::size_t e = HeaderBytes + EntryBytes * entry.index;
+    if (!shape || !listed(file, static_cast<std::uint32_t>(entry.index)))
+        return {};
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + HeaderBytes);
+    out[4] = 1; // one image
+    out[5] = 0;
+    // The sides as the entry gives them, 0 standing for 256 and more; its colour count,
+    // planes and depth (a cursor's hot spot) as they were.
+    out.push_back(static_cast<std::uint8_t>(shape->width >= 256 ? 0 : shape->width));
+    out.push_back(static_cast<std::uint8_t>(shape->height >= 256 ? 0 : shape->height));
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(e + 2),
+               file.begin() + static_cast<std::ptrdiff_t>(e + 8));
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(entry.image.size()));
+    ByteOrder::putLE32(out, HeaderBytes + EntryBytes);
+    out.insert(out.end(), entry.image.begin(), entry.image.end());
+    return out;
 }
 
 } // namespace IconDirectory

@@ -13,10 +13,11 @@ namespace Jpeg {
 enum class Failure {
     None,
     // Not a whole JPEG image: cut short, data that libjpeg finds corrupt (each of its warnings
-    // about the data counts), or nothing it can decode.
+    // about the data counts, but for bytes it skips on its way to a marker), arithmetic-coded
+    // data that runs out before its last block, or nothing it can decode.
     Damaged,
     TooLarge,    // a side larger than the largest asked for
-    OutOfMemory, // the picture, or the coefficients of a progressive image, cannot be had
+    OutOfMemory, // the picture, or the coefficients of an image of several scans, cannot be had
     Unsupported, // a whole image of a kind libjpeg does not decode (lossless, 12 bits a sample,
                  // two components), or of more than MaxScans scans
 };
@@ -33,14 +34,15 @@ bool hasSignature(std::span<const std::uint8_t> bytes) noexcept;
 
 // Decodes JPEG bytes into an opaque picture (greyscale, RGB, YCbCr, CMYK and YCCK images;
 // baseline, extended, progressive and arithmetic-coded). Fails, saying why, for anything that
-// is not a whole image of at most maxSide (and Png::MaxDecodeSide) pixels a side. Hostile
-// input stays cheap: the size, the number of scans, an end-of-image marker after the image data
-// and, for Huffman-coded images, data enough for one bit a block are checked before anything
-// is allocated for the pixels; decoding stops at the first sign of damage; a progressive image
-// may keep no more than one picture's worth of coefficients and working memory beyond its
-// picture. The rows are decoded straight into the picture's
-// own, so that a baseline image costs its picture and libjpeg's few rows of working memory.
-// Never reads outside the given bytes.
+// is not a whole image of at most maxSide (and Png::MaxDecodeSide) pixels a side. An image
+// whose end marker alone is missing is whole when its scans reach the last bit of every
+// coefficient and their data is all there. Hostile input stays cheap: the size, the number of
+// scans, the end of the image data and, for Huffman-coded images, data enough for one bit a
+// block are checked before anything is allocated for the pixels; decoding stops at the first
+// sign of damage, arithmetic-coded data that runs out among them; an image of several scans
+// may keep the coefficients its header declares and no more. The rows are decoded straight
+// into the picture's own, so that a baseline image costs its picture and libjpeg's few rows of
+// working memory. Never reads outside the given bytes.
 Result<PicturePtr, Failure> decode(std::span<const std::uint8_t> bytes, std::int32_t maxSide = Png::MaxDecodeSide);
 
 } // namespace Jpeg

@@ -5,11 +5,22 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace PictureCheck {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// The start of a file (all of it, or as much as was read) and the file's whole size.
+struct Input {
+    Bytes start;
+    std::uint64_t size;
+    bool whole() const { return start.size() >= size; }
+};
+
+// A verdict, or nothing when it depends on data beyond the start of the file.
+using Partial = std::optional<Verdict>;
 
 Verdict verdict(bool whole)
 {
@@ -24,29 +35,44 @@ std::uint64_t paddedRowBytes(std::uint64_t width, std::uint32_t bits)
 
 // ---- BMP ---------------------------------------------------------------------------------------
 
-// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code from the bottom row up:
-// whole when its codes reach the last row. An end-of-bitmap code on an earlier row, or data
-// that ends first, leaves rows that a reader would make up.
-Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
+// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code in the order its rows
+// are stored, bottom-up or top-down alike: whole when its codes reach the end of its last row
+// (its last pixel, or an end of line there) and give at least one pixel. An end-of-bitmap code
+// before that, or data that ends first, leaves pixels that a reader would make up; lines ended
+// early and moves leave the background, as the format allows, but codes of nothing else define
+// no picture at all.
+Verdict walkRunLengths(Bytes data, std::uint64_t width, std::uint64_t rows, bool fourBits)
 {
-    std::uint64_t y = 0;
+    std::uint64_t x = 0, y = 0, pixels = 0;
+    // The codes so far reach the end of the bitmap.
+    const auto atEnd = [&] { return y >= rows || (y + 1 == rows && x >= width); };
+    // count pixels from the current place on, as many of them as fall within the bitmap.
+    const auto run = [&](std::uint64_t count) {
+        if (x < width)
+            pixels += std::min(count, width - x);
+        x += count;
+    };
     std::size_t p = 0;
     while (y < rows) {
         if (data.size() - p < 2)
-            return Verdict::Damaged;
+            return verdict(atEnd() && pixels > 0);
         const std::uint8_t count = data[p], code = data[p + 1];
         p += 2;
-        if (count > 0)
-            continue; // a run of count pixels on this row
+        if (count > 0) {
+            run(count);
+            continue;
+        }
         switch (code) {
-        case 0:
+        case 0: // the end of the line
             ++y;
-            break; // end of the row
-        case 1:
-            return verdict(y + 1 >= rows); // end of the bitmap
-        case 2:                            // a move right and up
+            x = 0;
+            break;
+        case 1: // the end of the bitmap
+            return verdict(atEnd() && pixels > 0);
+        case 2: // a move right and on
             if (data.size() - p < 2)
                 return Verdict::Damaged;
+            x += data[p];
             y += data[p + 1];
             p += 2;
             break;
@@ -55,40 +81,46 @@ Verdict walkRunLengths(Bytes data, std::uint64_t rows, bool fourBits)
             bytes += bytes & 1;
             if (data.size() - p < bytes)
                 return Verdict::Damaged;
+            run(code);
             p += bytes;
         }
         }
     }
-    return Verdict::Whole;
+    return verdict(pixels > 0);
 }
 
-// The pixels of a bitmap whose rows start at `start` of the bytes.
-Verdict checkBitmapRows(Bytes bytes, std::uint64_t start, std::uint64_t width, std::uint64_t rows, std::uint32_t bits,
-                        std::uint32_t compression, bool bottomUp)
+// The pixels of a bitmap whose rows start at `start` of the file.
+Partial checkBitmapRows(Input in, std::uint64_t start, std::uint64_t width, std::uint64_t rows, std::uint32_t bits,
+                        std::uint32_t compression)
 {
-    if (start > bytes.size())
+    if (start > in.size)
         return Verdict::Damaged;
-    const Bytes data = bytes.subspan(static_cast<std::size_t>(start));
     const bool uncompressed = (compression == 0 &&
                                (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                               ((compression == 3 || compression == 6) && (bits == 16 || bits == 32));
     if (uncompressed) {
         // The last row need not carry its padding.
         const std::uint64_t needed = paddedRowBytes(width, bits) * (rows - 1) + (width * bits + 7) / 8;
-        return verdict(data.size() >= needed);
+        return verdict(in.size - start >= needed);
     }
-    if (bottomUp && ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)))
-        return walkRunLengths(data, rows, compression == 2);
+    if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+        if (!in.whole())
+            return std::nullopt;
+        return walkRunLengths(in.start.subspan(static_cast<std::size_t>(start)), width, rows, compression == 2);
+    }
     return Verdict::Unknown;
 }
 
 // A BMP file: a 14-byte file header ("BM", size, reserved, offset of the pixels), then the
 // information header (12 bytes with 16-bit sides, or 40 and more with 32-bit ones, a negative
 // height for rows from the top down).
-Verdict checkBmp(Bytes b, std::uint32_t maxSide)
+Partial checkBmp(Input in, std::uint32_t maxSide)
 {
-    if (b.size() < 18)
+    const Bytes b = in.start;
+    if (in.size < 18)
         return Verdict::Damaged;
+    if (b.size() < 14 + 40 && !in.whole())
+        return std::nullopt;
     const std::uint32_t offset = ByteOrder::getLE32(b, 10);
     const std::uint32_t header = ByteOrder::getLE32(b, 14);
     std::int64_t width = 0, height = 0;
@@ -115,7 +147,7 @@ Verdict checkBmp(Bytes b, std::uint32_t maxSide)
     if (width <= 0 || rows == 0)
         return Verdict::Damaged;
     const std::uint64_t start = std::max<std::uint64_t>(offset, 14 + std::uint64_t{header});
-    return checkBitmapRows(b, start, static_cast<std::uint64_t>(width), rows, bits, compression, height > 0);
+    return checkBitmapRows(in, start, static_cast<std::uint64_t>(width), rows, bits, compression);
 }
 
 // ---- GIF ---------------------------------------------------------------------------------------
@@ -233,8 +265,8 @@ Verdict checkGif(Bytes b, std::uint32_t maxSide)
         const std::uint32_t width = ByteOrder::getLE16(b, p + 4), height = ByteOrder::getLE16(b, p + 6);
         if (width > maxSide || height > maxSide)
             return Verdict::TooLarge;
-        if (width == 0 || height == 0)
-            return Verdict::Unknown;
+        if (width == 0 || height == 0) // a frame of no pixels: the reader would make the screen up
+            return Verdict::Damaged;
         p += 9 + colourTable(b[p + 8]);
         if (p >= b.size())
             return Verdict::Damaged;
@@ -296,26 +328,31 @@ private:
 // the width, the height and, but for bitmaps, the largest sample value, then the samples: in
 // binary forms after one white space byte, 1 or 2 bytes each (bitmaps 8 pixels a byte, rows
 // padded to a byte); in text forms as decimal numbers, bitmaps' digits perhaps unseparated.
-Verdict checkNetpbm(Bytes b, std::uint32_t maxSide)
+Partial checkNetpbm(Input in, std::uint32_t maxSide)
 {
+    const Bytes b = in.start;
+    // A header not within the start of a file is no header read so far.
+    const Partial damaged = in.whole() ? Partial(Verdict::Damaged) : std::nullopt;
     if (b.size() < 2)
-        return Verdict::Damaged;
+        return damaged;
     const int form = b[1] - '0';
     const bool bitmap = form == 1 || form == 4;
     Text text(b, 2);
     std::uint64_t width = 0, height = 0, largest = 1;
-    if (!text.number(&width, true) || !text.number(&height, true) || (!bitmap && !text.number(&largest, true)))
-        return Verdict::Damaged;
+    if (!text.number(&width, true) || !text.number(&height, true) || (!bitmap && !text.number(&largest, true)) ||
+        (!in.whole() && text.left() == 0))
+        return damaged;
     if (width > maxSide || height > maxSide)
         return Verdict::TooLarge;
     if (width == 0 || height == 0 || largest == 0 || largest > 65535)
         return Verdict::Damaged;
     const std::uint64_t samples = width * height * (form == 3 || form == 6 ? 3 : 1);
+    const std::uint64_t left = in.size - text.at();
     if (form >= 4) {
         const std::uint64_t needed = bitmap ? (width + 7) / 8 * height : samples * (largest > 255 ? 2 : 1);
-        return verdict(text.left() >= 1 && text.left() - 1 >= needed);
+        return verdict(left >= 1 && left - 1 >= needed);
     }
-    return verdict(text.left() >= (bitmap ? samples : 2 * samples - 1));
+    return verdict(left >= (bitmap ? samples : 2 * samples - 1));
 }
 
 std::string_view asText(Bytes b)
@@ -325,17 +362,19 @@ std::string_view asText(Bytes b)
 
 // An X pixmap is C source: its first string holds the width, the height, the number of colours
 // and the characters a pixel; a string for each colour and for each row of pixels follows.
-Verdict checkXpm(Bytes b, std::uint32_t maxSide)
+Partial checkXpm(Input in, std::uint32_t maxSide)
 {
+    const Bytes b = in.start;
+    const Partial damaged = in.whole() ? Partial(Verdict::Damaged) : std::nullopt;
     const std::string_view text = asText(b);
     const std::size_t open = text.find('"');
     if (open == std::string_view::npos)
-        return Verdict::Damaged;
+        return damaged;
     Text values(b, open + 1);
     std::uint64_t width = 0, height = 0, colours = 0, perPixel = 0;
     if (!values.number(&width, false) || !values.number(&height, false) || !values.number(&colours, false) ||
         !values.number(&perPixel, false))
-        return Verdict::Damaged;
+        return damaged;
     if (width > maxSide || height > maxSide)
         return Verdict::TooLarge;
     if (width == 0 || height == 0 || colours == 0 || perPixel == 0)
@@ -344,10 +383,10 @@ Verdict checkXpm(Bytes b, std::uint32_t maxSide)
         return Verdict::Unknown;
     const std::size_t close = text.find('"', values.at());
     if (close == std::string_view::npos)
-        return Verdict::Damaged;
+        return damaged;
     // Each string at least its characters between its quotes.
     const std::uint64_t needed = colours * (perPixel + 2) + height * (width * perPixel + 2);
-    return verdict(text.size() - close - 1 >= needed);
+    return verdict(in.size - close - 1 >= needed);
 }
 
 // The number that a "#define" line before the data gives the name ending in `suffix`, as in
@@ -408,21 +447,67 @@ Verdict checkXbm(Bytes b, std::uint32_t maxSide)
     return Verdict::Whole;
 }
 
+Partial checkInput(std::string_view format, Input in, std::uint32_t maxSide)
+{
+    if (format == "bmp" || format == "dib")
+        return checkBmp(in, maxSide);
+    if (format == "pbm" || format == "pgm" || format == "ppm")
+        return checkNetpbm(in, maxSide);
+    if (format == "xpm")
+        return checkXpm(in, maxSide);
+    // The codes of a GIF frame and the bytes of an X bitmap are read to the end.
+    if ((format == "gif" || format == "xbm") && !in.whole())
+        return std::nullopt;
+    if (format == "gif")
+        return checkGif(in.start, maxSide);
+    if (format == "xbm")
+        return checkXbm(in.start, maxSide);
+    return Verdict::Unknown;
+}
+
 } // namespace
 
 Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std::uint32_t maxSide)
 {
-    if (format == "bmp" || format == "dib")
-        return checkBmp(bytes, maxSide);
-    if (format == "gif")
-        return checkGif(bytes, maxSide);
-    if (format == "pbm" || format == "pgm" || format == "ppm")
-        return checkNetpbm(bytes, maxSide);
-    if (format == "xpm")
-        return checkXpm(bytes, maxSide);
-    if (format == "xbm")
-        return checkXbm(bytes, maxSide);
-    return Verdict::Unknown;
+    return checkInput(format, {bytes, bytes.size()}, maxSide).value_or(Verdict::Unknown);
+}
+
+std::optional<Verdict> checkStart(std::string_view format, std::span<const std::uint8_t> start, std::uint64_t size,
+                                  std::uint32_t maxSide)
+{
+    return checkInput(format, {start, std::max<std::uint64_t>(size, start.size())}, maxSide);
+}
+
+std::optional<std::vector<std::uint8_t>> separatedPlainBitmap(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[1] != '1')
+        return std::nullopt;
+    Text header(bytes, 2);
+    std::uint64_t width = 0, height = 0;
+    if (!header.number(&width, true) || !header.number(&height, true))
+        return std::nullopt;
+    const auto isDigit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    const Bytes raster = bytes.subspan(std::min(header.at(), bytes.size()));
+    bool together = false;
+    for (std::size_t i = 0; i + 1 < raster.size() && !together; ++i)
+        together = isDigit(raster[i]) && isDigit(raster[i + 1]);
+    if (!together)
+        return std::nullopt;
+    std::vector<std::uint8_t> out(bytes.begin(),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - raster.size()));
+    out.reserve(out.size() + 2 * raster.size());
+    for (std::size_t i = 0; i < raster.size(); ++i) {
+        if (raster[i] == '#') { // a comment, to the end of its line, as it is
+            for (; i < raster.size() && raster[i] != '\n' && raster[i] != '\r'; ++i)
+                out.push_back(raster[i]);
+            if (i == raster.size())
+                break;
+        }
+        out.push_back(raster[i]);
+        if (isDigit(raster[i]))
+            out.push_back(' ');
+    }
+    return out;
 }
 
 Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide)
@@ -446,7 +531,9 @@ Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSi
         return Verdict::Unknown;
     const std::uint64_t palette = bits <= 8 ? (used != 0 ? std::min(used, 1u << bits) : 1u << bits) : 0;
     const std::uint64_t start = header + 4 * palette;
-    const Verdict colours = checkBitmapRows(image, start, static_cast<std::uint64_t>(width), rows, bits, 0, true);
+    const Verdict colours = checkBitmapRows({image, image.size()}, start, static_cast<std::uint64_t>(width), rows, bits,
+                                            0)
+                                .value_or(Verdict::Unknown);
     if (colours != Verdict::Whole || bits == 32)
         return colours;
     const std::uint64_t mask = start + paddedRowBytes(static_cast<std::uint64_t>(width), bits) * rows;

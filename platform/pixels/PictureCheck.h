@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // What the header of a picture file declares, and whether the data after it can fill that, for
 // the formats whose pixels another reader decodes: BMP (and the bitmaps in ICO and cursor
@@ -21,6 +23,18 @@ enum class Verdict {
 // The verdict on a file of the format Qt's readers name ("bmp", "gif", "pbm", "pgm", "ppm",
 // "xpm", "xbm") for pictures of at most maxSide pixels a side.
 Verdict check(std::string_view format, std::span<const std::uint8_t> bytes, std::uint32_t maxSide);
+
+// The same for a file of which only the start is at hand (its first bytes; a few kilobytes hold
+// every header), and its whole size: the verdict, where the header and the size tell it
+// (bitmaps stored as they are, the portable maps, X pixmaps), or nothing when it depends on data
+// beyond the start (run lengths, GIF codes, X bitmap bytes).
+std::optional<Verdict> checkStart(std::string_view format, std::span<const std::uint8_t> start, std::uint64_t size,
+                                  std::uint32_t maxSide);
+
+// A plain (text) portable bitmap whose raster runs its digits together, as the format allows and
+// netpbm writes it, with a space after each digit, which Qt's reader needs between samples;
+// nothing for any other bytes, and for a plain bitmap whose digits stand apart already.
+std::optional<std::vector<std::uint8_t>> separatedPlainBitmap(std::span<const std::uint8_t> bytes);
 
 // The same for the bitmap of an ICO or cursor entry: an information header counting the colour
 // and AND bitmaps together in its height, followed by its colour table and both bitmaps

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -105,18 +107,68 @@ std::string tooLargeText(const std::string& path)
     return quotedFileName(path) + " is too large to be opened.";
 }
 
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
+// Reads a file from its start, with pread, so that its descriptor's offset stays where it was:
+// at most maxBytes, or all of it (an error when it has more than maxBytes by now).
+Result<std::string> readOpened(const std::string& path, int fd, std::uint64_t size, std::uint64_t maxBytes, bool whole)
+{
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    char buffer[65536];
+    for (;;) {
+        std::size_t wanted = sizeof buffer;
+        if (!whole) {
+            if (contents.size() == maxBytes)
+                return contents;
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents.size()));
+        }
+        const ssize_t n = ::pread(fd, buffer, wanted, static_cast<off_t>(contents.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Failed{readErrorText(path, errno)};
+        }
+        if (n == 0)
+            return contents;
+        // The file may grow while it is read.
+        if (contents.size() + static_cast<std::size_t>(n) > maxBytes)
+            return Failed{tooLargeText(path)};
+        contents.append(buffer, static_cast<std::size_t>(n));
     }
-};
+}
 
-// Reads a regular file up to maxBytes; a longer file is an error when whole is set, and is
-// cut at maxBytes otherwise.
-Result<std::string> readRegularFile(const std::string& path, std::uint64_t maxBytes, bool whole)
+} // namespace
+
+OpenedFile::OpenedFile(std::string path, int descriptor, std::uint64_t size)
+    : m_path(std::move(path))
+    , m_descriptor(descriptor)
+    , m_size(size)
+{
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_size(other.m_size)
+{
+}
+
+OpenedFile::~OpenedFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+Result<std::string> OpenedFile::readStart(std::uint64_t maxBytes) const
+{
+    return readOpened(m_path, m_descriptor, m_size, maxBytes, false);
+}
+
+Result<std::string> OpenedFile::readAll(std::uint64_t maxBytes) const
+{
+    return readOpened(m_path, m_descriptor, m_size, maxBytes, true);
+}
+
+Result<OpenedFile> openRegularFile(const std::string& path, std::uint64_t maxBytes)
 {
     auto fail = [](std::string text) { return Failed{std::move(text)}; };
     if (path.empty())
@@ -129,53 +181,35 @@ Result<std::string> readRegularFile(const std::string& path, std::uint64_t maxBy
         return fail(notRegularFileText(path, st.st_mode));
     // The path may name something else by now: O_NONBLOCK keeps a named pipe without a writer
     // from blocking the open, and fstat tells what was really opened.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0)
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
         return fail(openErrorText(path, errno));
-    if (::fstat(file.fd, &st) != 0)
+    OpenedFile file(path, descriptor, 0);
+    if (::fstat(file.descriptor(), &st) != 0)
         return fail(readErrorText(path, errno));
     if (!S_ISREG(st.st_mode))
         return fail(notRegularFileText(path, st.st_mode));
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = ::fcntl(file.descriptor(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.descriptor(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(readErrorText(path, errno));
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (whole && size > maxBytes)
+    file.m_size = static_cast<std::uint64_t>(st.st_size);
+    if (file.m_size > maxBytes)
         return fail(tooLargeText(path));
-
-    std::string contents;
-    contents.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
-    char buffer[65536];
-    for (;;) {
-        std::size_t wanted = sizeof buffer;
-        if (!whole) {
-            if (contents.size() == maxBytes)
-                return contents;
-            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - contents.size()));
-        }
-        const ssize_t n = ::read(file.fd, buffer, wanted);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(readErrorText(path, errno));
-        }
-        if (n == 0)
-            return contents;
-        // The file may grow while it is read.
-        if (contents.size() + static_cast<std::size_t>(n) > maxBytes)
-            return fail(tooLargeText(path));
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
+    return file;
 }
-
-} // namespace
 
 Result<std::string> readWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
-    return readRegularFile(path, maxBytes, true);
+    const auto file = openRegularFile(path, maxBytes);
+    if (!file)
+        return Failed{file.why()};
+    return file->readAll(maxBytes);
 }
 
 Result<std::string> readFileStart(const std::string& path, std::uint64_t maxBytes)
 {
-    return readRegularFile(path, maxBytes, false);
+    const auto file = openRegularFile(path, std::numeric_limits<std::uint64_t>::max());
+    if (!file)
+        return Failed{file.why()};
+    return file->readStart(maxBytes);
 }

@@ -14,3 +14,33 @@ Result<std::string> readWholeFile(const std::string& path, std::uint64_t maxByte
 // Reads the start of a regular file: its first maxBytes bytes, or all of a shorter file. The
 // file is checked and opened as readWholeFile does it, with the same errors.
 Result<std::string> readFileStart(const std::string& path, std::uint64_t maxBytes);
+
+// A regular file opened for reading as readWholeFile opens it, and its size when it was opened;
+// closed with the object. Its reads leave the descriptor's offset at the start, where another
+// reader of the descriptor begins.
+class OpenedFile {
+public:
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&&) = delete;
+    ~OpenedFile();
+
+    int descriptor() const noexcept { return m_descriptor; }
+    std::uint64_t size() const noexcept { return m_size; }
+
+    // Its first maxBytes bytes, or all of a shorter file.
+    Result<std::string> readStart(std::uint64_t maxBytes) const;
+    // All of it; fails when it has grown to more than maxBytes.
+    Result<std::string> readAll(std::uint64_t maxBytes) const;
+
+private:
+    friend Result<OpenedFile> openRegularFile(const std::string& path, std::uint64_t maxBytes);
+    OpenedFile(std::string path, int descriptor, std::uint64_t size);
+
+    std::string m_path;
+    int m_descriptor;
+    std::uint64_t m_size;
+};
+
+// Opens a regular file for reading, checked and opened as readWholeFile does it, with the same
+// errors, also when it is larger than maxBytes.
+Result<OpenedFile> openRegularFile(const std::string& path, std::uint64_t maxBytes);

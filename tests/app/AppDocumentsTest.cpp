@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -104,9 +105,13 @@ TEST_F(ShellTest, OpeningAnOpenDocumentAgainBringsItsWindowToTheFront)
     EXPECT_EQ(first->windowTitle(), "icon");
     EXPECT_EQ(first->getPath(), QFileInfo(path).canonicalFilePath());
 
+    // The same file by its own name, a symbolic link, a longer spelling and a hard link (another
+    // name of the same device and inode).
     ASSERT_TRUE(QFile::link(path, dir.filePath("alias.qlr")));
+    const QString hardLink = dir.filePath("other name.qlr");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hardLink).constData()), 0);
     int windows = 1;
-    for (const QString& again : {path, dir.filePath("alias.qlr"), dir.path() + "/./icon.qlr"}) {
+    for (const QString& again : {path, dir.filePath("alias.qlr"), dir.path() + "/./icon.qlr", hardLink}) {
         openWindow(); // another window in front
         ++windows;
         app->openQLRFile(again);

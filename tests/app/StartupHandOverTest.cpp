@@ -684,3 +684,63 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
               "The folder " + taken +
                   " belongs to another user. Each file opened from now on starts a Quillary of its own.");
 }
+
+// A file handed over while the user is asked whether to quit (Quit with an unsaved window), or
+// whether to close the last window (unsaved too), is not lost when the answer is Quit or Close:
+// the later start has ended with status 0, so this program stays and opens the file.
+struct QuestionRun : HandOverRun {
+    // Asks with ask (about doc1, the one window, unsaved), hands doc2.qlr over while the
+    // question is up as a real message box, and answers it with the button answer.
+    void handOverWhileAsked(const std::function<void(MaskWindow&)>& ask, const QString& answer)
+    {
+        QuillaryFile document;
+        document.setVersion("1.0.0");
+        ASSERT_TRUE(document.writeFile(dir.filePath("doc2.qlr").toStdString()));
+        int later = -2;
+        QStringList whileAsked, afterwards;
+        bool answered = false;
+        QTimer started;
+        started.start(20);
+        QObject::connect(&started, &QTimer::timeout, &app, [&] {
+            if (documentWindows().empty())
+                return;
+            started.stop();
+            auto* unsaved = documentWindows().front();
+            DocumentTests::document(*unsaved).markChanged();
+            const Gui::ScopedDialogs boxes(std::make_shared<Gui::QtDialogs>());
+            QTimer::singleShot(0, &app, [&] {
+                later = handOver({"doc2.qlr"}).first;
+                waitUntil([] { return false; }, 300);
+                whileAsked = documentTitles();
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == answer) {
+                        answered = true;
+                        button->click();
+                    }
+            });
+            ask(*unsaved);
+            waitUntil([&] { return documentTitles() == QStringList{"doc2"}; });
+            afterwards = documentTitles();
+            app.menuBar()->dispatch("FileQuit");
+        });
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
+        EXPECT_EQ(later, 0);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(whileAsked, QStringList{"Untitled 1"});
+        EXPECT_EQ(afterwards, QStringList{"doc2"});
+    }
+};
+
+TEST_F(QuestionRun, AFileHandedOverWhileTheQuitQuestionIsUpOpensAfterQuit)
+{
+    handOverWhileAsked([&](MaskWindow&) { app.menuBar()->dispatch("FileQuit"); }, "Quit");
+}
+
+TEST_F(QuestionRun, AFileHandedOverWhileTheLastWindowAsksOpensAfterClose)
+{
+    handOverWhileAsked([](MaskWindow& window) { window.close(); }, "Close");
+}

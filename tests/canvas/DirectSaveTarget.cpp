@@ -4,11 +4,18 @@
 // the source offers, asks for the file in a folder (the file URI of folder/name) and prints what
 // it saw, one "key: value" line each:
 //
-//   direct_save_target <x> <y> <folder>
+//   direct_save_target <x> <y> <folder> [--nul | --host=<name>]
 //
 //   offered: yes|no   whether the source offered the type XdndDirectSave0
+//   link: yes|no      whether it offered a file link too (text/uri-list, text/x-moz-url or
+//                     text/plain), which file managers would take over the direct save
 //   name: <text>      the source's file name, read as type text/plain
 //   answer: S|F|E     the source's answer; "none" when it refused the conversion
+//   data: <n> bytes, PNG|no PNG   after an F, what the source gives as application/octet-stream,
+//                     the bytes a target then writes itself
+//
+// With --nul the URI is written as pcmanfm writes it, with a NUL byte at its end; with --host
+// it names the folder on another machine.
 //
 // Exit status 0 once the drop has been answered, 1 for a drag that went wrong, 2 when nothing
 // happened for too long. Every step waits for what it needs (a message, an answer), never for
@@ -46,7 +53,7 @@ xcb_atom_t atom(const char* name)
 
 struct {
     xcb_atom_t aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, directSave,
-        textPlain;
+        textPlain, uriList, mozUrl;
 } a;
 
 // What happened so far, printed to the error output when the drag goes wrong.
@@ -221,10 +228,10 @@ void waitOrFail(const std::function<bool()>& done, const char* what)
         fail(what, 2);
 }
 
-std::string fileUri(const std::string& path)
+std::string fileUri(const std::string& path, const std::string& host)
 {
     static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file://";
+    std::string uri = "file://" + host;
     for (const unsigned char ch : path) {
         if (std::isalnum(ch) || std::strchr("/-_.~", ch))
             uri += static_cast<char>(ch);
@@ -238,8 +245,13 @@ std::string fileUri(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <x> <y> <folder>\n", argv[0]);
+    const bool nul = argc == 5 && std::strcmp(argv[4], "--nul") == 0;
+    const std::string hostOption = "--host=";
+    const std::string host = argc == 5 && std::string(argv[4]).rfind(hostOption, 0) == 0
+                                 ? std::string(argv[4]).substr(hostOption.size())
+                                 : std::string();
+    if (argc != 4 && !nul && host.empty()) {
+        std::fprintf(stderr, "usage: %s <x> <y> <folder> [--nul | --host=<name>]\n", argv[0]);
         return 1;
     }
     const int fromX = std::atoi(argv[1]), fromY = std::atoi(argv[2]);
@@ -250,9 +262,10 @@ int main(int argc, char** argv)
     if (xcb_connection_has_error(c))
         fail("no X display");
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    a = {atom("XdndAware"),    atom("XdndEnter"),      atom("XdndPosition"),    atom("XdndStatus"),
-         atom("XdndLeave"),    atom("XdndDrop"),       atom("XdndFinished"),    atom("XdndSelection"),
-         atom("XdndTypeList"), atom("XdndActionCopy"), atom("XdndDirectSave0"), atom("text/plain")};
+    a = {atom("XdndAware"),     atom("XdndEnter"),      atom("XdndPosition"),    atom("XdndStatus"),
+         atom("XdndLeave"),     atom("XdndDrop"),       atom("XdndFinished"),    atom("XdndSelection"),
+         atom("XdndTypeList"),  atom("XdndActionCopy"), atom("XdndDirectSave0"), atom("text/plain"),
+         atom("text/uri-list"), atom("text/x-moz-url")};
     trace += std::string("display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "\n";
     trace += "enter " + std::to_string(a.enter) + ", position " + std::to_string(a.position) + ", leave " +
              std::to_string(a.leave) + ", drop " + std::to_string(a.drop) + "\n";
@@ -319,7 +332,10 @@ int main(int argc, char** argv)
     bool offered = false;
     for (const xcb_atom_t t : drag.types)
         offered = offered || t == a.directSave;
-    std::printf("offered: %s\n", offered ? "yes" : "no");
+    bool link = false;
+    for (const xcb_atom_t t : drag.types)
+        link = link || t == a.uriList || t == a.mozUrl || t == a.textPlain;
+    std::printf("offered: %s\nlink: %s\n", offered ? "yes" : "no", link ? "yes" : "no");
     if (!offered)
         fail("no direct save offered");
     xcb_atom_t nameType = 0;
@@ -329,9 +345,9 @@ int main(int argc, char** argv)
         fail("no file name on the source window");
 
     // Where the file goes, then the request for it, stamped with the drop's time.
-    const std::string uri = fileUri(folder + "/" + name);
+    const std::string uri = fileUri(folder + "/" + name, host);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, drag.source, a.directSave, a.textPlain, 8,
-                        static_cast<std::uint32_t>(uri.size()), uri.data());
+                        static_cast<std::uint32_t>(uri.size() + (nul ? 1 : 0)), uri.c_str());
     xcb_convert_selection(c, window, a.selection, a.directSave, a.directSave, drag.dropTime);
     xcb_flush(c);
     waitOrFail([] { return drag.notified; }, "no answer to the request");
@@ -339,7 +355,20 @@ int main(int argc, char** argv)
     if (drag.notify.property != XCB_NONE)
         answer = property(window, drag.notify.property, XCB_GET_PROPERTY_TYPE_ANY);
     std::printf("answer: %s\n", answer.c_str());
-    const bool saved = answer == "S";
+    bool saved = answer == "S";
+    if (answer == "F") {
+        // The target writes the file itself, from the data.
+        const xcb_atom_t octetStream = atom("application/octet-stream"), into = atom("QUILLARY_TEST_DATA");
+        drag.notified = false;
+        xcb_convert_selection(c, window, a.selection, octetStream, into, drag.dropTime);
+        xcb_flush(c);
+        waitOrFail([] { return drag.notified; }, "no answer to the request for the data");
+        const std::string data = drag.notify.property == XCB_NONE
+                                     ? std::string()
+                                     : property(window, drag.notify.property, XCB_GET_PROPERTY_TYPE_ANY);
+        std::printf("data: %zu bytes, %s\n", data.size(), data.rfind("\x89PNG\r\n\x1A\n", 0) == 0 ? "PNG" : "no PNG");
+        saved = !data.empty();
+    }
     sendClientMessage(drag.source, a.finished, saved ? 1 : 0, saved ? a.actionCopy : 0, 0, 0);
     xcb_disconnect(c);
     return 0;

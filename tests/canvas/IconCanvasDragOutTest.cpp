@@ -1,221 +1,177 @@
 // An icon dragged out of its canvas and dropped on a file manager's folder, on an X display of
-// the test's own (Xvfb, on a free display number): the canvas's program
-// (drag_source) shows the 128 pixel icon of a window titled "Logo", and a drop target of X's
-// direct-save protocol (direct_save_target) drags it over with the pointer and asks for the
-// file in a folder. Where the tests run as root, the canvas's program runs as an unprivileged
-// user, for whom a folder's permissions count.
+// the test's own (Xvfb, on a free display number).
+//
+// With the project's own target: the canvas's program (drag_source) shows the 128 pixel icon
+// of a window titled "Logo", and a drop target of X's direct-save protocol
+// (direct_save_target) drags it over with the pointer and asks for the file in a folder. Where
+// the tests run as root, the canvas's program runs as an unprivileged user, for whom a
+// folder's permissions count.
+//
+// With a real file manager: a document window (document_window) drags its 512 pixel icon onto
+// pcmanfm's view of a folder, the test moving the pointer as the user would.
 #include "support/TempDir.h"
+#include "support/TestDisplay.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <poll.h>
+#include <memory>
 #include <string>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using TestDisplay::Child;
+using TestDisplay::Clock;
+using TestDisplay::StepTime;
 
 namespace {
 
-// Long enough for a machine under load and for the sanitized build: each step ends as soon as
-// it is done.
-constexpr auto StepTime = std::chrono::seconds(60);
-
-// A program started with pipes to its standard input and output.
-class Child {
+// The user's hand on the test's display: the pointer (XTest), and what the screen shows.
+class Desk {
 public:
-    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment)
+    explicit Desk(const std::string& display) : m_c(xcb_connect(display.c_str(), nullptr))
     {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        if (xcb_connection_has_error(m_c))
             return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            for (const auto& [name, value] : environment)
-                ::setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> args;
-            for (const std::string& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        m_in = in[1];
-        m_out = out[0];
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_selection = atom("XdndSelection");
+        m_class = atom("WM_CLASS");
+        m_name = atom("WM_NAME");
     }
-    ~Child()
+    ~Desk()
     {
-        closeInput();
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
+        if (m_down)
+            input(XCB_BUTTON_RELEASE);
+        xcb_disconnect(m_c);
     }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
 
-    bool started() const { return m_pid > 0; }
-    const std::string& output() const { return m_output; }
+    bool connected() const { return !xcb_connection_has_error(m_c); }
 
-    // Reads output until a whole line starting with prefix has come; that line, or "" when the
-    // output ended or the time ran out first.
-    std::string lineStartingWith(const std::string& prefix)
+    void moveTo(int x, int y) { input(XCB_MOTION_NOTIFY, x, y); }
+    void press() { input(XCB_BUTTON_PRESS); }
+    void release() { input(XCB_BUTTON_RELEASE); }
+
+    // Whether a drag runs: some window owns the drag's selection.
+    bool dragging()
     {
-        const auto deadline = Clock::now() + StepTime;
-        for (;;) {
-            std::size_t start = 0;
-            for (std::size_t end; (end = m_output.find('\n', start)) != std::string::npos; start = end + 1)
-                if (m_output.compare(start, prefix.size(), prefix) == 0)
-                    return m_output.substr(start, end - start);
-            if (!readSome(deadline))
-                return {};
-        }
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selection), nullptr), &std::free);
+        return owner && owner->owner != XCB_NONE;
     }
 
-    // Reads the output to its end, then waits for the program to end: its exit status, or -1
-    // when it did not end in time (it is killed then).
-    int finish()
+    // The top-level windows on the screen that a program of the class shows, that are no
+    // helper windows of its toolkit (which are 1 x 1 pixels or lie off the screen): the main
+    // window, and any dialog it shows. Titles and ids, top first.
+    std::vector<std::pair<std::string, xcb_window_t>> windowsOf(const std::string& programClass)
     {
-        const auto deadline = Clock::now() + StepTime;
-        while (readSome(deadline)) {
+        std::vector<std::pair<std::string, xcb_window_t>> found;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr),
+                                                 &std::free);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+            const Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr), &std::free);
+            const Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, children[i]), nullptr), &std::free);
+            if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+                attributes->override_redirect || geometry->width <= 1 || geometry->x + geometry->width <= 0)
+                continue;
+            const std::string classes = property(children[i], m_class);
+            if (classes.substr(0, classes.find('\0')) == programClass)
+                found.emplace_back(property(children[i], m_name), children[i]);
         }
-        while (Clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            ::usleep(10000);
-        }
-        return -1;
+        return found;
     }
 
-    void closeInput()
+    void place(xcb_window_t window, int x, int y, int w, int h)
     {
-        if (m_in >= 0)
-            ::close(m_in);
-        m_in = -1;
+        const std::uint32_t values[] = {std::uint32_t(x), std::uint32_t(y), std::uint32_t(w), std::uint32_t(h)};
+        xcb_configure_window(
+            m_c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
+        xcb_flush(m_c);
     }
 
 private:
-    // False at the end of the output or of the time.
-    bool readSome(Clock::time_point deadline)
+    template <typename T>
+    using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+    xcb_atom_t atom(const char* name)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{m_out, POLLIN, 0};
-        if (m_out < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        m_output.append(buffer, static_cast<std::size_t>(n));
-        return true;
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : XCB_NONE;
     }
 
-    pid_t m_pid = -1;
-    int m_in = -1, m_out = -1;
-    std::string m_output;
+    std::string property(xcb_window_t window, xcb_atom_t name)
+    {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           std::size_t(xcb_get_property_value_length(reply.get())));
+    }
+
+    void input(std::uint8_t type, int x = 0, int y = 0)
+    {
+        if (type != XCB_MOTION_NOTIFY)
+            m_down = type == XCB_BUTTON_PRESS;
+        xcb_test_fake_input(m_c, type, type == XCB_MOTION_NOTIFY ? 0 : 1, XCB_CURRENT_TIME,
+                            type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE, std::int16_t(x), std::int16_t(y), 0);
+        xcb_flush(m_c);
+        // The server has taken the input before anything else is asked.
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_atom_t m_selection = XCB_NONE, m_class = XCB_NONE, m_name = XCB_NONE;
+    bool m_down = false;
 };
+
+// Waits until done() holds, looking again every 20 ms; false when it did not within the time.
+bool waitUntil(const std::function<bool()>& done, Clock::duration time = StepTime)
+{
+    const auto deadline = Clock::now() + time;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 class DragOut : public ::testing::Test {
 protected:
-    // One X server for all the cases, on a display number of its own: the first from 100 on
-    // that no server holds (no lock file, no socket). Servers that choose a number themselves
-    // (-displayfd) at the same moment, or while one of them is ending, may come to share one:
-    // test programs that run side by side start theirs one after the other.
-    static void SetUpTestSuite()
-    {
-        const int lock = ::open("/tmp/quillary-test-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lock, 0);
-        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct Unlock {
-            int fd;
-            ~Unlock() { ::close(fd); }
-        } unlockAtTheEnd{lock};
-        for (int n = 100; n < 1000 && s_display.empty(); ++n) {
-            std::error_code ec;
-            const std::string number = std::to_string(n);
-            if (fs::exists(fs::symlink_status("/tmp/.X" + number + "-lock", ec)) ||
-                fs::exists(fs::symlink_status("/tmp/.X11-unix/X" + number, ec)))
-                continue;
-            startServer(number);
-        }
-        ASSERT_FALSE(s_display.empty()) << "Xvfb did not start (is the package xvfb installed?)";
-    }
-
-    // Starts Xvfb on the display; it writes the number to a pipe once it takes clients, and
-    // ends at once when another server holds the number.
-    static void startServer(const std::string& number)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        const pid_t server = ::fork();
-        if (server == 0) {
-            const std::string fd = std::to_string(fds[1]);
-            const std::string display = ":" + number;
-            ::fcntl(fds[1], F_SETFD, 0);
-            ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string written;
-        const auto deadline = Clock::now() + StepTime;
-        char ch = 0;
-        while (Clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            if (::read(fds[0], &ch, 1) != 1 || ch == '\n')
-                break;
-            written += ch;
-        }
-        ::close(fds[0]);
-        if (server > 0 && written == number) {
-            s_server = server;
-            s_display = ":" + number;
-        } else if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_server > 0) {
-            ::kill(s_server, SIGTERM);
-            ::waitpid(s_server, nullptr, 0);
-        }
-        s_server = -1;
-    }
+    // One X server for all the cases.
+    static void SetUpTestSuite() { s_server = std::make_unique<TestDisplay::Server>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
 
     void SetUp() override
     {
-        ASSERT_FALSE(s_display.empty());
+        ASSERT_FALSE(s_server->display().empty()) << "Xvfb did not start (is the package xvfb installed?)";
         for (const fs::path& folder : {home.path / "tmp", home.path / "runtime", home.path / "Icons"})
             fs::create_directory(folder);
         for (const fs::path& path : {home.path, home.path / "tmp", home.path / "runtime", home.path / "Icons"})
@@ -226,14 +182,11 @@ protected:
 
     // Drags the 128 pixel icon of "Logo" onto the target, which asks for it in folder; returns
     // the target's report. *failure gets what the canvas's program said of a failed file.
-    std::string dragTo(const fs::path& folder, std::string* failure)
+    std::string dragTo(const fs::path& folder, std::string* failure, const std::string& option = {})
     {
-        // The X keyboard library hands strndup a name that ends where its length says, not at a
-        // zero byte, which the sanitizers' strict string checks take for a read past its end.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
         Child source({DRAG_SOURCE, "--unprivileged", "Logo", "128"},
-                     {{"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":strict_string_checks=0"},
-                      {"DISPLAY", s_display},
+                     {{"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
+                      {"DISPLAY", s_server->display()},
                       {"QT_QPA_PLATFORM", "xcb"},
                       {"TMPDIR", (home.path / "tmp").string()},
                       {"XDG_RUNTIME_DIR", (home.path / "runtime").string()},
@@ -246,24 +199,25 @@ protected:
         int x = 0, y = 0;
         std::sscanf(ready.c_str(), "ready %d %d", &x, &y);
 
-        Child target({DIRECT_SAVE_TARGET, std::to_string(x), std::to_string(y), folder.string()},
-                     {{"DISPLAY", s_display}});
+        std::vector<std::string> arguments{DIRECT_SAVE_TARGET, std::to_string(x), std::to_string(y), folder.string()};
+        if (!option.empty())
+            arguments.push_back(option);
+        Child target(arguments, {{"DISPLAY", s_server->display()}});
         const int status = target.finish();
         // The canvas's program reports a failure once the target has its answer.
         if (target.output().find("answer: E") != std::string::npos)
             *failure = source.lineStartingWith("failed: ");
-        // It quits as the program does, and takes its drag copies with it.
+        // It quits as the program does; a drag leaves no file of its own behind.
         source.closeInput();
         EXPECT_EQ(source.finish(), 0) << source.output();
-        EXPECT_TRUE(fs::is_empty(home.path / "tmp")) << "drag copies left behind";
+        EXPECT_TRUE(fs::is_empty(home.path / "tmp")) << "files left behind";
         if (status != 0)
             return target.output() + "(exit status " + std::to_string(status) + ")";
         return target.output();
     }
 
     TempDir home;
-    static inline pid_t s_server = -1;
-    static inline std::string s_display;
+    static inline std::unique_ptr<TestDisplay::Server> s_server;
 };
 
 TEST_F(DragOut, ADirectSaveDropWritesTheIconUnderTheFirstFreeNameInTheFolder)
@@ -271,16 +225,23 @@ TEST_F(DragOut, ADirectSaveDropWritesTheIconUnderTheFirstFreeNameInTheFolder)
     const fs::path icons = home.path / "Icons";
     std::ofstream(icons / "Logo-128.png") << "mine";
     std::ofstream(icons / "Logo-128-1.png") << "mine too";
-    std::string failure;
-    EXPECT_EQ(dragTo(icons, &failure), "offered: yes\nname: Logo-128.png\nanswer: S\n");
-    EXPECT_EQ(namesIn(icons), (std::vector<std::string>{"Logo-128-1.png", "Logo-128-2.png", "Logo-128.png"}));
-    EXPECT_EQ(slurp(icons / "Logo-128.png"), "mine");
-    EXPECT_EQ(slurp(icons / "Logo-128-1.png"), "mine too");
+    // The URI as the protocol writes it, then as pcmanfm does, with a NUL byte at its end.
+    for (const bool nul : {false, true}) {
+        SCOPED_TRACE(nul ? "with a NUL byte" : "without a NUL byte");
+        std::string failure;
+        EXPECT_EQ(dragTo(icons, &failure, nul ? "--nul" : ""),
+                  "offered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
+        EXPECT_EQ(slurp(icons / "Logo-128.png"), "mine");
+        EXPECT_EQ(slurp(icons / "Logo-128-1.png"), "mine too");
+    }
+    EXPECT_EQ(namesIn(icons),
+              (std::vector<std::string>{"Logo-128-1.png", "Logo-128-2.png", "Logo-128-3.png", "Logo-128.png"}));
     // A PNG file of the 128 pixel picture.
     const std::string png = slurp(icons / "Logo-128-2.png");
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x80\0\0\0\x80", 8)); // 128 x 128
+    EXPECT_EQ(slurp(icons / "Logo-128-3.png"), png);
 }
 
 TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
@@ -288,10 +249,116 @@ TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
     const fs::path locked = home.path / "Icons";
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     std::string failure;
-    EXPECT_EQ(dragTo(locked, &failure), "offered: yes\nname: Logo-128.png\nanswer: E\n");
+    EXPECT_EQ(dragTo(locked, &failure), "offered: yes\nlink: no\nname: Logo-128.png\nanswer: E\n");
     EXPECT_EQ(failure, "failed: \u201CLogo-128.png\u201D could not be saved: you do not have permission to write in "
                        "the folder \u201CIcons\u201D.");
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// A folder on another machine (a URI with another host) is one the program cannot write: it
+// answers F, and the target takes the PNG's bytes to write the file itself.
+TEST_F(DragOut, AFolderOfAnotherMachineGetsTheDataToWriteItself)
+{
+    std::string failure;
+    const std::string report = dragTo(home.path / "Icons", &failure, "--host=elsewhere.example");
+    const std::string head = "offered: yes\nlink: no\nname: Logo-128.png\nanswer: F\ndata: ";
+    ASSERT_EQ(report.substr(0, head.size()), head) << report;
+    EXPECT_NE(report.find(" bytes, PNG\n"), std::string::npos) << report;
+    EXPECT_TRUE(fs::is_empty(home.path / "Icons"));
+    EXPECT_EQ(failure, "");
+}
+
+// The user drags the 512 pixel icon of a document window titled "Logo" three times onto
+// pcmanfm's view of a folder that holds Logo-512.png already: pcmanfm takes the direct save,
+// the free names appear with the icon's PNG, Logo-512.png stays as it was, and pcmanfm asks
+// nothing (a file link offered too would make it copy the file itself, asking to replace it).
+TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
+{
+    const fs::path icons = home.path / "Icons";
+    std::ofstream(icons / "Logo-512.png") << "mine";
+    // The file manager and the document window run as the test's own user, in a runtime
+    // folder of that user's.
+    fs::create_directory(home.path / "runtime-fm");
+    fs::permissions(home.path / "runtime-fm", fs::perms::owner_all);
+    std::map<std::string, std::string> environment = {
+        {"DISPLAY", s_server->display()},
+        {"HOME", home.path.string()},
+        {"TMPDIR", (home.path / "tmp").string()},
+        {"XDG_RUNTIME_DIR", (home.path / "runtime-fm").string()},
+        {"XDG_CONFIG_HOME", (home.path / "config").string()},
+        {"XDG_CACHE_HOME", (home.path / "cache").string()},
+        {"XDG_DATA_HOME", (home.path / "data").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", ""},
+        // The plain local file system: no virtual file system daemons or volume monitors.
+        {"GIO_USE_VFS", "local"},
+        {"GIO_USE_VOLUME_MONITOR", "unix"},
+        {"GVFS_DISABLE_FUSE", "1"},
+        {"NO_AT_BRIDGE", "1"},
+    };
+    // pcmanfm needs a session bus: one of its own, which ends with it.
+    Child fileManager({"dbus-run-session", "--", "pcmanfm", icons.string()}, environment);
+    ASSERT_TRUE(fileManager.started());
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["ASAN_OPTIONS"] = TestDisplay::qtProgramSanitizerOptions();
+    // Qt of the document window makes no session bus of its own.
+    environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent";
+    Child window({DOCUMENT_WINDOW, (home.path / "Logo.qlr").string(), "--picture"}, environment);
+    const std::string ready = window.lineStartingWith("ready ");
+    ASSERT_FALSE(ready.empty()) << window.output();
+    int fromX = 0, fromY = 0;
+    ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d", &fromX, &fromY), 2);
+
+    Desk desk(s_server->display());
+    ASSERT_TRUE(desk.connected());
+    // pcmanfm's window of the folder, right of the document window. Its view of the folder
+    // fills the lower right part of it, away from the files it shows.
+    ASSERT_TRUE(waitUntil([&] { return desk.windowsOf("pcmanfm").size() == 1; }))
+        << "pcmanfm did not show its window (is the package pcmanfm installed?)";
+    desk.place(desk.windowsOf("pcmanfm").front().second, 1000, 100, 560, 600);
+    const int toX = 1000 + 420, toY = 100 + 470;
+
+    for (int drag = 1; drag <= 3; ++drag) {
+        SCOPED_TRACE("drag " + std::to_string(drag));
+        const std::size_t seen = window.output().size();
+        desk.moveTo(fromX, fromY);
+        desk.press();
+        ASSERT_TRUE(waitUntil([&] { return desk.dragging(); })) << "the drag did not begin";
+        // Straight into the folder's view: every place the drag tells pcmanfm is that one. The
+        // button goes up once pcmanfm has said that it takes a copy there; a place it has not
+        // answered yet is told again, a pixel aside.
+        bool taken = false;
+        for (int nudge = 0; !taken && nudge < 100; ++nudge) {
+            const std::size_t before = window.output().size();
+            desk.moveTo(toX + nudge % 2, toY);
+            const std::string status = window.lineStartingWith("status: ", before, std::chrono::seconds(2));
+            taken = status == "status: accept";
+        }
+        ASSERT_TRUE(taken) << window.output().substr(seen);
+        desk.release();
+        ASSERT_FALSE(window.lineStartingWith("drag ended", seen).empty()) << window.output().substr(seen);
+        // pcmanfm finishes the drop once it has its answer, the file written; the next drag
+        // begins after that, as the user's would.
+        EXPECT_EQ(window.lineStartingWith("finished: ", seen), "finished: accepted") << window.output().substr(seen);
+        const fs::path written = icons / ("Logo-512-" + std::to_string(drag) + ".png");
+        ASSERT_TRUE(fs::exists(written)) << written << "\n" << window.output();
+    }
+    // Nothing more comes, and pcmanfm shows no question.
+    EXPECT_EQ(namesIn(icons),
+              (std::vector<std::string>{"Logo-512-1.png", "Logo-512-2.png", "Logo-512-3.png", "Logo-512.png"}));
+    EXPECT_EQ(slurp(icons / "Logo-512.png"), "mine");
+    const std::string png = slurp(icons / "Logo-512-1.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\0\0\0\x02\0", 8)); // 512 x 512
+    EXPECT_EQ(slurp(icons / "Logo-512-3.png"), png);
+    const auto shown = desk.windowsOf("pcmanfm");
+    ASSERT_EQ(shown.size(), 1u) << shown.front().first;
+    EXPECT_EQ(shown.front().first, "Icons");
+    EXPECT_EQ(window.output().find("dialog: "), std::string::npos) << window.output();
+    // Ended as a session's end ends it: the drags wrote no file of their own that could stay.
+    EXPECT_EQ(window.terminate(), 128 + SIGTERM);
+    EXPECT_TRUE(fs::is_empty(home.path / "tmp")) << "files left behind";
+    fileManager.terminate();
 }
 
 } // namespace

@@ -1,18 +1,15 @@
 #include "canvas/IconCanvas.h"
 
 #include "model/Document.h"
+#include "platform/gui/PictureFile.h"
 #include "platform/pixels/PngCodec.h"
 #include "support/DocumentPictures.h"
 #include "support/GuiTestApp.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFocusEvent>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -201,7 +198,7 @@ TEST_F(CanvasFixture, ScrollBarsArePlacedInsideTheCanvasAndHidden)
     EXPECT_EQ(h->value(), 0);
 }
 
-TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
+TEST_F(CanvasFixture, DragDataIsThePngOfTheIconAndNoFileLink)
 {
     EXPECT_EQ(canvas->makeDragData(), nullptr); // no icon
 
@@ -211,67 +208,28 @@ TEST_F(CanvasFixture, DragDataIsAPngFileInAPrivateFolderAndTheImage)
     newDocument({true, static_cast<std::int32_t>(Converter::ConverterType::flat), 0, 50});
     show(pic);
 
-    const auto first = canvas->makeDragData();
-    ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->urls().size(), 1);
-    const QString path = first->urls().front().toLocalFile();
-    EXPECT_EQ(QFileInfo(path).fileName(), "Logo-16.png");
-    EXPECT_FALSE(path.startsWith(QDir::currentPath()));
-    const QImage image = qvariant_cast<QImage>(first->imageData());
-    EXPECT_EQ(image.size(), QSize(16, 16));
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(image.pixel(8, 8), 0xFF00FF00u);
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const auto data = canvas->makeDragData();
+    ASSERT_NE(data, nullptr);
+    // Neither a file link (which file managers would take over the direct save, and then ask to
+    // replace) nor an image of every format Qt writes.
+    EXPECT_FALSE(data->hasUrls());
+    const QStringList types = data->formats();
+    for (const QString& type : types)
+        EXPECT_TRUE(type == "image/png" || type == "application/octet-stream" || type == PictureMimeType)
+            << type.toStdString();
+    // The PNG file of the export picture, as the picture and as the data of a direct save.
+    const QByteArray bytes = data->data("image/png");
+    EXPECT_EQ(data->data("application/octet-stream"), bytes);
     const auto decoded = Png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                static_cast<std::size_t>(bytes.size())))
                              .valueOr(nullptr);
     ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width(), 16);
     EXPECT_EQ(decoded->pixel(8, 8), 0x00FF00u);
     ASSERT_NE(decoded->mask(), nullptr);
     EXPECT_EQ(decoded->mask()->pixel(0, 0), White); // transparent corner
-
-    // A second drag never overwrites the first file.
-    const auto second = canvas->makeDragData();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->urls().front().toLocalFile(), path);
-    EXPECT_TRUE(QFileInfo::exists(path));
-}
-
-TEST_F(CanvasFixture, AFileThatNobodyTookIsRemovedWhenTheDragEnds)
-{
-    show(Picture::create(16, 16, 0x00FF00));
-
-    // Dropped on a folder: the file manager copies it, so it stays.
-    const auto taken = canvas->makeDragData();
-    ASSERT_NE(taken, nullptr);
-    canvas->dragEnded(*taken, Qt::CopyAction, nullptr);
-    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
-
-    // A plain click drops the icon back on the canvas; a drag may also end nowhere. Neither
-    // leaves anything behind.
-    for (const QObject* target : {static_cast<const QObject*>(canvas), static_cast<const QObject*>(nullptr)}) {
-        const auto dropped = canvas->makeDragData();
-        ASSERT_NE(dropped, nullptr);
-        const QString file = dropped->urls().front().toLocalFile();
-        ASSERT_TRUE(QFileInfo::exists(file));
-        canvas->dragEnded(*dropped, target ? Qt::CopyAction : Qt::IgnoreAction, target);
-        EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).absolutePath()));
-    }
-    EXPECT_TRUE(QFileInfo::exists(taken->urls().front().toLocalFile()));
-
-    // Files that the canvas did not write are never touched.
-    QTemporaryDir elsewhere;
-    QFile other(elsewhere.filePath(QStringLiteral("other.png")));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.close();
-    QMimeData foreign;
-    foreign.setUrls({QUrl::fromLocalFile(other.fileName())});
-    canvas->dragEnded(foreign, Qt::IgnoreAction, nullptr);
-    EXPECT_TRUE(QFileInfo::exists(other.fileName()));
+    // The icon's own picture, for a drop on a document window.
+    EXPECT_TRUE(data->hasFormat(PictureMimeType));
 }
 
 } // namespace

@@ -23,7 +23,9 @@ struct Answers {
     Gui::AnsweringDialogs* operator->() const { return dialogs.get(); }
 };
 
-// Drops data on the window's canvas as a drag from elsewhere would.
+// Drops data on the window's canvas as a drag from elsewhere would, then lets the event loop
+// bring what the drop leads to (a message, the Import question), which comes once the drop
+// has finished.
 inline void drop(MaskWindow& window, const QMimeData& data)
 {
     // Qt hands a drop only to the widget that took the drag's entering.
@@ -32,6 +34,7 @@ inline void drop(MaskWindow& window, const QMimeData& data)
     QApplication::sendEvent(canvas(window), &enter);
     QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(canvas(window), &event);
+    QCoreApplication::sendPostedEvents(&window);
 }
 
 // A white picture of w x h with a coloured square in its middle third.

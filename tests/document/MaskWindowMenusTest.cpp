@@ -122,7 +122,6 @@ TEST_F(MaskWindowMenus, EachStateEnablesItsCommands)
     };
     const auto pictureIn512Only = [](DocumentTests::TestMaskWindow& w) {
         put(w, 0, DocumentTests::shapePicture(512, 512));
-        w.update();
     };
     const Row rows[] = {
         {"a new window, no picture on the clipboard", [](auto&, auto&, auto&) {}, Always},

@@ -187,11 +187,45 @@ std::vector<File> files()
     out.push_back({"jpeg-baseline-256-square-cut-in-half.jpg", Reader::Jpeg,
                    Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(baseline.size() / 2)),
                    "refused", "image/jpeg"});
+    // Found when the strict checks met the other readers: arithmetic-coded data that runs out
+    // is read on as zeros without a warning, and was taken, at a whole picture of made-up rows.
+    const JpegFiles::Bytes arithmetic = JpegFiles::noise(256, 256, {.arithmetic = true});
+    out.push_back({"jpeg-arithmetic-256-square-cut-in-half-its-end-marker-put-back.jpg", Reader::Jpeg,
+                   [&] {
+                       Bytes cut(arithmetic.begin(),
+                                 arithmetic.begin() + static_cast<std::ptrdiff_t>(arithmetic.size() / 2));
+                       cut.insert(cut.end(), {0xFF, 0xD9});
+                       return cut;
+                   }(),
+                   "refused", "image/jpeg"});
+    out.push_back({"jpeg-arithmetic-8192-square-with-the-data-of-64-square.jpg", Reader::Jpeg,
+                   JpegFiles::declaring(JpegFiles::gradient(64, 64, {.arithmetic = true}), 0xC9, 8192, 8192), "refused",
+                   "image/jpeg"});
     out.push_back({"gif-8192-square-frame-with-one-pixel.gif", Reader::PictureCheck, PictureFiles::gif(8192, 8192, 1),
                    "refused", "image/gif"});
     out.push_back({"bmp-8192-square-run-lengths-ended-at-once.bmp", Reader::PictureCheck,
                    PictureFiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), {0, 1}), "refused",
                    "image/bmp"});
+    // Found when the strict checks met the other readers: run lengths were walked only from the
+    // bottom row up, codes that define no pixel passed, and a frame of no pixels went
+    // unchecked; each was taken at a whole picture of made-up pixels.
+    for (const std::uint16_t bits : {8, 4})
+        out.push_back({"bmp-8192-square-top-down-run-lengths-of-" + std::to_string(bits) + "-bits-ended-at-once.bmp",
+                       Reader::PictureCheck,
+                       PictureFiles::bmpFile(8192, -8192, bits, bits == 8 ? 1 : 2,
+                                             std::vector<Color>(std::size_t{1} << bits, 0), {0, 1}),
+                       "refused", "image/bmp"});
+    out.push_back({"bmp-8192-square-run-lengths-of-only-ends-of-lines.bmp", Reader::PictureCheck,
+                   [] {
+                       Bytes data;
+                       for (int y = 0; y < 8192; ++y)
+                           data.insert(data.end(), {0, 0});
+                       data.insert(data.end(), {0, 1});
+                       return PictureFiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), data);
+                   }(),
+                   "refused", "image/bmp"});
+    out.push_back({"gif-8192-square-screen-with-a-frame-of-no-pixels.gif", Reader::PictureCheck,
+                   PictureFiles::gif(0, 0, 0, 8192, 8192), "refused", "image/gif"});
     out.push_back({"bmp-8192-square-with-one-row.bmp", Reader::PictureCheck,
                    PictureFiles::bmpFile(8192, 8192, 24, 0, {}, PictureFiles::rows24(8192, 1, 0x808080)), "refused",
                    "image/bmp"});

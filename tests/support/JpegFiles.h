@@ -27,6 +27,7 @@ struct Options {
     // A progressive image of one scan a coefficient band of each component (64 a component):
     // the most scans a valid progression can have without successive approximation.
     bool scanPerCoefficient = false;
+    int restartRows = 0; // a restart marker after every so many rows of MCUs
 };
 
 // The picture encoded; its pixels are given as rows(y) fills them, one 0x00RRGGBB a pixel.
@@ -59,6 +60,7 @@ Bytes encode(std::uint32_t width, std::uint32_t height, const Options& options, 
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, options.quality, TRUE);
     info.arith_code = options.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = options.restartRows;
     if (options.colours == Colours::Cmyk)
         info.write_Adobe_marker = options.adobe ? TRUE : FALSE;
     if (!options.subsampled && info.num_components > 1)
@@ -130,6 +132,16 @@ inline Bytes noise(std::uint32_t width, std::uint32_t height, const Options& opt
             state = state * 1664525u + 1013904223u;
             row[x] = state >> 8;
         }
+    });
+}
+
+// A picture of smooth gradients, which an arithmetic coder's statistics learn to expect: cut
+// short, its data leaves out little that the decoder could not make up.
+inline Bytes gradient(std::uint32_t width, std::uint32_t height, const Options& options = {})
+{
+    return encode(width, height, options, [&](std::uint32_t y, Color* row) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            row[x] = rgb(static_cast<int>(x / 4 % 256), static_cast<int>(y / 4 % 256), 0x40);
     });
 }
 

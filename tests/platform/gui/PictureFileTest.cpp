@@ -135,8 +135,9 @@ TEST(PictureReading, EachHostilePictureIsRefusedOrReadQuicklyInLittleMemory)
 
 // A large picture costs one picture of memory while it comes in, however small its file: the
 // decoders write straight into the picture's rows, and Qt's image of another format becomes
-// the picture without a copy. A progressive JPEG needs its coefficients too: at most two
-// pictures, and one that would need more is refused.
+// the picture without a copy. A JPEG of several scans needs its coefficients too, two bytes a
+// sample, as many as its header declares: with the chroma at full resolution or in CMYK, more
+// than a picture's worth, and such an image opens.
 TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
 {
     using namespace PngChunks;
@@ -170,8 +171,12 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
          2 * OnePicture + Slack},
         // The chroma at full resolution: coefficients of one picture and a half.
         {"progressive-full-chroma.jpg",
-         JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}), "refused",
-         2 * OnePicture + Slack},
+         JpegFiles::flat(6000, 6000, 0x808080, {.progressive = true, .subsampled = false}), "6000x6000",
+         6000ull * 6000 * (4 + 3 * 2) + Slack},
+        // CMYK, four samples a pixel: coefficients of two pictures.
+        {"progressive-cmyk.jpg",
+         JpegFiles::flat(4500, 4500, 0x808080, {.progressive = true, .colours = JpegFiles::Colours::Cmyk}), "4500x4500",
+         4500ull * 4500 * (4 + 4 * 2) + Slack},
     };
     TempDir dir;
     for (const auto& picture : pictures) {
@@ -182,6 +187,90 @@ TEST(PictureReading, ALargePictureCostsOnePictureOfMemory)
         EXPECT_EQ(run.result, picture.result);
         EXPECT_LT(run.cpuSeconds, CpuLimit);
         EXPECT_LT(run.peakBytes, picture.memoryLimit) << "took " << (run.peakBytes >> 20) << " MiB";
+    }
+}
+
+// A large picture of a format that Qt's readers decode is read once, by them from the file
+// itself after its header is checked: an 8192 px bitmap stored as it is costs its picture, and
+// no copy of its 192 MB beside it.
+TEST(PictureReading, ALargeBitmapIsReadFromItsFileOnce)
+{
+    constexpr std::int32_t Side = 8192;
+    constexpr std::uint64_t OnePicture = std::uint64_t{Side} * Side * 4;
+    constexpr std::uint64_t Slack = 64ull << 20;
+    TempDir dir;
+    const std::string path = (dir.path / "large.bmp").string();
+    {
+        // Written a row at a time: its header, then rows of 24-bit pixels, which need no padding.
+        Bytes header = PictureFiles::bmpFile(Side, Side, 24, 0, {}, {});
+        const std::uint32_t pixelBytes = std::uint32_t{Side} * 3 * Side;
+        const auto put = [&](std::size_t at, std::uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                header[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        };
+        put(2, static_cast<std::uint32_t>(header.size()) + pixelBytes);
+        put(34, pixelBytes);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        const Bytes row = PictureFiles::rows24(Side, 1, 0x336699);
+        for (std::int32_t y = 0; y < Side; ++y)
+            out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+        ASSERT_TRUE(out.good());
+    }
+    const Bounded::Run run = Bounded::run([&] { return readFile(QString::fromStdString(path)); }, TimeLimit);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, "8192x8192");
+    EXPECT_LT(run.peakBytes, OnePicture + Slack) << "took " << (run.peakBytes >> 20) << " MiB";
+}
+
+// A file larger than the start that tells its format is checked as a whole all the same,
+// whether its header and size tell the verdict (a bitmap stored as it is, a pixel map) or its
+// data must be read (run lengths, GIF codes, X bitmap bytes): whole, it is read; cut short,
+// it is refused as damaged.
+TEST(PictureReading, AFileLargerThanItsStartIsCheckedWhole)
+{
+    using PictureFiles::cut;
+    const Bytes bitmap = PictureFiles::bmp(200, 200, 0xFF0000);
+    const Bytes runLengths = PictureFiles::bmpFile(300, 200, 8, 1, {0, 0x00FF00}, [] {
+        Bytes data;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x)
+                data.insert(data.end(), {1, 1});
+            data.insert(data.end(), {0, 0});
+        }
+        data.insert(data.end(), {0, 1});
+        return data;
+    }());
+    const Bytes gif = PictureFiles::gif(400, 400, 400 * 400);
+    const Bytes pixmap = PictureFiles::ppm(200, 200);
+    const Bytes xbm = PictureFiles::text(PictureFiles::xbm(600, 600));
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string result;
+    } files[] = {
+        {"bitmap.bmp", bitmap, "200x200"},
+        {"bitmap-cut.bmp", cut(bitmap, bitmap.size() - 2), "refused"},
+        {"run-lengths.bmp", runLengths, "300x200"},
+        {"run-lengths-ended-early.bmp",
+         [&] {
+             Bytes b = cut(runLengths, runLengths.size() - 1000);
+             b.insert(b.end(), {0, 1});
+             return b;
+         }(),
+         "refused"},
+        {"frame.gif", gif, "400x400"},
+        {"frame-cut.gif", cut(gif, gif.size() - 1000), "refused"},
+        {"pixmap.ppm", pixmap, "200x200"},
+        {"pixmap-cut.ppm", cut(pixmap, pixmap.size() - 1), "refused"},
+        {"bits.xbm", xbm, "600x600"},
+        {"bits-cut.xbm", cut(xbm, xbm.size() - 1000), "refused"},
+    };
+    TempDir dir;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        ASSERT_GT(file.bytes.size(), 64u * 1024);
+        EXPECT_EQ(readFile(writeFile(dir, file.name, file.bytes)), file.result);
     }
 }
 
@@ -242,6 +331,10 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"BMP, cut short", cut(bmp, bmp.size() - 10), PictureFileFailure::Picture, damaged},
         {"BMP, run lengths ended at once", PictureFiles::bmpFile(64, 64, 8, 1, std::vector<Color>(256, 0), {0, 1}),
          PictureFileFailure::Picture, damaged},
+        {"BMP, top-down run lengths ended at once",
+         PictureFiles::bmpFile(64, -64, 8, 1, std::vector<Color>(256, 0), {0, 1}), PictureFileFailure::Picture,
+         damaged},
+        {"GIF, a frame of no pixels", PictureFiles::gif(0, 0, 0, 64, 64), PictureFileFailure::Picture, damaged},
         {"PPM, too large", text("P6 100000 100000 255\n"), PictureFileFailure::Picture, large},
         {"PPM, cut short", cut(PictureFiles::ppm(8, 8), 100), PictureFileFailure::Picture, damaged},
         // Data enough for its size, which Qt's reader then finds broken.
@@ -251,7 +344,9 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"XPM, its last row cut", text(xpm.substr(0, xpm.size() - 12)), PictureFileFailure::Picture, damaged},
         {"XBM, no data", text("#define x_width 8\n#define x_height 8\n"), PictureFileFailure::Picture, damaged},
         {"XBM, a byte short", text(PictureFiles::xbm(16, 4, 7)), PictureFileFailure::Picture, damaged},
-        {"ICO, its best image cut", cut(icon, icon.size() - 1), PictureFileFailure::Picture, damaged},
+        {"ICO, its directory cut", cut(icon, 6 + 16 + 8), PictureFileFailure::Picture, damaged},
+        {"ICO, its only image cut", cut(PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0)}}), 100),
+         PictureFileFailure::Picture, damaged},
         {"ICO, its best image too large",
          PictureFiles::ico({{0,
                              [] {
@@ -288,9 +383,22 @@ TEST(PictureReading, EachFormatIsRead)
         {"BMP", PictureFiles::bmp(30, 20, 0x0000FF), 30, 0x0000FF},
         {"BMP, run lengths", PictureFiles::bmpFile(300, 4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)),
          300, 0x00FF00},
+        {"BMP, run lengths from the top row down",
+         PictureFiles::bmpFile(300, -4, 8, 1, {0, 0x00FF00}, PictureFiles::runLengthRows(300, 4)), 300, 0x00FF00},
+        {"GIF, a frame at an offset on a larger screen",
+         [] {
+             Bytes b = PictureFiles::gif(20, 10, 200, 30, 20);
+             b[20] = 10; // the frame's left
+             b[22] = 10; // and top
+             return b;
+         }(),
+         30, 0xFF0000},
         {"PPM", PictureFiles::ppm(8, 4, 0x80), 8, 0x808080},
         {"XPM", PictureFiles::text(PictureFiles::xpm(20, 10)), 20, 0xFF0000},
         {"XBM", PictureFiles::text(PictureFiles::xbm(9, 2)), 9, 0x000000},
+        // The digits of a plain bitmap run together, as netpbm writes them and Qt's reader does
+        // not read them.
+        {"PBM as text, its digits together", PictureFiles::text("P1\n4 2\n0110\n1001\n"), 4, 0x000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +450,25 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
         {"a 32-bit bitmap without its AND bitmap",
          PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0x0000FF, false)}}), 16, 0x0000FF},
         {"a cursor", PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}}, 2), 16, 0xFF0000},
+        // A directory entry that misstates its image's size: the image comes at its own.
+        {"an entry saying 16 of a bitmap of 48", PictureFiles::ico({{16, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}),
+         48, 0x00FF00},
+        {"an entry saying 16 of a 32-bit bitmap of 48",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(48, 32, 0x00FF00)}}), 48, 0x00FF00},
+        {"an entry saying 48 of a bitmap of 16", PictureFiles::ico({{48, PictureFiles::iconBitmap(16, 8, 0x00FF00)}}),
+         16, 0x00FF00},
+        {"an entry saying 256 of a bitmap of 48", PictureFiles::ico({{0, PictureFiles::iconBitmap(48, 8, 0x00FF00)}}),
+         48, 0x00FF00},
+        {"a cursor's entry saying 16 of a bitmap of 32",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(32, 8, 0xFF0000)}}, 2), 32, 0xFF0000},
+        // A file cut short in its largest image gives the largest whole one, as other readers do.
+        {"cut in its largest image",
+         [] {
+             const Bytes file = PictureFiles::ico(
+                 {{16, PictureFiles::iconBitmap(16, 8, 0xFF0000)}, {32, PictureFiles::iconBitmap(32, 32, 0x0000FF)}});
+             return PictureFiles::cut(file, file.size() - 1);
+         }(),
+         16, 0xFF0000},
         {"a PNG", PictureFiles::ico({{2, pngImage}}), 2, 0x0000FF},
     };
     for (const auto& c : cases) {

@@ -199,6 +199,7 @@ struct Taken {
     std::condition_variable changed;
     std::vector<std::vector<std::string>> files;
     std::vector<std::string> logged;
+    int released = 0; // answers that no confirmation followed
 
     InstanceServer::Callbacks callbacks(std::function<bool()> takesFiles = {})
     {
@@ -211,6 +212,11 @@ struct Taken {
                 [this](const std::string& text) {
                     const std::lock_guard lock(mutex);
                     logged.push_back(text);
+                    changed.notify_all();
+                },
+                [this] {
+                    const std::lock_guard lock(mutex);
+                    ++released;
                     changed.notify_all();
                 }};
     }
@@ -333,6 +339,8 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
     EXPECT_TRUE(taken.waitUntil([&] { return !taken.logged.empty(); }));
     EXPECT_EQ(taken.logged, std::vector<std::string>{
                                 "a later start stopped waiting before it confirmed; it opens its files itself."});
+    // Its answer is released: the program waits for no files of it.
+    EXPECT_TRUE(taken.waitUntil([&] { return taken.released == 1; }));
 
     quitting = true;
     const auto before = std::chrono::steady_clock::now();
@@ -341,6 +349,7 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::lock_guard lock(taken.mutex);
     EXPECT_EQ(taken.files.size(), 1u);
+    EXPECT_EQ(taken.released, 1);
 }
 
 // A program that does not run (here: a stopped process) gives no answer within the time. When
@@ -362,6 +371,7 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
                                    for (const std::string& file : files)
                                        (void)!::write(report[1], (file + '\n').data(), file.size() + 1);
                                },
+                               {},
                                {}},
                               60000);
         (void)!::write(report[1], "ready\n", 6);

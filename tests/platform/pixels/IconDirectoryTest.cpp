@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -56,14 +57,21 @@ TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
     }
 }
 
-// A file cut short (its directory, or any image, not whole within it) gives no image, not the
-// best of what is left.
-TEST(IconDirectory, AFileCutShortGivesNoImage)
+// A file cut short gives the best of the images that lie whole within it; one whose directory
+// is cut gives none. The entries read in order stop at the first image that does not lie whole
+// within the file.
+TEST(IconDirectory, AFileCutShortGivesItsBestWholeImage)
 {
     const Bytes file = ico({{16, iconBitmap(16, 32, 0)}, {0, pngOf(256, true)}});
-    for (const std::size_t size : {file.size() - 1, std::size_t{6 + 16 + 8}, std::size_t{5}}) {
+    const auto best = IconDirectory::bestImage(cut(file, file.size() - 1));
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(best->index, 0u);
+    for (const std::size_t size : {std::size_t{6 + 16 + 8}, std::size_t{5}}) {
         SCOPED_TRACE(size);
         EXPECT_FALSE(IconDirectory::bestImage(cut(file, size)).has_value());
+    }
+    for (const std::size_t size : {file.size() - 1, std::size_t{6 + 16 + 8}, std::size_t{5}}) {
+        SCOPED_TRACE(size);
         bool whole = true;
         IconDirectory::entries(cut(file, size), &whole);
         EXPECT_FALSE(whole);
@@ -71,6 +79,28 @@ TEST(IconDirectory, AFileCutShortGivesNoImage)
     bool whole = false;
     EXPECT_EQ(IconDirectory::entries(file, &whole).size(), 2u);
     EXPECT_TRUE(whole);
+}
+
+// An image alone in a file of its own carries the sides its header declares in its entry, 0 for
+// 256, and the rest of its entry (a cursor's hot spot) as it was.
+TEST(IconDirectory, AnImageAloneCarriesItsOwnSizeInItsEntry)
+{
+    for (const std::int32_t side : {48, 256}) {
+        SCOPED_TRACE(side);
+        Bytes file = ico({{16, iconBitmap(16, 8, 0)}, {16, iconBitmap(side, 8, 0xFF)}}, 2);
+        file[6 + 16 + 4] = 7; // the second image's hot spot
+        const auto best = IconDirectory::bestImage(file);
+        ASSERT_TRUE(best.has_value());
+        const Bytes alone = IconDirectory::fileOfImageAlone(file, *best);
+        ASSERT_EQ(alone.size(), 6 + 16 + best->image.size());
+        EXPECT_EQ(alone[2], 2);                            // a cursor
+        EXPECT_EQ(alone[4], 1);                            // one image
+        EXPECT_EQ(alone[6], side == 256 ? 0 : side);       // its width
+        EXPECT_EQ(alone[7], side == 256 ? 0 : side);       // and height
+        EXPECT_EQ(alone[10], 7);                           // its hot spot
+        EXPECT_EQ(ByteOrder::getLE32(alone, 18), 6u + 16); // its place
+        EXPECT_TRUE(std::equal(best->image.begin(), best->image.end(), alone.begin() + 22));
+    }
 }
 
 } // namespace

@@ -79,46 +79,123 @@ TEST(JpegCodec, EachFormDecodesToItsColours)
     }
 }
 
-// Anything short of a whole image is refused: data cut anywhere, a missing end marker, bytes
-// that libjpeg warns about, a header declaring a size its data cannot fill. Bytes after the
-// end marker are another program's and do not count.
+Bytes without(Bytes bytes, std::size_t count)
+{
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+Bytes cutInHalf(const Bytes& bytes, bool endMarkerPutBack)
+{
+    Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    if (endMarkerPutBack)
+        cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
+}
+
+Bytes inserted(Bytes bytes, std::size_t at, const Bytes& what)
+{
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), what.begin(), what.end());
+    return bytes;
+}
+
+struct Case {
+    const char* what;
+    Bytes bytes;
+    Jpeg::Failure failure;
+};
+
+void expectFailures(const std::vector<Case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto decoded = Jpeg::decode(c.bytes);
+        const Jpeg::Failure failure = decoded ? Jpeg::Failure::None : decoded.why();
+        EXPECT_STREQ(name(failure), name(c.failure));
+        EXPECT_EQ(decoded && *decoded != nullptr, c.failure == Jpeg::Failure::None);
+    }
+}
+
+// A whole image is read as the other readers read it: bytes that libjpeg skips before a marker
+// cost no pixel, nor does a missing end marker after all of the image's data; an
+// arithmetic-coded image may leave out the zeros that end its data, a flat one nearly all of
+// it; bytes after the end marker are another program's.
+TEST(JpegCodec, WholeImagesAreRead)
+{
+    const Bytes baseline = noise(64, 64);
+    const Bytes progressive = noise(64, 64, {.progressive = true});
+    const Bytes arithmetic = gradient(64, 64, {.arithmetic = true});
+    const Bytes stray = {1, 2, 3};
+    expectFailures({
+        {"whole", baseline, Jpeg::Failure::None},
+        {"another program's bytes after it",
+         [&] {
+             Bytes b = baseline;
+             b.insert(b.end(), {'E', 'X', 'T', 'R', 'A'});
+             return b;
+         }(),
+         Jpeg::Failure::None},
+        {"stray bytes before its end marker", inserted(baseline, baseline.size() - 2, stray), Jpeg::Failure::None},
+        {"stray bytes before its frame header", inserted(baseline, markerAt(baseline, 0xC0), stray),
+         Jpeg::Failure::None},
+        {"stray bytes between its tables and its scan", inserted(baseline, markerAt(baseline, 0xDA), stray),
+         Jpeg::Failure::None},
+        {"progressive, stray bytes between two scans", inserted(progressive, scanHeaders(progressive)[4], stray),
+         Jpeg::Failure::None},
+        {"arithmetic-coded, stray bytes before its end marker", inserted(arithmetic, arithmetic.size() - 2, stray),
+         Jpeg::Failure::None},
+        {"without its end marker", without(baseline, 2), Jpeg::Failure::None},
+        {"without the last byte of its end marker", without(baseline, 1), Jpeg::Failure::None},
+        {"progressive, without its end marker", without(progressive, 2), Jpeg::Failure::None},
+        {"arithmetic-coded, without its end marker", without(arithmetic, 2), Jpeg::Failure::None},
+        {"arithmetic-coded and progressive, without its end marker",
+         without(gradient(64, 64, {.progressive = true, .arithmetic = true}), 2), Jpeg::Failure::None},
+        {"arithmetic-coded, flat: its data ends in the first row",
+         flat(1024, 1024, 0x808080, {.subsampled = false, .arithmetic = true}), Jpeg::Failure::None},
+    });
+}
+
+// Anything short of a whole image is refused: data cut anywhere, an end marker put back after
+// data cut short, a file without its end marker that ends between two scans, bytes that
+// libjpeg warns about, a header declaring a size its data cannot fill. An arithmetic-coded
+// scan whose data runs out is refused as soon as it does, however few its bytes.
 TEST(JpegCodec, DamagedImagesAreRefused)
 {
     const Bytes baseline = noise(64, 64);
     const Bytes progressive = noise(64, 64, {.progressive = true});
-    const auto withoutEnd = [](Bytes b) {
-        b.resize(b.size() - 2);
-        return b;
-    };
-    const auto withAfter = [](Bytes b, const Bytes& appended) {
-        b.insert(b.end(), appended.begin(), appended.end());
-        return b;
-    };
-    const struct {
-        const char* what;
-        Bytes bytes;
-        Jpeg::Failure failure;
-    } cases[] = {
-        {"whole", baseline, Jpeg::Failure::None},
-        {"whole, another program's bytes after it", withAfter(baseline, {'E', 'X', 'T', 'R', 'A'}),
-         Jpeg::Failure::None},
+    const Bytes arithmetic = gradient(256, 256, {.arithmetic = true});
+    expectFailures({
         {"cut in its header", Bytes(baseline.begin(), baseline.begin() + 100), Jpeg::Failure::Damaged},
-        {"cut after its scan header", cutAfterScanHeader(baseline), Jpeg::Failure::Damaged},
-        {"cut in half", Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(baseline.size() / 2)),
+        {"cut in its scan header",
+         Bytes(baseline.begin(), baseline.begin() + static_cast<std::ptrdiff_t>(markerAt(baseline, 0xDA) + 8)),
          Jpeg::Failure::Damaged},
-        {"without its end marker", withoutEnd(baseline), Jpeg::Failure::Damaged},
+        {"cut after its scan header", cutAfterScanHeader(baseline), Jpeg::Failure::Damaged},
+        {"cut in half", cutInHalf(baseline, false), Jpeg::Failure::Damaged},
+        {"cut in half, its end marker put back", cutInHalf(baseline, true), Jpeg::Failure::Damaged},
         {"progressive, cut in its fourth scan",
          Bytes(progressive.begin(),
                progressive.begin() + static_cast<std::ptrdiff_t>(scanHeaders(progressive)[3] + 40)),
          Jpeg::Failure::Damaged},
-        {"progressive, without its end marker", withoutEnd(progressive), Jpeg::Failure::Damaged},
-        {"stray bytes between its tables and its scan",
-         [&] {
-             Bytes b = baseline;
-             b.insert(b.begin() + static_cast<std::ptrdiff_t>(markerAt(b, 0xDA)), {1, 2, 3});
+        {"progressive, cut before its last scan",
+         Bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(scanHeaders(progressive).back())),
+         Jpeg::Failure::Damaged},
+        {"arithmetic-coded, cut in half, its end marker put back", cutInHalf(arithmetic, true), Jpeg::Failure::Damaged},
+        {"arithmetic-coded, cut in half", cutInHalf(arithmetic, false), Jpeg::Failure::Damaged},
+        // A refinement scan codes a bit a block at a fixed probability, which a flat image's
+        // data leaves out whole, so that a cut there cannot be told; its first scan can.
+        {"arithmetic-coded and progressive, cut in its first scan, its end marker put back",
+         [] {
+             Bytes b = gradient(256, 256, {.progressive = true, .arithmetic = true});
+             const std::vector<std::size_t> scans = scanHeaders(b);
+             b.resize((scans[0] + scans[1]) / 2);
+             b.insert(b.end(), {0xFF, 0xD9});
              return b;
          }(),
          Jpeg::Failure::Damaged},
+        {"arithmetic-coded with restarts, cut in half, its end marker put back",
+         cutInHalf(gradient(256, 256, {.arithmetic = true, .restartRows = 1}), true), Jpeg::Failure::Damaged},
+        {"arithmetic-coded, 64 square declaring 8192 square",
+         declaring(gradient(64, 64, {.arithmetic = true}), 0xC9, 8192, 8192), Jpeg::Failure::Damaged},
         {"declaring 8192 square", declaring(baseline, 0xC0, 8192, 8192), Jpeg::Failure::Damaged},
         {"progressive, declaring 8192 square, cut after its scan header",
          cutAfterScanHeader(declaring(progressive, 0xC2, 8192, 8192)), Jpeg::Failure::Damaged},
@@ -128,14 +205,7 @@ TEST(JpegCodec, DamagedImagesAreRefused)
          flat(16, 16, 0x808080, {.progressive = true, .subsampled = false, .scanPerCoefficient = true}),
          Jpeg::Failure::Unsupported},
         {"no JPEG", Bytes{'J', 'F', 'I', 'F'}, Jpeg::Failure::Damaged},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto decoded = Jpeg::decode(c.bytes);
-        const Jpeg::Failure failure = decoded ? Jpeg::Failure::None : decoded.why();
-        EXPECT_STREQ(name(failure), name(c.failure));
-        EXPECT_EQ(decoded && *decoded != nullptr, c.failure == Jpeg::Failure::None);
-    }
+    });
 }
 
 // The largest side asked for is kept before the pixels are made.

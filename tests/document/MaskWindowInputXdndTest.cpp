@@ -1,0 +1,76 @@
+// A drop from another program, over X's real drag-and-drop protocol on a display of the test's
+// own (Xvfb): a document window (document_window) takes a file URI from a drag source of the
+// protocol (xdnd_source). The drop finishes (XdndFinished) at once, before anything it leads to
+// is shown; the message or question then waits for the user while the program runs on.
+#include "platform/pixels/PngCodec.h"
+#include "support/TempDir.h"
+#include "support/TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class XdndDrop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<TestDisplay::Server>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    // The environment of a program on the test's display.
+    std::map<std::string, std::string> environment() const
+    {
+        return {{"DISPLAY", s_server->display()},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
+                {"HOME", home.path.string()},
+                {"XDG_RUNTIME_DIR", ""},
+                // No session bus: none is started for the program.
+                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
+    }
+
+    TempDir home;
+    static inline std::unique_ptr<TestDisplay::Server> s_server;
+};
+
+} // namespace
+
+TEST_F(XdndDrop, TheDropFinishesBeforeTheMessageOrQuestionItLeadsTo)
+{
+    ASSERT_FALSE(s_server->display().empty()) << "Xvfb did not start (is the package xvfb installed?)";
+    const fs::path wide = home.path / "wide.png";
+    const Bytes png = Png::encode(*Picture::create(100, 50, 0xFF0000));
+    std::ofstream(wide, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const struct {
+        const char* what;
+        std::string uri;
+        const char* dialog;
+    } cases[] = {
+        {"a file that is gone", "file:///nowhere/gone.png",
+         "dialog: Unable to open the file. \u201Cgone.png\u201D could not be found."},
+        {"a picture of another size", "file://" + wide.string(), "dialog: Import"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDisplay::Child window({DOCUMENT_WINDOW, (home.path / "Logo.qlr").string()}, environment());
+        const std::string ready = window.lineStartingWith("ready ");
+        ASSERT_FALSE(ready.empty()) << window.output();
+        int x = 0, y = 0;
+        unsigned long id = 0;
+        ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d %lu", &x, &y, &id), 3);
+
+        TestDisplay::Child source({XDND_SOURCE, std::to_string(id), std::to_string(x), std::to_string(y), c.uri, "30"},
+                                  {{"DISPLAY", s_server->display()}});
+        EXPECT_EQ(source.finish(), 0) << source.output();
+        EXPECT_NE(source.output().find("status: accept\nfinished: "), std::string::npos) << source.output();
+        // The message or question shows afterwards, and waits for the user; the program runs on.
+        EXPECT_EQ(window.lineStartingWith("dialog: ").substr(0, std::string(c.dialog).size()), c.dialog);
+        EXPECT_EQ(::waitpid(window.pid(), nullptr, WNOHANG), 0);
+    }
+}

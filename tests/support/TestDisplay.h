@@ -1,0 +1,262 @@
+#pragma once
+// What the tests that need a real X display share: an X server of the test's own (Xvfb) and
+// programs started with pipes to their standard input and output, whose output a test reads
+// line by line.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace TestDisplay {
+
+using Clock = std::chrono::steady_clock;
+
+// Long enough for a machine under load and for the sanitized build: each step ends as soon as
+// it is done.
+inline constexpr auto StepTime = std::chrono::seconds(60);
+
+// A program started with pipes to its standard input and output; its standard error is the
+// test's. It is killed when the object goes, unless it has ended.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment)
+    {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            // A group of its own, so that what it starts (a bus of its own) ends with it.
+            ::setpgid(0, 0);
+            for (const auto& [name, value] : environment) {
+                if (value.empty())
+                    ::unsetenv(name.c_str());
+                else
+                    ::setenv(name.c_str(), value.c_str(), 1);
+            }
+            std::vector<char*> args;
+            for (const std::string& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+    }
+    ~Child()
+    {
+        closeInput();
+        if (m_pid > 0) {
+            ::kill(-m_pid, SIGKILL);
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    const std::string& output() const { return m_output; }
+
+    // Reads output until a whole line starting with prefix has come after the first `from`
+    // bytes of the output; that line, or "" when the output ended or the time ran out first.
+    std::string lineStartingWith(const std::string& prefix, std::size_t from = 0, Clock::duration time = StepTime)
+    {
+        const auto deadline = Clock::now() + time;
+        for (;;) {
+            std::size_t start = from;
+            for (std::size_t end; (end = m_output.find('\n', start)) != std::string::npos; start = end + 1)
+                if (m_output.compare(start, prefix.size(), prefix) == 0)
+                    return m_output.substr(start, end - start);
+            if (!readSome(deadline))
+                return {};
+        }
+    }
+
+    // Writes a line to the program's standard input.
+    void say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        if (m_in >= 0 && ::write(m_in, text.data(), text.size()) != ssize_t(text.size()))
+            closeInput();
+    }
+
+    // Reads the output to its end, then waits for the program to end: its exit status, or -1
+    // when it did not end in time (it is killed then).
+    int finish()
+    {
+        const auto deadline = Clock::now() + StepTime;
+        while (readSome(deadline)) {
+        }
+        while (Clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(10000);
+        }
+        return -1;
+    }
+
+    // Asks the program to end (SIGTERM to its group) and waits for it: its exit status.
+    int terminate()
+    {
+        if (m_pid > 0)
+            ::kill(-m_pid, SIGTERM);
+        closeInput();
+        return finish();
+    }
+
+    void closeInput()
+    {
+        if (m_in >= 0)
+            ::close(m_in);
+        m_in = -1;
+    }
+
+private:
+    // False at the end of the output or of the time.
+    bool readSome(Clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{m_out, POLLIN, 0};
+        if (m_out < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        m_output.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+    std::string m_output;
+};
+
+// The sanitizers' options for a Qt program on the display: the X keyboard library hands strndup
+// a name that ends where its length says, not at a zero byte, which the sanitizers' strict
+// string checks take for a read past its end.
+inline std::string qtProgramSanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + ":strict_string_checks=0";
+}
+
+// The lock that test programs running side by side take while one of them looks for a free
+// display number and starts its server there: the user's own, in the user's runtime folder,
+// or else in the folder the tests run in (the build tree's), never a file that other users
+// share.
+inline std::string lockPath()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+        return std::string(runtime) + "/quillary-test-xvfb.lock";
+    return (std::filesystem::current_path() / "quillary-test-xvfb.lock").string();
+}
+
+// An X server of the test's own on the first display number from 100 on that no server holds
+// (no lock file, no socket), 1600 x 1024 pixels. Servers that choose a number themselves
+// (-displayfd) at the same moment, or while one of them is ending, may come to share one: test
+// programs that run side by side start theirs one after the other.
+class Server {
+public:
+    Server()
+    {
+        const int lock = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock < 0)
+            return;
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        for (int n = 100; n < 1000 && m_display.empty(); ++n) {
+            std::error_code ec;
+            const std::string number = std::to_string(n);
+            if (std::filesystem::exists(std::filesystem::symlink_status("/tmp/.X" + number + "-lock", ec)) ||
+                std::filesystem::exists(std::filesystem::symlink_status("/tmp/.X11-unix/X" + number, ec)))
+                continue;
+            start(number);
+        }
+        ::close(lock);
+    }
+    ~Server()
+    {
+        if (m_server > 0) {
+            ::kill(m_server, SIGTERM);
+            ::waitpid(m_server, nullptr, 0);
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // ":<number>"; empty when no server could be started.
+    const std::string& display() const { return m_display; }
+
+private:
+    // Starts Xvfb on the display; it writes the number to a pipe once it takes clients, and
+    // ends at once when another server holds the number.
+    void start(const std::string& number)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        const pid_t server = ::fork();
+        if (server == 0) {
+            const std::string fd = std::to_string(fds[1]);
+            const std::string display = ":" + number;
+            ::fcntl(fds[1], F_SETFD, 0);
+            ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1024x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string written;
+        const auto deadline = Clock::now() + StepTime;
+        char ch = 0;
+        while (Clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            if (::read(fds[0], &ch, 1) != 1 || ch == '\n')
+                break;
+            written += ch;
+        }
+        ::close(fds[0]);
+        if (server > 0 && written == number) {
+            m_server = server;
+            m_display = ":" + number;
+        } else if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+    }
+
+    pid_t m_server = -1;
+    std::string m_display;
+};
+
+} // namespace TestDisplay
