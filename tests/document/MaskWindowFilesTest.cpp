@@ -243,58 +243,10 @@ TEST_F(MaskWindowFiles, ASavedDocumentOpensAgainAsItWasSaved)
         EXPECT_TRUE(*document(*opened).exportPicture(i) == *document(*saved).exportPicture(i)) << i;
 }
 
-TEST_F(MaskWindowFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
+// Values out of range come into range before they reach a control. (What a document lacking a
+// block loads is the document's: tests/model/DocumentFilesTest.cpp.)
+TEST_F(MaskWindowFiles, ValuesOutOfRangeComeIntoRangeBeforeTheyReachAControl)
 {
-    Window source({}, host);
-    edit(*source.w);
-    saveAs(*source.w, "full.qlr");
-    const auto full = QuillaryFile::readFile(path("full.qlr").toStdString()).valueOr(nullptr);
-    ASSERT_EQ(full->getDataBlockCount(), 12);
-
-    for (int left = 0; left < 12; ++left) {
-        QuillaryFile lacking;
-        for (int i = 0; i < 12; ++i)
-            if (i != left)
-                lacking.addDataBlock(full->getDataBlock(i));
-        const std::string missing = full->getDataBlock(left)->getName() + " " +
-                                    std::to_string(full->getDataBlock(left)->getId());
-        SCOPED_TRACE(missing);
-        // A window that held a picture in every icon and other settings before.
-        Window window({}, host);
-        for (std::size_t i = 0; i < 7; ++i)
-            put(*window, i, pattern(IconSizes[i], 9));
-        control<QComboBox>(*window, "ConverterPopup")->setCurrentIndex(2);
-        control<QComboBox>(*window, "EdgeDepthPopup")->setCurrentIndex(3);
-        control<QSlider>(*window, "TransparencySlider")->setValue(33);
-        control<QCheckBox>(*window, "FillCheckBox")->setChecked(false);
-        window->loadData(DocumentContent::fromFile(lacking));
-
-        WindowState expected = stateOf(*source.w);
-        expected.pictures = {};
-        expected.title = window->windowTitle();
-        expected.path = "";
-        if (missing == "converterSetting 0")
-            expected.converter = 0;
-        if (missing == "edgeSetting 0")
-            expected.depth = 0;
-        if (missing == "transparencySetting 0")
-            expected.transparency = 0;
-        if (missing == "fillSetting 0")
-            expected.fill = false;
-        WindowState actual = stateOf(*window.w);
-        for (std::size_t i = 0; i < 7; ++i) {
-            const bool lost = missing == "image " + std::to_string(IconSizes[i]);
-            EXPECT_EQ(document(*window).icons()[i].hasData(), document(*source).icons()[i].hasData() && !lost) << i;
-            // An icon the document has no picture for is emptied, its reset copy gone.
-            if (!document(*window).icons()[i].hasData()) {
-                EXPECT_EQ(document(*window).icons()[i].original(), nullptr) << i;
-            }
-        }
-        actual.pictures = {};
-        EXPECT_EQ(actual, expected);
-    }
-
-    // Values out of range come into range before they reach a control.
     QuillaryFile damaged;
     damaged.setVersion("1.0");
     damaged.setIntegerValue(QuillaryFile::ConverterSettingName, 0, 0, 9);

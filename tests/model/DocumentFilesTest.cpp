@@ -170,6 +170,54 @@ TEST(DocumentFiles, ASaveWritesTheTwelveBlocksInTheirOrder)
     }
 }
 
+// A document file that lacks a block loads that block's default: an icon without its picture
+// is emptied (its reset copy gone), a setting without its block reads as zero or false.
+TEST(DocumentFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
+{
+    const TempDir dir;
+    const auto source = edited();
+    ASSERT_TRUE(source->saveFile((dir.path / "full.qlr").string(), "1.0", ""));
+    const auto full = QuillaryFile::readFile((dir.path / "full.qlr").string()).valueOr(nullptr);
+    ASSERT_EQ(full->getDataBlockCount(), 12);
+
+    for (int left = 0; left < 12; ++left) {
+        QuillaryFile lacking;
+        for (int i = 0; i < 12; ++i)
+            if (i != left)
+                lacking.addDataBlock(full->getDataBlock(i));
+        const std::string missing = full->getDataBlock(left)->getName() + " " +
+                                    std::to_string(full->getDataBlock(left)->getId());
+        SCOPED_TRACE(missing);
+        // A changed document that held a picture in every icon and other settings before.
+        Document document({false, 2, 3, 33});
+        for (std::size_t i = 0; i < 7; ++i)
+            put(document, i, pattern(IconSizes[i], 9));
+        document.markChanged(true);
+        document.load(DocumentContent::fromFile(lacking));
+
+        SettingsState expected = Edited;
+        if (missing == "converterSetting 0")
+            expected.converter = 0;
+        if (missing == "edgeSetting 0")
+            expected.depth = 0;
+        if (missing == "transparencySetting 0")
+            expected.transparency = 0;
+        if (missing == "fillSetting 0")
+            expected.fill = false;
+        EXPECT_EQ(document.settings(), expected);
+        for (std::size_t i = 0; i < 7; ++i) {
+            const bool lost = missing == "image " + std::to_string(IconSizes[i]);
+            EXPECT_EQ(document.icon(i).hasData(), source->icon(i).hasData() && !lost) << i;
+            if (document.icon(i).hasData()) {
+                EXPECT_TRUE(*document.icon(i).image() == *source->icon(i).image()) << i;
+            } else {
+                EXPECT_EQ(document.icon(i).original(), nullptr) << i;
+            }
+        }
+        EXPECT_FALSE(document.isChanged());
+    }
+}
+
 // A save that fails leaves the file that was there as it was and no temporary file beside it,
 // and says why, naming the file.
 TEST(DocumentFiles, AFailedSaveKeepsTheOldFileAndSaysWhy)
