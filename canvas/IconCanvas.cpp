@@ -1,14 +1,11 @@
 #include "canvas/IconCanvas.h"
 
-#include "files/DragOutFile.h"
 #include "model/Document.h"
 #include "platform/base/Rounding.h"
 #include "platform/gui/DirectSaveDrag.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/PictureImage.h"
-#include "platform/pixels/PngCodec.h"
-#include "platform/storage/FileUri.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -322,40 +319,36 @@ void IconCanvas::HScroll(std::int32_t value)
 
 std::unique_ptr<QMimeData> IconCanvas::makeDragData()
 {
-    const ImageItem* icon = currentIcon();
-    if (!icon || !icon->hasData())
+    if (!m_document)
         return nullptr;
-    const PicturePtr picture = m_document->drawnPicture(*m_document->currentIndex(), ImageItem::ImageType::preview);
-    if (!picture || picture->isEmpty())
+    const std::optional<DraggedIcon> icon = m_document->draggedIcon(windowTitleText().toStdString());
+    if (!icon)
         return nullptr;
-    const std::string base = DragOutFile::baseName(windowTitleText().toStdString(), picture->width());
-    const auto png = std::make_shared<const Bytes>(Png::encodeWithMask(*picture, picture->mask().get()));
 
     // A file manager that speaks X's direct-save protocol names the folder of the drop: the
-    // file goes there under its first free name.
+    // document writes the file there under its first free name.
     QPointer<IconCanvas> canvas(this);
-    auto save = [canvas, base, png](const QByteArray& uri) {
-        const auto saved = DragOutFile::directSave(uri.toStdString(), localHostName(), base, *png);
-        const DragOutFile::Answer answer = DragOutFile::answerOf(saved);
-        if (answer == DragOutFile::Answer::Error && canvas) {
+    auto save = [canvas, icon = *icon](const QByteArray& uri) {
+        const DraggedIcon::Saved saved = icon.directSave(uri.toStdString());
+        if (saved.answer == DraggedIcon::Answer::Error && canvas) {
             // Said once the target has its answer.
-            const QString explanation = QString::fromStdString(saved.why().error);
+            const QString explanation = QString::fromStdString(saved.error);
             QMetaObject::invokeMethod(
                 canvas, [canvas, explanation] { Gui::guard([&] { emit canvas->DragOutFailed(explanation); }); },
                 Qt::QueuedConnection);
         }
-        return static_cast<char>(answer);
+        return static_cast<char>(saved.answer);
     };
-    auto data = std::make_unique<Gui::DirectSaveData>(QByteArray::fromStdString(DragOutFile::numberedName(base, 0)),
-                                                      std::move(save));
+    auto data = std::make_unique<Gui::DirectSaveData>(QByteArray::fromStdString(icon->fileName()), std::move(save));
     // The icon's own picture for a drop on a document window, which takes it first.
-    setIconPictureData(*data, *picture, *icon->image());
+    setIconPictureData(*data, *icon->picture(), *currentIcon()->image());
     // Other programs get the PNG file's bytes: as the picture (image/png alone, not every
     // format Qt could make of an image), and as the data that the protocol's target writes
     // itself when the program cannot write into its folder. No file link is offered: file
     // managers take a link over a direct save, and then ask to replace a file of its name.
     data->removeFormat(QStringLiteral("application/x-qt-image"));
-    const QByteArray bytes(reinterpret_cast<const char*>(png->data()), static_cast<qsizetype>(png->size()));
+    const Bytes& png = icon->png();
+    const QByteArray bytes(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
     data->setData(QStringLiteral("image/png"), bytes);
     data->setData(QStringLiteral("application/octet-stream"), bytes);
     return data;

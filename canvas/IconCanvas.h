@@ -99,14 +99,14 @@ public:
     // The mouse wheel; answers false in every case (the event goes on).
     bool Event_MouseWheel(std::int32_t deltaX, std::int32_t deltaY);
 
-    // The data of a drag-out of the icon on show, the export picture (preview with its mask):
-    // on X the direct save of its PNG file into the folder of the drop (Gui::DirectSaveData),
-    // under the first free name there (DragOutFile); the same PNG as image/png, for programs
-    // that take pictures, and as application/octet-stream, which a direct-save target takes
-    // and writes itself when the program cannot; and the icon's own picture in the program's
-    // format (setIconPictureData), which a drop on a document window takes first. No file link
-    // and no file of its own: nothing is written until a target names its folder. Null when
-    // the icon holds no picture.
+    // The data of a drag-out of the icon on show (Document::draggedIcon), the export picture
+    // (preview with its mask): on X the direct save of its PNG file into the folder of the
+    // drop (Gui::DirectSaveData), which the document writes under the first free name there;
+    // the same PNG as image/png, for programs that take pictures, and as
+    // application/octet-stream, which a direct-save target takes and writes itself when the
+    // program cannot; and the icon's own picture in the program's format (setIconPictureData),
+    // which a drop on a document window takes first. No file link and no file of its own:
+    // nothing is written until a target names its folder. Null when the icon holds no picture.
     std::unique_ptr<QMimeData> makeDragData();
 
 signals:

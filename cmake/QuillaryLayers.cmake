@@ -53,7 +53,8 @@ quillary_layer(platform/instance    quillary_instance    quillary_storage quilla
 quillary_layer(imaging              quillary_imaging     quillary_pixels quillary_base)
 quillary_layer(files                quillary_files       quillary_imaging quillary_storage quillary_pixels
                                                          quillary_process quillary_base)
-# The model writes the document's files, its thumbnails and its exports itself.
+# The model writes the document's files, its thumbnails, its exports and the file of a dragged
+# icon itself.
 quillary_layer(model                quillary_model       quillary_files quillary_imaging quillary_storage
                                                          quillary_pixels quillary_process quillary_base)
 quillary_layer(plugins/stringarray  StringArrayPlugin)
@@ -62,10 +63,9 @@ quillary_layer(platform/pluginhost  quillary_pluginhost  StringArrayPlugin)
 quillary_qt_line()
 quillary_layer(platform/gui         quillary_gui         quillary_instance quillary_storage quillary_pixels
                                                          quillary_process quillary_base)
-# The canvas writes the file of an icon dragged out of it (files/DragOutFile) for the drop.
-quillary_layer(canvas               quillary_canvas      quillary_gui quillary_model quillary_files
-                                                         quillary_imaging quillary_storage quillary_pixels
-                                                         quillary_base)
+# The file of an icon dragged out of the canvas is the document's to write (Document::draggedIcon).
+quillary_layer(canvas               quillary_canvas      quillary_gui quillary_model quillary_imaging
+                                                         quillary_pixels quillary_base)
 quillary_layer(shell                quillary_shell       quillary_gui quillary_imaging quillary_storage
                                                          quillary_pixels quillary_base)
 quillary_layer(controls             quillary_controls    quillary_gui quillary_imaging quillary_pixels)

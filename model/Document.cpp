@@ -466,6 +466,16 @@ Bytes Document::pngData(std::size_t index)
     return item(index).getPNGData(m_settings);
 }
 
+std::optional<DraggedIcon> Document::draggedIcon(std::string_view title)
+{
+    if (!m_current || !m_icons[*m_current].hasData())
+        return std::nullopt;
+    const PicturePtr& picture = drawnPicture(*m_current, ImageItem::ImageType::preview);
+    if (!picture || picture->isEmpty())
+        return std::nullopt;
+    return DraggedIcon(title, picture);
+}
+
 void Document::addICNSImages(ICNSFile& file)
 {
     for (const std::size_t index : Exports::ICNSIndexes)

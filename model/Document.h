@@ -5,6 +5,7 @@
 #include "model/DocumentContent.h"
 #include "model/DocumentIcon.h"
 #include "model/DocumentObserver.h"
+#include "model/DraggedIcon.h"
 #include "model/PictureInput.h"
 #include "model/UndoStack.h"
 #include "platform/base/Result.h"
@@ -185,6 +186,11 @@ public:
     void setICOImages(iconObject& icon);
     // The document file's own icon: the export pictures of the ICNS icons that hold one.
     DocumentIcon documentIcon();
+
+    // The icon on show as a drag takes it out of a window titled title: its preview as the
+    // views draw it (drawnPicture) and that picture's PNG file, to be written where a target
+    // of the drag asks for it. Nothing when no icon is on show or it holds no picture.
+    std::optional<DraggedIcon> draggedIcon(std::string_view title);
 
     // The exports. Each writes its file at path, replacing a file there only once every byte
     // is written, and fails with the writer's sentence (which names the file) when it cannot;

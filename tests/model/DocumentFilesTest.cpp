@@ -1,5 +1,6 @@
 // The files a document writes: the document file with its desktop thumbnails, and the ICNS,
-// ICO and PNG exports, each at the path it is given, saying why when it cannot.
+// ICO and PNG exports, each at the path it is given, saying why when it cannot, and the PNG
+// file of an icon dragged out of its window.
 #include "model/Document.h"
 
 #include "files/QuillaryFile.h"
@@ -542,6 +543,46 @@ TEST(DocumentFiles, ExportAllImagesGoesOnAfterFilesItCannotWriteAndNamesThem)
         reasons.push_back("\u201C" + name(side) + "\u201D could not be saved: the file is too large.");
     EXPECT_EQ(none.why(), reasons);
     EXPECT_TRUE(namesIn(empty.path).empty());
+}
+
+TEST(DocumentFiles, ADraggedIconIsItsExportPngWrittenWhereTheTargetAsks)
+{
+    const TempDir dir;
+    const auto document = edited();
+    document->markChanged(false);
+    EXPECT_FALSE(document->draggedIcon("Logo")) << "no icon on show";
+    document->selectIcon(2); // the 128 pixel icon, which is empty
+    EXPECT_FALSE(document->draggedIcon("Logo")) << "an empty icon";
+    document->selectIcon(1);
+    const std::optional<DraggedIcon> icon = document->draggedIcon("a/Logo");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->fileName(), "a-Logo-256.png");
+    const PicturePtr decoded = Png::decode(icon->png()).valueOr(nullptr);
+    ASSERT_TRUE(decoded);
+    expectSameIcon(*decoded, *document->exportPicture(1), "the dragged PNG");
+    expectSameIcon(*icon->picture(), *document->exportPicture(1), "the dragged picture");
+    EXPECT_TRUE(namesIn(dir.path).empty()) << "nothing written before a target asks";
+
+    // The target names the file it proposes; the folder holds that name already.
+    writeBytes(dir.path / "a-Logo-256.png", "mine");
+    const std::string uri = "file://" + (dir.path / "a-Logo-256.png").string();
+    const DraggedIcon::Saved saved = icon->directSave(uri);
+    EXPECT_EQ(saved.answer, DraggedIcon::Answer::Success);
+    EXPECT_EQ(saved.error, "");
+    EXPECT_EQ(slurp(dir.path / "a-Logo-256.png"), "mine");
+    EXPECT_EQ(slurp(dir.path / "a-Logo-256-1.png"), std::string(icon->png().begin(), icon->png().end()));
+
+    // Another machine's folder the target writes itself; a folder that is not there gets
+    // nothing, and the user is told why.
+    const DraggedIcon::Saved elsewhere = icon->directSave("file://elsewhere.example" + dir.path.string() + "/x.png");
+    EXPECT_EQ(elsewhere.answer, DraggedIcon::Answer::Failure);
+    EXPECT_EQ(elsewhere.error, "");
+    const DraggedIcon::Saved gone = icon->directSave("file://" + (dir.path / "Gone" / "x.png").string());
+    EXPECT_EQ(gone.answer, DraggedIcon::Answer::Error);
+    EXPECT_EQ(gone.error, "\u201Ca-Logo-256.png\u201D could not be saved: the folder \u201CGone\u201D does not exist.");
+    EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"a-Logo-256-1.png", "a-Logo-256.png"}));
+    // A drag is no change of the document.
+    EXPECT_FALSE(document->isChanged());
 }
 
 } // namespace
