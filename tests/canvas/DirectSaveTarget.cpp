@@ -20,7 +20,8 @@
 // Exit status 0 once the drop has been answered, 1 for a drag that went wrong, 2 when nothing
 // happened for too long. Every step waits for what it needs (a message, an answer), never for
 // a fixed time, so a slow or busy machine makes it slower, not wrong.
-#include <xcb/xcb.h>
+#include "support/XcbTest.h"
+
 #include <xcb/xtest.h>
 
 #include <chrono>
@@ -28,8 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,11 @@ xcb_connection_t* c = nullptr;
 xcb_screen_t* screen = nullptr;
 xcb_window_t window = 0;
 
+using XcbTest::Reply;
+
 xcb_atom_t atom(const char* name)
 {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : 0;
+    return XcbTest::atom(c, name);
 }
 
 struct {
@@ -63,20 +61,20 @@ std::string trace;
 std::string screenState()
 {
     std::string text;
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+    const Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr), &std::free);
     if (pointer)
         text += "pointer " + std::to_string(pointer->root_x) + "," + std::to_string(pointer->root_y) + " over " +
                 std::to_string(pointer->child) + "\n";
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr), &std::free);
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr),
+                                             &std::free);
     if (!tree)
         return text;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr), &std::free);
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> at(
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr),
+                                                &std::free);
+        const Reply<xcb_get_window_attributes_reply_t> at(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
         if (!g || !at || at->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
@@ -101,31 +99,13 @@ void fakeInput(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0);
 
 std::string property(xcb_window_t on, xcb_atom_t name, xcb_atom_t type, xcb_atom_t* actualType = nullptr)
 {
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, on, name, type, 0, 65536), nullptr), &std::free);
-    if (!reply)
-        return {};
-    if (actualType)
-        *actualType = reply->type;
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    return XcbTest::property(c, on, name, type, actualType);
 }
 
 void sendClientMessage(xcb_window_t to, xcb_atom_t type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
                        std::uint32_t d4)
 {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = to;
-    m.type = type;
-    m.data.data32[0] = window;
-    m.data.data32[1] = d1;
-    m.data.data32[2] = d2;
-    m.data.data32[3] = d3;
-    m.data.data32[4] = d4;
-    xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
+    XcbTest::sendClientMessage(c, to, type, {window, d1, d2, d3, d4});
 }
 
 int pointerX = -1; // where the last motion put the pointer
@@ -203,23 +183,11 @@ void handle(xcb_generic_event_t* event)
 // Handles events until done() holds; false when it did not within the time given.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds time)
 {
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            handle(event);
-            std::free(event);
-        }
-        if (done())
-            return true;
-        if (xcb_connection_has_error(c))
-            fail("the X connection broke");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 50)));
-    }
+    if (XcbTest::handleEventsUntil(c, handle, done, time))
+        return true;
+    if (xcb_connection_has_error(c))
+        fail("the X connection broke");
+    return false;
 }
 
 void waitOrFail(const std::function<bool()>& done, const char* what)
@@ -295,13 +263,7 @@ int main(int argc, char** argv)
     fakeInput(XCB_MOTION_NOTIFY, 0, fromX, fromY);
     fakeInput(XCB_BUTTON_PRESS, 1);
     // As a user sees the drag begin before moving on: the source owns the drag's selection.
-    waitOrFail(
-        [] {
-            std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a.selection), nullptr), &std::free);
-            return owner && owner->owner != XCB_NONE;
-        },
-        "the drag did not begin");
+    waitOrFail([] { return XcbTest::selectionOwner(c, a.selection) != XCB_NONE; }, "the drag did not begin");
     constexpr int Steps = 20;
     for (int i = 1; i <= Steps; ++i) {
         fakeInput(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / Steps, fromY + (toY - fromY) * i / Steps);

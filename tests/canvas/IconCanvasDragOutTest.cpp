@@ -12,10 +12,10 @@
 #include "support/TempDir.h"
 #include "support/TestDisplay.h"
 #include "support/Unprivileged.h"
+#include "support/XcbTest.h"
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 using TestDisplay::Child;
 using TestDisplay::Clock;
 using TestDisplay::StepTime;
+using XcbTest::Reply;
 
 namespace {
 
@@ -48,9 +49,9 @@ public:
         if (xcb_connection_has_error(m_c))
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_selection = atom("XdndSelection");
-        m_class = atom("WM_CLASS");
-        m_name = atom("WM_NAME");
+        m_selection = XcbTest::atom(m_c, "XdndSelection");
+        m_class = XcbTest::atom(m_c, "WM_CLASS");
+        m_name = XcbTest::atom(m_c, "WM_NAME");
     }
     ~Desk()
     {
@@ -68,12 +69,7 @@ public:
     void release() { input(XCB_BUTTON_RELEASE); }
 
     // Whether a drag runs: some window owns the drag's selection.
-    bool dragging()
-    {
-        const Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selection), nullptr), &std::free);
-        return owner && owner->owner != XCB_NONE;
-    }
+    bool dragging() { return XcbTest::selectionOwner(m_c, m_selection) != XCB_NONE; }
 
     // The top-level windows on the screen that a program of the class shows, that are no
     // helper windows of its toolkit (which are 1 x 1 pixels or lie off the screen): the main
@@ -94,9 +90,9 @@ public:
             if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
                 attributes->override_redirect || geometry->width <= 1 || geometry->x + geometry->width <= 0)
                 continue;
-            const std::string classes = property(children[i], m_class);
+            const std::string classes = XcbTest::property(m_c, children[i], m_class);
             if (classes.substr(0, classes.find('\0')) == programClass)
-                found.emplace_back(property(children[i], m_name), children[i]);
+                found.emplace_back(XcbTest::property(m_c, children[i], m_name), children[i]);
         }
         return found;
     }
@@ -111,29 +107,6 @@ public:
     }
 
 private:
-    template <typename T>
-    using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-    xcb_atom_t atom(const char* name)
-    {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : XCB_NONE;
-    }
-
-    std::string property(xcb_window_t window, xcb_atom_t name)
-    {
-        const Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                                   nullptr),
-            &std::free);
-        if (!reply)
-            return {};
-        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           std::size_t(xcb_get_property_value_length(reply.get())));
-    }
-
     void input(std::uint8_t type, int x = 0, int y = 0)
     {
         if (type != XCB_MOTION_NOTIFY)

@@ -21,6 +21,7 @@
 #include "shell/ApplicationPreferences.h"
 #include "shell/MaskMenuBar.h"
 #include "support/MemoryUserDefaults.h"
+#include "support/XcbTest.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -66,7 +66,11 @@ void say(const QString& line)
 // drop where the pointer was last told, and the end of each drop (XdndFinished).
 class StatusWatch : public QAbstractNativeEventFilter {
 public:
-    explicit StatusWatch(xcb_connection_t* c) : m_status(atom(c, "XdndStatus")), m_finished(atom(c, "XdndFinished")) {}
+    explicit StatusWatch(xcb_connection_t* c)
+        : m_status(XcbTest::atom(c, "XdndStatus"))
+        , m_finished(XcbTest::atom(c, "XdndFinished"))
+    {
+    }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -81,15 +85,6 @@ public:
     }
 
 private:
-    static xcb_atom_t atom(xcb_connection_t* c, const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return found;
-    }
-
     xcb_atom_t m_status, m_finished;
 };
 

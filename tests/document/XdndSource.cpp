@@ -11,15 +11,13 @@
 // from inside the drop waits for the user).
 //
 //   xdnd_source <window> <x> <y> <uri> <seconds>
-#include <xcb/xcb.h>
+#include "support/XcbTest.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <poll.h>
 #include <string>
 
 namespace {
@@ -32,10 +30,7 @@ xcb_window_t own = 0;
 
 xcb_atom_t atom(const char* name)
 {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : 0;
+    return XcbTest::atom(c, name);
 }
 
 struct {
@@ -51,18 +46,7 @@ struct {
 
 void send(xcb_window_t to, xcb_atom_t type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, std::uint32_t d4)
 {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = to;
-    m.type = type;
-    m.data.data32[0] = own;
-    m.data.data32[1] = d1;
-    m.data.data32[2] = d2;
-    m.data.data32[3] = d3;
-    m.data.data32[4] = d4;
-    xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
+    XcbTest::sendClientMessage(c, to, type, {own, d1, d2, d3, d4});
 }
 
 // The server's time now: the stamp of a change to a property of our own window.
@@ -128,22 +112,11 @@ void handle(xcb_generic_event_t* event)
 
 bool waitFor(const std::function<bool()>& done, Clock::duration time)
 {
-    const auto deadline = Clock::now() + time;
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            handle(event);
-            std::free(event);
-        }
-        if (done())
-            return true;
-        if (xcb_connection_has_error(c))
-            fail("the X connection broke");
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 50)));
-    }
+    if (XcbTest::handleEventsUntil(c, handle, done, time))
+        return true;
+    if (xcb_connection_has_error(c))
+        fail("the X connection broke");
+    return false;
 }
 
 } // namespace
