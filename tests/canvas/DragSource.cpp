@@ -10,6 +10,7 @@
 #include "canvas/IconCanvas.h"
 #include "model/Document.h"
 #include "support/DocumentPictures.h"
+#include "support/PatternPictures.h"
 #include "support/Unprivileged.h"
 
 #include <QApplication>
@@ -53,10 +54,7 @@ int main(int argc, char** argv)
     canvas->setGeometry(20, 50, 514, 514);
     canvas->Event_Open();
     // A picture of many colours framed in white, so that its mask has an edge.
-    auto picture = Picture::create(side, side, White);
-    for (std::int32_t y = 1; y < side - 1; ++y)
-        for (std::int32_t x = 1; x < side - 1; ++x)
-            picture->row(y)[x] = rgb(x * 7, y * 13, x ^ y);
+    const PicturePtr picture = PatternPictures::framedPattern(side);
     const auto index = static_cast<std::size_t>(icon - IconSizes.begin());
     canvas->setDocument(&document);
     DocumentPictures::put(document, index, picture);

@@ -21,6 +21,7 @@
 #include "shell/ApplicationPreferences.h"
 #include "shell/MaskMenuBar.h"
 #include "support/MemoryUserDefaults.h"
+#include "support/PatternPictures.h"
 #include "support/XcbTest.h"
 
 #include <QAbstractNativeEventFilter>
@@ -103,13 +104,8 @@ int main(int argc, char** argv)
     {
         QPointer<MaskWindow> window = new MaskWindow(host, QString::fromLocal8Bit(argv[1]));
         auto* canvas = window->findChild<IconCanvas*>(QStringLiteral("ImageCanvas"));
-        if (picture) {
-            auto pixels = Picture::create(512, 512, White);
-            for (std::int32_t y = 1; y < 511; ++y)
-                for (std::int32_t x = 1; x < 511; ++x)
-                    pixels->row(y)[x] = rgb(x * 7, y * 13, x ^ y);
-            window->takePicture(pixels, PictureInput::OpenDocument);
-        }
+        if (picture)
+            window->takePicture(PatternPictures::framedPattern(512), PictureInput::OpenDocument);
         QObject::connect(canvas, &IconCanvas::MouseDown, [] { say(QStringLiteral("drag ended")); });
 
         auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();

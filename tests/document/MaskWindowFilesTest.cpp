@@ -15,6 +15,7 @@
 #include "shell/FileTypes.h"
 #include "shell/MaskMenuBar.h"
 #include "support/FileSizeLimit.h"
+#include "support/PatternPictures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,20 +46,10 @@ using DocumentTests::settings;
 using DocumentTests::TestDocumentHost;
 using DocumentTests::Window;
 using Gui::DialogKind;
+using PatternPictures::framedPattern;
 
 const QString WriteFailed = QStringLiteral("Unable to write out the file.");
 const QString RevertFailed = QStringLiteral("Unable to revert to the saved file.");
-
-// A picture of many colours for an icon of side pixels, framed in white so that its mask has
-// an edge; seed makes pictures of the same size differ.
-PicturePtr pattern(std::int32_t side, int seed)
-{
-    auto pic = Picture::create(side, side, White);
-    for (std::int32_t y = 1; y < side - 1; ++y)
-        for (std::int32_t x = 1; x < side - 1; ++x)
-            pic->row(y)[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
-    return pic;
-}
 
 QByteArray bytesOf(const QString& path)
 {
@@ -129,9 +120,9 @@ protected:
     // edge blend, the edge depth row "3", transparency 70, fill on; as a user's edits leave it.
     static void edit(DocumentTests::TestMaskWindow& window, int seed = 0)
     {
-        put(window, 1, pattern(256, 1 + seed));
-        put(window, 3, pattern(48, 2 + seed));
-        put(window, 5, pattern(24, 3 + seed));
+        put(window, 1, framedPattern(256, 1 + seed));
+        put(window, 3, framedPattern(48, 2 + seed));
+        put(window, 5, framedPattern(24, 3 + seed));
         control<QComboBox>(window, "ConverterPopup")->setCurrentIndex(1);
         control<QComboBox>(window, "EdgeDepthPopup")->setCurrentIndex(2);
         control<QSlider>(window, "TransparencySlider")->setValue(70 - seed);
@@ -316,15 +307,15 @@ TEST_F(MaskWindowFiles, AFailedSaveSaysWhyAndKeepsTheWindowAsItWas)
 TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCopies)
 {
     Window window({}, host);
-    const PicturePtr first = pattern(512, 20);
+    const PicturePtr first = framedPattern(512, 20);
     put(*window, 0, first);
     edit(*window.w);
-    put(*window, 0, pattern(512, 21));
+    put(*window, 0, framedPattern(512, 21));
     saveAs(*window.w, "doc.qlr");
     const WindowState saved = stateOf(*window.w);
 
     edit(*window.w, 7);
-    put(*window, 6, pattern(16, 8));
+    put(*window, 6, framedPattern(16, 8));
     const WindowState changed = stateOf(*window.w);
 
     answers->clear();
@@ -354,7 +345,7 @@ TEST_F(MaskWindowFiles, RevertAsksThenRestoresTheSavedDocumentKeepingTheResetCop
 TEST_F(MaskWindowFiles, RevertOfWhatIsNoDocumentSaysSoAndChangesNothing)
 {
     const QByteArray png = [] {
-        const Bytes b = Png::encode(*pattern(16, 1));
+        const Bytes b = Png::encode(*framedPattern(16, 1));
         return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
     }();
     const QString noDocument = QStringLiteral("\u201Cdoc.qlr\u201D is damaged or is not a Quillary document.");
@@ -387,11 +378,11 @@ TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
 {
     QuillaryFile file;
     file.setVersion("1.0");
-    file.setImage(pattern(33, 1), 16); // over twice the icon's side
-    file.setImage(pattern(48, 2), 48);
+    file.setImage(framedPattern(33, 1), 16); // over twice the icon's side
+    file.setImage(framedPattern(48, 2), 48);
     ASSERT_TRUE(file.writeFile(path("doc.qlr").toStdString()));
     Window window(path("doc.qlr"), host);
-    put(*window, 6, pattern(16, 3));
+    put(*window, 6, framedPattern(16, 3));
     document(*window).markChanged(true);
     answers->clear();
     answers->answerMessage(Gui::MessageButton::Action);
@@ -408,7 +399,7 @@ TEST_F(MaskWindowFiles, RevertToADocumentWithAPictureThatCannotBeReadSaysSoOnce)
 TEST_F(MaskWindowFiles, ASavedDocumentGetsThumbnailsInTheUsersFolder)
 {
     Window window({}, host);
-    put(*window, 0, pattern(512, 1));
+    put(*window, 0, framedPattern(512, 1));
     saveAs(*window.w, "a;b[1] \u00E9");
     const QString file = path("a;b[1] \u00E9.qlr");
     ASSERT_FALSE(dir.path().contains(QRegularExpression("[^-A-Za-z0-9_./]"))) << "a folder name to escape";
@@ -437,7 +428,7 @@ TEST_F(MaskWindowFiles, ExportsAskForTheirFilesAndWriteThem)
 {
     Window window(path("Shop Icons.qlr"), host);
     for (std::size_t i = 0; i < 7; ++i)
-        put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
+        put(*window, i, framedPattern(IconSizes[i], static_cast<int>(i)));
     document(*window).markChanged(false);
 
     answers->answerSaveFile(path("out.icns")).answerSaveFile(path("out.ICO"));
@@ -624,7 +615,7 @@ TEST_F(MaskWindowFiles, AnIconFileWithoutAPictureIsNotWrittenAndTheWindowSaysWhy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         Window window({}, host);
-        put(*window, c.filled, pattern(IconSizes[c.filled], 4));
+        put(*window, c.filled, framedPattern(IconSizes[c.filled], 4));
         answers->clear();
         answers->answerSaveFile(path(c.name));
         EXPECT_TRUE(window->handleMenuCommand(QString::fromLatin1(c.command)));
@@ -649,7 +640,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesAsksForAPrefixAndAFolderAndAboutAnExistin
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
         if (IconSizes[i] != 128)
-            put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
+            put(*window, i, framedPattern(IconSizes[i], static_cast<int>(i)));
     // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
     // empty.
     const QByteArray old("old bytes");
@@ -707,7 +698,7 @@ TEST_F(MaskWindowFiles, ExportAllImagesNamesTheFilesItCannotWriteOnce)
 {
     Window window({}, host);
     for (std::size_t i = 0; i < 7; ++i)
-        put(*window, i, pattern(IconSizes[i], static_cast<int>(i)));
+        put(*window, i, framedPattern(IconSizes[i], static_cast<int>(i)));
     auto name = [](int side) { return QStringLiteral("p-image-%1x%1.png").arg(side); };
 
     // A read-only file of the 256 name: asked about as any file that is there, then kept.

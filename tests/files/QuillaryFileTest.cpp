@@ -2,6 +2,7 @@
 #include "files/InvalidDocumentError.h"
 #include "imaging/IconSizes.h"
 #include "platform/pixels/PngCodec.h"
+#include "support/PatternPictures.h"
 #include "support/PixelArt.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,7 @@
 
 namespace {
 
-// A picture of the given side with many different colours, so that any lost or moved pixel
-// shows.
-PicturePtr pattern(std::int32_t side, int seed)
-{
-    auto pic = Picture::create(side, side);
-    for (std::int32_t y = 0; y < side; ++y) {
-        Color* row = pic->row(y);
-        for (std::int32_t x = 0; x < side; ++x)
-            row[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
-    }
-    return pic;
-}
+using PatternPictures::pattern;
 
 std::string bytes(std::initializer_list<int> values)
 {

@@ -2,20 +2,13 @@
 #include "files/IconTestSupport.h"
 #include "platform/pixels/PngCodec.h"
 #include "platform/storage/AtomicFile.h"
+#include "support/PatternPictures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A picture of the given side with many colours, so that a lost or moved pixel shows.
-PicturePtr pattern(std::int32_t side, int seed)
-{
-    auto pic = Picture::create(side, side);
-    for (std::int32_t y = 0; y < side; ++y)
-        for (std::int32_t x = 0; x < side; ++x)
-            pic->row(y)[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
-    return pic;
-}
+using PatternPictures::pattern;
 
 // Pictures in the 256, 48 and 24 pixel icons; the others empty.
 DocumentContent someContent()

@@ -11,6 +11,7 @@
 #include "support/DescriptorLimit.h"
 #include "support/DocumentPictures.h"
 #include "support/FileSizeLimit.h"
+#include "support/PatternPictures.h"
 #include "support/PngChunks.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -29,17 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using DocumentPictures::put;
-
-// A picture of many colours for an icon of side pixels, framed in white so that its mask has
-// an edge; seed makes pictures of the same size differ.
-PicturePtr pattern(std::int32_t side, int seed)
-{
-    auto pic = Picture::create(side, side, White);
-    for (std::int32_t y = 1; y < side - 1; ++y)
-        for (std::int32_t x = 1; x < side - 1; ++x)
-            pic->row(y)[x] = rgb(x * 7 + seed, y * 13 + seed * 3, (x ^ y) + seed * 5);
-    return pic;
-}
+using PatternPictures::framedPattern;
 
 std::span<const std::uint8_t> asBytes(const std::string& bytes)
 {
@@ -59,9 +50,9 @@ constexpr SettingsState Edited{true, 1, 2, 70};
 std::unique_ptr<Document> edited(int seed = 0)
 {
     auto document = std::make_unique<Document>(Edited);
-    put(*document, 1, pattern(256, 1 + seed));
-    put(*document, 3, pattern(48, 2 + seed));
-    put(*document, 5, pattern(24, 3 + seed));
+    put(*document, 1, framedPattern(256, 1 + seed));
+    put(*document, 3, framedPattern(48, 2 + seed));
+    put(*document, 5, framedPattern(24, 3 + seed));
     document->markChanged(true);
     return document;
 }
@@ -71,7 +62,7 @@ std::unique_ptr<Document> full()
 {
     auto document = std::make_unique<Document>();
     for (std::size_t i = 0; i < IconSizes.size(); ++i)
-        put(*document, i, pattern(IconSizes[i], static_cast<int>(i)));
+        put(*document, i, framedPattern(IconSizes[i], static_cast<int>(i)));
     return document;
 }
 
@@ -192,7 +183,7 @@ TEST(DocumentFiles, ADocumentLackingABlockLoadsThatBlocksDefault)
         // A changed document that held a picture in every icon and other settings before.
         Document document({false, 2, 3, 33});
         for (std::size_t i = 0; i < 7; ++i)
-            put(document, i, pattern(IconSizes[i], 9));
+            put(document, i, framedPattern(IconSizes[i], 9));
         document.markChanged(true);
         document.load(DocumentContent::fromFile(lacking));
 
@@ -317,7 +308,7 @@ TEST(DocumentFiles, ASavedDocumentGetsThumbnailsWithItsUriAndTime)
     for (std::int32_t y = 128; y < 384; ++y)
         std::fill(square->row(y) + 128, square->row(y) + 384, 0xFF0000);
     put(document, 0, square);
-    put(document, 5, pattern(24, 2));
+    put(document, 5, framedPattern(24, 2));
     // Named as the desktop names it: ";", "[", "]", the blank and "é" escaped.
     const fs::path file = dir.path / "files" / "a;b[1] \u00E9.qlr";
     ASSERT_TRUE(document.saveFile(file.string(), "1.0", cache.string()));
@@ -447,8 +438,8 @@ TEST(DocumentFiles, AnIconFileWithoutAPictureIsNotWritten)
     // The only picture of each document is of a size the file does not hold.
     const TempDir dir;
     Document only512, only24;
-    put(only512, 0, pattern(512, 4));
-    put(only24, 5, pattern(24, 4));
+    put(only512, 0, framedPattern(512, 4));
+    put(only24, 5, framedPattern(24, 4));
     const auto ico = only512.exportICO((dir.path / "only512.ico").string());
     ASSERT_FALSE(ico);
     EXPECT_EQ(ico.why(), "An ICO file holds the 256, 128, 48, 32, 24 and 16 pixel icons; none of them has a picture.");
@@ -467,7 +458,7 @@ TEST(DocumentFiles, ExportAllImagesWritesEachPictureAndAsksOnlyAboutAnExistingFi
     Document document;
     for (std::size_t i = 0; i < IconSizes.size(); ++i)
         if (IconSizes[i] != 128)
-            put(document, i, pattern(IconSizes[i], static_cast<int>(i)));
+            put(document, i, framedPattern(IconSizes[i], static_cast<int>(i)));
     // Files of two of the names are there already: the 32 one, and the 128 one, whose icon is
     // empty.
     const std::string old = "old bytes";
