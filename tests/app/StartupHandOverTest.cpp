@@ -194,8 +194,26 @@ struct HandOverRun : StartupRun {
         return windows;
     }
 
+    static bool aDocumentWindowShows() { return !documentWindows().empty(); }
+
+    // What the test does in the running program: once ready() holds, looked at every 20 ms
+    // while the event loop runs, then() runs, once. A program that has not quit 60 s from now
+    // ends with status 99.
+    void whenReady(std::function<bool()> ready, std::function<void()> then)
+    {
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
+        QObject::connect(&m_ready, &QTimer::timeout, &app, [this, ready = std::move(ready), then = std::move(then)] {
+            if (!ready())
+                return;
+            m_ready.stop();
+            then();
+        });
+        m_ready.start(20);
+    }
+
     QByteArray m_previousRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
     QTemporaryDir dir;
+    QTimer m_ready;
 };
 
 } // namespace
@@ -229,13 +247,11 @@ TEST_F(HandOverRun, ALaterStartHandsItsFilesToTheRunningProgramAndEnds)
         later.output = program->readAllStandardOutput() + program->readAllStandardError();
     };
     // Once the start-up has opened doc.
-    QTimer started;
-    started.start(20);
-    QObject::connect(&started, &QTimer::timeout, &app, [&] {
+    const auto docOpened = [&] {
         docWindowBefore = app.documentWindow(doc);
-        if (!docWindowBefore)
-            return;
-        started.stop();
+        return docWindowBefore != nullptr;
+    };
+    whenReady(docOpened, [&] {
         run({"doc.qlr", "pic.png"}, withFiles); // relative to the later start's folder
         waitUntil([&] { return documentWindows().size() == 2; });
         docWindowAfter = app.documentWindow(doc);
@@ -245,7 +261,6 @@ TEST_F(HandOverRun, ALaterStartHandsItsFilesToTheRunningProgramAndEnds)
             titles.push_back(window->windowTitle());
         app.menuBar()->dispatch("FileQuit");
     });
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(runQuillary(app, {doc}, testPluginFolder()), 0);
     EXPECT_FALSE(exists(socketPath())); // gone with the program
 
@@ -452,19 +467,13 @@ TEST_F(HandOverRun, ABusyProgramKeepsItsRoleAndOpensTheFilesOnceItIsFree)
     writePicture(dir, "pic.png");
     std::pair<int, QByteArray> later{-2, {}};
     QStringList before, after;
-    QTimer started;
-    started.start(20);
-    QObject::connect(&started, &QTimer::timeout, &app, [&] {
-        if (documentWindows().empty())
-            return;
-        started.stop();
+    whenReady(aDocumentWindowShows, [&] {
         before = documentTitles();
         later = handOver({"pic.png"}); // the window thread waits for it, doing nothing else
         waitUntil([&] { return documentWindows().size() == 2; });
         after = documentTitles();
         app.menuBar()->dispatch("FileQuit");
     });
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
     EXPECT_EQ(later.first, 0) << later.second.toStdString();
     EXPECT_EQ(later.second, "");
@@ -487,12 +496,7 @@ TEST_F(HandOverRun, HandedOverFilesWaitWhileAModalDialogIsUp)
         waitUntil([] { return false; }, 300);
         whileUp.emplace_back(status, documentTitles());
     };
-    QTimer started;
-    started.start(20);
-    QObject::connect(&started, &QTimer::timeout, &app, [&] {
-        if (documentWindows().empty())
-            return;
-        started.stop();
+    whenReady(aDocumentWindowShows, [&] {
         answers->answerModal([&](QDialog&) { handOverWhileUp(); });
         app.menuBar()->dispatch("FilePreferences");
         waitUntil([&] { return documentWindows().size() == 2; });
@@ -514,7 +518,6 @@ TEST_F(HandOverRun, HandedOverFilesWaitWhileAModalDialogIsUp)
         afterQuestion = documentTitles();
         app.requestQuit();
     });
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
     ASSERT_EQ(whileUp.size(), 2u);
     EXPECT_EQ(whileUp[0], std::make_pair(0, QStringList{"Untitled 1"}));
@@ -550,12 +553,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
     std::pair<int, QByteArray> whileStopped{-2, {}}, afterwards{-2, {}}, untitled{-2, {}};
     std::vector<std::string> messages;
     QStringList titles;
-    QTimer started;
-    started.start(20);
-    QObject::connect(&started, &QTimer::timeout, &app, [&] {
-        if (documentWindows().empty())
-            return;
-        started.stop();
+    whenReady(aDocumentWindowShows, [&] {
         whileStopped = handOver({"doc.qlr"});
         waitUntil([&] { return !answers->questions().empty(); });
         for (const auto& question : answers->questions())
@@ -568,7 +566,6 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         titles = documentTitles();
         app.menuBar()->dispatch("FileQuit");
     });
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
     ::kill(pid_t(stopped->processId()), SIGCONT);
     const QByteArray stoppedErrors = endProgram(*stopped);
@@ -667,15 +664,8 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
     ASSERT_EQ(Unprivileged::inChildProcess([&] { return ::mkdir(taken.c_str(), 0700) == 0 ? "made" : "not made"; }),
               "made");
     qputenv("XDG_RUNTIME_DIR", sharedPath);
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
-    QTimer started;
-    started.start(20);
-    QObject::connect(&started, &QTimer::timeout, &app, [&] {
-        if (documentWindows().empty() || answers->questions().empty())
-            return;
-        started.stop();
-        app.menuBar()->dispatch("FileQuit");
-    });
+    whenReady([&] { return aDocumentWindowShows() && !answers->questions().empty(); },
+              [&] { app.menuBar()->dispatch("FileQuit"); });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
     ::rmdir(taken.c_str());
     ASSERT_EQ(answers->questions().size(), 1u);
@@ -699,12 +689,7 @@ struct QuestionRun : HandOverRun {
         int later = -2;
         QStringList whileAsked, afterwards;
         bool answered = false;
-        QTimer started;
-        started.start(20);
-        QObject::connect(&started, &QTimer::timeout, &app, [&] {
-            if (documentWindows().empty())
-                return;
-            started.stop();
+        whenReady(aDocumentWindowShows, [&] {
             auto* unsaved = documentWindows().front();
             DocumentTests::document(*unsaved).markChanged();
             const Gui::ScopedDialogs boxes(std::make_shared<Gui::QtDialogs>());
@@ -726,7 +711,6 @@ struct QuestionRun : HandOverRun {
             afterwards = documentTitles();
             app.menuBar()->dispatch("FileQuit");
         });
-        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(99); });
         EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
         EXPECT_EQ(later, 0);
         EXPECT_TRUE(answered);
