@@ -62,6 +62,10 @@ void check(bool ok, const char* what)
 // can be left out.
 std::size_t runJob(const std::string& input, const std::string& folder)
 {
+    // The folder by its absolute path, as a document window knows its file's folder: the
+    // thumbnails are written only to an absolute path.
+    const std::string into = fs::absolute(folder).string();
+
     // A new document, with the settings of a new document window; the 512 px icon on show.
     Document document;
     document.selectIcon(0);
@@ -84,19 +88,24 @@ std::size_t runJob(const std::string& input, const std::string& folder)
     }
 
     // Export ICO, export ICNS.
-    const std::string ico = folder + "/job.ico";
+    const std::string ico = into + "/job.ico";
     check(document.exportICO(ico).ok(), "writing the ICO file");
-    const std::string icns = folder + "/job.icns";
+    const std::string icns = into + "/job.icns";
     check(document.exportICNS(icns).ok(), "writing the ICNS file");
 
     // Save: the document, then its thumbnails.
-    const std::string path = folder + "/job.qlr";
-    const std::string thumbnails = folder + "/thumbnails";
+    const std::string path = into + "/job.qlr";
+    const std::string thumbnails = into + "/thumbnails";
     check(document.saveFile(path, "1.0.0", thumbnails).ok(), "saving the document");
     std::size_t written = fs::file_size(ico) + fs::file_size(icns) + fs::file_size(path);
     const std::string name = Thumbnail::fileName(Thumbnail::fileUri(fs::absolute(path).lexically_normal().string()));
-    for (const Thumbnail::Size& size : Thumbnail::Sizes)
-        written += fs::file_size(thumbnails + "/" + std::string(size.folder) + "/" + name);
+    // The document saves without them when they cannot be written; the job fails.
+    for (const Thumbnail::Size& size : Thumbnail::Sizes) {
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(thumbnails + "/" + std::string(size.folder) + "/" + name, error);
+        check(!error, "writing the thumbnails");
+        written += bytes;
+    }
     return written;
 }
 
