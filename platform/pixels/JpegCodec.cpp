@@ -111,17 +111,20 @@ Decoder& decoderOf(j_decompress_ptr info) noexcept
     }
 }
 
-// Level -1 is a warning about the data (cut short, corrupt entropy-coded data, a scan out of
-// order): libjpeg would go on and make up the pixels it lacks, so the image is damaged. Passed
-// over: the two warnings about metadata it does not know, and bytes it skips on its way to a
-// marker, which cost no pixel (a scan whose data they cut short says so itself). Other levels
-// are traces.
+// Level -1 is a warning. One about the data (cut short, a bad code, a marker where data should
+// be, a restart marker out of place, a scan out of order) means libjpeg would go on and make up
+// the pixels it lacks, so the image is damaged. Passed over are those that cost no pixel: a
+// parameter libjpeg ignores or repairs (a sequential scan's spectral selection and successive
+// approximation, which phones and cameras write wrong, and which it takes as the whole block),
+// metadata it does not know or cannot read (a JFIF version, an Adobe transform, an ICC profile),
+// and bytes it skips on its way to a marker (a scan whose data they cut short says so itself).
+// Other levels are traces.
 void stopAtWarning(j_common_ptr info, int level)
 {
     if (level >= 0)
         return;
     const int code = info->err->msg_code;
-    if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM)
+    if (code == JWRN_NOT_SEQUENTIAL || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC)
         return;
     if (code == JWRN_EXTRANEOUS_DATA) {
         // Among the bytes skipped was the one past the zeros: the data did not run out.

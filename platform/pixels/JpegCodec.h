@@ -13,8 +13,9 @@ namespace Jpeg {
 enum class Failure {
     None,
     // Not a whole JPEG image: cut short, data that libjpeg finds corrupt (each of its warnings
-    // about the data counts, but for bytes it skips on its way to a marker), arithmetic-coded
-    // data that runs out before its last block, or nothing it can decode.
+    // about missing or corrupt data counts, but for bytes it skips on its way to a marker; not
+    // those about a parameter it ignores or metadata), arithmetic-coded data that runs out
+    // before its last block, or nothing it can decode.
     Damaged,
     TooLarge,    // a side larger than the largest asked for
     OutOfMemory, // the picture, or the coefficients of an image of several scans, cannot be had

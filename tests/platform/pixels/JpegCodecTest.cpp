@@ -205,7 +205,49 @@ TEST(JpegCodec, DamagedImagesAreRefused)
          flat(16, 16, 0x808080, {.progressive = true, .subsampled = false, .scanPerCoefficient = true}),
          Jpeg::Failure::Unsupported},
         {"no JPEG", Bytes{'J', 'F', 'I', 'F'}, Jpeg::Failure::Damaged},
+        // A marker where the data should have restart marker 0, as libjpeg warns.
+        {"a restart marker out of place",
+         [] {
+             Bytes b = noise(64, 64, {.restartRows = 1});
+             // Within the image data 0xFF is followed by 0 or a restart marker's code.
+             for (std::size_t p = markerAt(b, 0xDA); p + 1 < b.size(); ++p)
+                 if (b[p] == 0xFF && b[p + 1] == 0xD0) {
+                     b[p + 1] = 0xD3;
+                     break;
+                 }
+             return b;
+         }(),
+         Jpeg::Failure::Damaged},
     });
+}
+
+// A sequential scan's header whose spectral selection or successive approximation is not 0, 63
+// and 0, as phones and cameras write it: libjpeg warns, takes the scan as the whole of each block,
+// and loses nothing, so the picture reads with the pixels of the file before the change.
+TEST(JpegCodec, ASequentialScanHeadersOddParametersCostNoPixel)
+{
+    const Bytes baseline = noise(64, 64);
+    const auto untouched = Jpeg::decode(baseline);
+    ASSERT_TRUE(untouched);
+    // After the scan header's marker, length and component count: each component's selector and
+    // tables, then Ss, Se and Ah/Al.
+    const auto withParameter = [&](std::size_t which, std::uint8_t value) {
+        Bytes b = baseline;
+        const std::size_t scan = markerAt(b, 0xDA);
+        b[scan + 5 + 2 * std::size_t{b[scan + 4]} + which] = value;
+        return b;
+    };
+    const std::pair<const char*, Bytes> cases[] = {
+        {"Se 0", withParameter(1, 0)},
+        {"Ss 1", withParameter(0, 1)},
+        {"Ah and Al 1", withParameter(2, 0x11)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const auto decoded = Jpeg::decode(bytes);
+        ASSERT_TRUE(decoded) << name(decoded.why());
+        EXPECT_TRUE(**decoded == **untouched);
+    }
 }
 
 // The largest side asked for is kept before the pixels are made.
