@@ -32,6 +32,9 @@ constexpr Kind Pgm{"a PGM picture", "pgm"};
 constexpr Kind Ppm{"a PPM picture", "ppm"};
 constexpr Kind Xpm{"an XPM picture", "xpm"};
 constexpr Kind Xbm{"an XBM picture", "xbm"};
+// X10's bitmaps: 16-bit words where X11's have bytes, which no reader here decodes.
+constexpr Kind X10Bitmap{"an X10 bitmap", "x10bm"};
+constexpr Kind Tga{"a TGA picture", "tga"};
 
 // A BMP file's information header is one of a few sizes.
 bool isBmp(std::span<const std::uint8_t> b) noexcept
@@ -84,13 +87,45 @@ const Kind* netpbmKind(std::span<const std::uint8_t> b) noexcept
     }
 }
 
-// An X bitmap is C source: "#define name_width 16" and the rest.
-bool isXbm(std::span<const std::uint8_t> b) noexcept
+// An X bitmap is C source: "#define name_width 16" and the rest, then the array of its data:
+// of bytes ("char"), or of X10's 16-bit words ("short").
+const Kind* xbmKind(std::span<const std::uint8_t> b) noexcept
 {
-    const std::string_view text(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 1024));
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text.substr(first).starts_with("#define") &&
-           text.find("_width") != std::string_view::npos;
+    const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
+    const std::string_view head = text.substr(0, 1024);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || !head.substr(first).starts_with("#define") ||
+        head.find("_width") == std::string_view::npos)
+        return nullptr;
+    const std::string_view declarations = text.substr(0, text.find('{'));
+    return declarations.find("short") != std::string_view::npos ? &X10Bitmap : &Xbm;
+}
+
+// A TGA file has no signature; its 18-byte header is known by values that only it has
+// together: a colour map type of 0 or 1, an image type (colour-mapped, true-colour or grey,
+// each perhaps run-length coded) with a pixel depth it allows, a colour map where the type
+// needs one, a size of at least one pixel and no interleaving.
+bool isTga(std::span<const std::uint8_t> b) noexcept
+{
+    if (b.size() < 18)
+        return false;
+    const std::uint8_t mapType = b[1], type = b[2], mapBits = b[7], depth = b[16], descriptor = b[17];
+    const std::uint32_t mapLength = ByteOrder::getLE16(b, 5);
+    if (mapType > 1 || ByteOrder::getLE16(b, 12) == 0 || ByteOrder::getLE16(b, 14) == 0 || (descriptor & 0xC0) != 0 ||
+        (descriptor & 0x0F) > 8)
+        return false;
+    if (mapType == 1 && (mapLength == 0 || (mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)))
+        return false;
+    switch (type & ~8) {
+    case 1: // colour-mapped
+        return mapType == 1 && (depth == 8 || depth == 16);
+    case 2: // true colour
+        return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    case 3: // grey
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
 }
 
 // SVG is text: an XML declaration, comments or white space may come before the <svg tag.
@@ -139,8 +174,11 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
         return netpbm;
     if (at(b, 0, "/* XPM */"))
         return &Xpm;
-    if (isXbm(b))
-        return &Xbm;
+    if (const Kind* xbm = xbmKind(b))
+        return xbm;
+    // Last: only a header's values tell it.
+    if (isTga(b))
+        return &Tga;
     return nullptr;
 }
 

@@ -14,7 +14,7 @@ struct Kind {
 };
 
 // The kind that the start of a file (its first few kilobytes, where it has them) shows;
-// null when it is none of the kinds known here.
+// null when it is none of the kinds known here. A GIF is "GIF87a" or "GIF89a", nothing else.
 const Kind* kindOf(std::span<const std::uint8_t> start) noexcept;
 
 } // namespace PictureKinds

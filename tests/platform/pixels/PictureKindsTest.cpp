@@ -21,6 +21,9 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
         {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "jpeg"},
         {"\xFF\xD8 and no marker"s, "jpeg"},
         {"GIF89a\x10\0\x10\0"s, "gif"},
+        {"GIF87a\x10\0\x10\0"s, "gif"},
+        {"GIF89b\x10\0\x10\0"s, nullptr},
+        {"GIF88a\x10\0\x10\0"s, nullptr},
         {"BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "bmp"},
         {"BMP is a format"s, nullptr},
         {"\0\0\1\0\1\0\x10\x10"s, "ico"},
@@ -51,7 +54,16 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
         {"Pictures"s, nullptr},
         {"/* XPM */\nstatic char *x[] = {"s, "xpm"},
         {"#define x_width 8\n#define x_height 8\n"s, "xbm"},
+        {"#define x_width 8\n#define x_height 8\nstatic unsigned short x_bits[] = {"s, "x10bm"},
         {"#define VERSION 2\n"s, nullptr},
+        // A TGA's header: no colour map, true colour, 2 x 1 at 24 bits; colour-mapped at 8 bits;
+        // run-length coded grey. A header of no TGA image type, or of a depth its type does not
+        // have, is none.
+        {"\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0"s, "tga"},
+        {"\0\1\1\0\0\2\0\x18\0\0\0\0\2\0\1\0\x08\0"s, "tga"},
+        {"\0\0\x0B\0\0\0\0\0\0\0\0\0\2\0\1\0\x08\x20"s, "tga"},
+        {"\0\0\4\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0"s, nullptr},
+        {"\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x07\0"s, nullptr},
         {"plain words"s, nullptr},
         {""s, nullptr},
     };
