@@ -76,6 +76,50 @@ inline Bytes bmp(std::int32_t width, std::int32_t height, Color colour)
     return bmpFile(width, height, 24, 0, {}, rows24(width, height < 0 ? -height : height, colour));
 }
 
+// Rows of 16- or 32-bit pixels, each padded to four bytes: value(x, stored) for the row stored
+// `stored`-th (the bottom row first in a bottom-up bitmap).
+template <typename Value>
+Bytes packedRows(std::int32_t width, std::int32_t rows, std::uint16_t bits, Value&& value)
+{
+    Bytes out;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::size_t start = out.size();
+        for (std::int32_t x = 0; x < width; ++x)
+            (bits == 16 ? ByteOrder::putLE16 : ByteOrder::putLE32)(out, value(x, y));
+        out.resize(start + (out.size() - start + 3) / 4 * 4, 0);
+    }
+    return out;
+}
+
+// A BMP of 16 or 32 bits a pixel whose header gives its channel masks: red, green and blue
+// after a header of 40 bytes, or all four (alpha last) within a header of 56 or 124 bytes.
+inline Bytes bmpWithMasks(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                          const std::vector<std::uint32_t>& masks, std::uint32_t headerBytes, const Bytes& pixels)
+{
+    Bytes header;
+    ByteOrder::putLE32(header, headerBytes);
+    ByteOrder::putLE32(header, static_cast<std::uint32_t>(width));
+    ByteOrder::putLE32(header, static_cast<std::uint32_t>(height));
+    ByteOrder::putLE16(header, 1);
+    ByteOrder::putLE16(header, bits);
+    ByteOrder::putLE32(header, 3); // bit fields
+    ByteOrder::putLE32(header, static_cast<std::uint32_t>(pixels.size()));
+    for (int i = 0; i < 4; ++i)
+        ByteOrder::putLE32(header, i < 2 ? 2835 : 0);
+    for (std::size_t i = 0; i < (headerBytes == 40 ? 3 : 4); ++i)
+        ByteOrder::putLE32(header, i < masks.size() ? masks[i] : 0);
+    if (headerBytes > 40)
+        header.resize(headerBytes, 0);
+    const auto start = static_cast<std::uint32_t>(14 + header.size());
+    Bytes out{'B', 'M'};
+    ByteOrder::putLE32(out, start + static_cast<std::uint32_t>(pixels.size()));
+    ByteOrder::putLE32(out, 0);
+    ByteOrder::putLE32(out, start);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
 // 8-bit run-length data: `rows` rows of palette index 1, each in runs of at most 255 pixels and
 // ended, then the end of the bitmap.
 inline Bytes runLengthRows(std::int32_t width, std::int32_t rows)
@@ -272,6 +316,50 @@ inline Bytes iconBitmap(std::int32_t side, std::uint16_t bits, Color colour, boo
     }
     if (withMask)
         out.insert(out.end(), (width + 31) / 32 * 4 * width, 0);
+    return out;
+}
+
+// The bitmap of an icon file's entry of side x side at `bits` a pixel: its colour table (at 8
+// bits and less), each pixel's value as value(x, y) gives it with y from the top (a palette index,
+// or the pixel itself, 0xAARRGGBB at 32 bits, 5-5-5 at 16), and an AND bitmap whose set bits are
+// the pixels transparent(x, y) names.
+template <typename Value, typename Transparent>
+Bytes iconBitmapOf(std::int32_t side, std::uint16_t bits, const std::vector<Color>& palette, Value&& value,
+                   Transparent&& transparent)
+{
+    Bytes out;
+    ByteOrder::putLE32(out, 40);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(side));
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * side));
+    ByteOrder::putLE16(out, 1);
+    ByteOrder::putLE16(out, bits);
+    for (int i = 0; i < 4; ++i)
+        ByteOrder::putLE32(out, 0);
+    ByteOrder::putLE32(out, static_cast<std::uint32_t>(palette.size()));
+    ByteOrder::putLE32(out, 0);
+    for (const Color c : palette)
+        ByteOrder::putLE32(out, c);
+    const auto width = static_cast<std::size_t>(side);
+    const auto bottomUp = [&](std::int32_t stored) { return side - 1 - stored; };
+    for (std::int32_t stored = 0; stored < side; ++stored) {
+        Bytes row((width * bits + 31) / 32 * 4, 0);
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t v = value(static_cast<std::int32_t>(x), bottomUp(stored));
+            if (bits < 8)
+                row[x * bits / 8] |= static_cast<std::uint8_t>(v << (8 - bits - x * bits % 8));
+            else
+                for (std::size_t i = 0; i < bits / 8u; ++i)
+                    row[x * bits / 8 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    for (std::int32_t stored = 0; stored < side; ++stored) {
+        Bytes row((width + 31) / 32 * 4, 0);
+        for (std::size_t x = 0; x < width; ++x)
+            if (transparent(static_cast<std::int32_t>(x), bottomUp(stored)))
+                row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
     return out;
 }
 
