@@ -8,8 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
-    for (const char* format : {"bmp", "gif", "pbm", "pgm", "ppm", "xpm", "xbm"})
+    for (const char* format : {"gif", "pbm", "pgm", "ppm", "xpm", "xbm"})
         (void)PictureCheck::check(format, bytes, 8192);
-    (void)PictureCheck::checkIconBitmap(bytes, 8192);
     return 0;
 }

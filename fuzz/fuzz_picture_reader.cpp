@@ -3,8 +3,7 @@
 // then the program's own decoders or Qt's readers, so that the branches where a check finds a
 // file whole or cannot tell, and Qt's reader makes the picture, are fuzzed too. Pictures are
 // taken up to 256 pixels a side, and Qt's readers may allocate 4 MB for one, so that a run
-// reads many. Any bytes, with or without a format to try first, give a picture within that
-// size, its mask as large, or a reason.
+// reads many. Any bytes give a picture within that size, its mask as large, or a reason.
 #include "platform/gui/PictureFile.h"
 
 #include <QByteArrayView>
@@ -17,12 +16,9 @@ namespace {
 
 constexpr std::int32_t MaxSide = 256;
 
-// Formats that Qt's readers know by a name rather than by any signature.
-const char* const Hints[] = {"", "bmp", "gif", "pbm", "pgm", "ppm", "xbm", "xpm", "ico", "cur"};
-
-void read(QByteArrayView bytes, const char* hint, Transparency transparency)
+void read(QByteArrayView bytes, Transparency transparency)
 {
-    const auto picture = readPicture(bytes, QStringLiteral("The picture"), hint, transparency, MaxSide);
+    const auto picture = readPicture(bytes, QStringLiteral("The picture"), transparency, MaxSide);
     if (!picture) {
         if (picture.why().reason.isEmpty())
             std::abort();
@@ -45,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)limited;
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-    read(bytes, "", Transparency::Mask);
-    // The format to try first, by the first byte: the one Qt's readers are told when a file's
-    // name or a drop's type names it.
-    if (size > 0)
-        read(bytes, Hints[data[0] % std::size(Hints)], Transparency::OverWhite);
+    read(bytes, Transparency::Mask);
+    read(bytes, Transparency::OverWhite);
     return 0;
 }

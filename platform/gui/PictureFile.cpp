@@ -1,6 +1,7 @@
 #include "platform/gui/PictureFile.h"
 
 #include "platform/gui/PictureImage.h"
+#include "platform/pixels/BmpCodec.h"
 #include "platform/pixels/IconDirectory.h"
 #include "platform/pixels/JpegCodec.h"
 #include "platform/pixels/PictureCheck.h"
@@ -18,24 +19,16 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <functional>
+#include <cerrno>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
 
-namespace {
+#include <unistd.h>
 
-// Qt's image readers refuse to allocate more than their limit for one picture (128 MB unless
-// raised): enough here for a picture of the largest side read, at the widest pixel format a
-// reader makes (8 bytes a pixel).
-void allowLargestPicture(std::int32_t maxSide)
-{
-    const qint64 bytes = qint64{maxSide} * maxSide * 8;
-    const auto megabytes = static_cast<int>((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-    if (QImageReader::allocationLimit() < megabytes)
-        QImageReader::setAllocationLimit(megabytes);
-}
+namespace {
 
 template <typename Size>
 bool tooLarge(Size width, Size height, std::int32_t maxSide)
@@ -47,7 +40,8 @@ bool tooLarge(Size width, Size height, std::int32_t maxSide)
 // the widest pixel format (8 bytes a pixel), with room for its headers and metadata.
 constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 8 +
                                               16 * 1024 * 1024;
-// Enough of a file's start for every reader to recognise its format.
+// Enough of a file's start for the program to know its format, and to hold a bitmap's headers
+// and colour table.
 constexpr std::uint64_t PictureFileStartBytes = 64 * 1024;
 
 const QString DataSubject = QStringLiteral("The picture");
@@ -91,18 +85,21 @@ std::span<const std::uint8_t> asBytes(QByteArrayView bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())};
 }
 
-// The file's name suffix when it names a format Qt reads: a reader told it looks at the
-// data with that format's reader first, as it does when it opens the file by its name.
-QByteArray formatOfSuffix(const QString& path)
+QByteArray qtFormat(std::string_view format)
 {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return QImageReader::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+    return QByteArray(format.data(), static_cast<qsizetype>(format.size()));
 }
 
 bool qtReads(std::string_view format)
 {
-    return QImageReader::supportedImageFormats().contains(
-        QByteArray(format.data(), static_cast<qsizetype>(format.size())));
+    return QImageReader::supportedImageFormats().contains(qtFormat(format));
+}
+
+// The kinds the program decodes itself, whatever Qt's readers there are.
+bool ownKind(const PictureKinds::Kind& kind)
+{
+    return kind.format == "png" || kind.format == "jpeg" || kind.format == "bmp" || kind.format == "ico" ||
+           kind.format == "cur";
 }
 
 // The Qt format of data of a MIME type, empty when Qt has no reader for it.
@@ -113,7 +110,7 @@ QByteArray formatOfMimeType(const QString& type)
 }
 
 // Whether data of a MIME type is a picture the program reads: its own copy of an icon, PNG, or
-// another image type Qt reads.
+// another image type Qt names (the program decodes some of them itself).
 bool isPictureType(const QString& type)
 {
     return type == QLatin1String(PictureMimeType) || type == QLatin1String("image/png") ||
@@ -133,16 +130,6 @@ Reading taken(PicturePtr picture)
     return picture;
 }
 
-// Bytes that say which kind of picture they hold (by their first bytes, or by the type of the
-// data that carries them) and that its reader then cannot read are a damaged picture of that
-// kind, not no picture.
-Reading asDamagedKind(Reading reading, const QString& subject)
-{
-    if (!reading && reading.why().failure == PictureFileFailure::NotPicture)
-        return refused(PictureFileFailure::Picture, damagedReason(subject));
-    return reading;
-}
-
 // What a check of a file's header against its data says, when it refuses the file.
 std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QString& subject, std::int32_t maxSide)
 {
@@ -158,30 +145,52 @@ std::optional<Reading> refusedByCheck(PictureCheck::Verdict verdict, const QStri
     return std::nullopt;
 }
 
-// Why a check of a format against the data refuses it, or nothing when the reader may go on.
-using Check = std::function<std::optional<Reading>(std::string_view format)>;
+// Qt's image readers refuse to allocate more than their limit for one picture (128 MB unless
+// set). For one read the limit is a picture of the largest side taken, at the widest pixel
+// format a reader makes (8 bytes a pixel), and what it was is put back afterwards; reads take
+// turns, so that none sees the limit of another.
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::int32_t maxSide) : m_turn(turns()), m_previous(QImageReader::allocationLimit())
+    {
+        constexpr qint64 Megabyte = 1024 * 1024;
+        const qint64 bytes = qint64{maxSide} * maxSide * 8;
+        QImageReader::setAllocationLimit(static_cast<int>((bytes + Megabyte - 1) / Megabyte));
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(m_previous); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
 
-// A picture of a format that Qt's readers decode, read from the device. The header is checked
-// against the data first, for the format the reader takes it for (the size it declares, and
-// whether the data can fill it), so that a reader never makes a picture of a file cut short;
-// the reader is gone before the image is taken over, so that the image is ours alone.
-Reading readDevice(QIODevice& device, const QByteArray& format, Transparency transparency, const QString& subject,
-                   std::int32_t maxSide, const Check& check)
+private:
+    static std::mutex& turns()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    std::lock_guard<std::mutex> m_turn;
+    int m_previous;
+};
+
+// A picture of a format that Qt's readers decode, from the device, once the program's own check
+// of its header against its data has passed: the reader is told the format the program found,
+// and neither guesses another nor reads the data to choose. The reader is gone before the image
+// is taken over, so that the image is ours alone.
+Reading readWithQt(QIODevice& device, std::string_view format, Transparency transparency, const QString& subject,
+                   std::int32_t maxSide)
 {
     QImage image;
     {
-        QImageReader reader(&device, format);
+        const AllocationLimit limit(maxSide);
+        QImageReader reader;
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        reader.setFormat(qtFormat(format));
+        reader.setDevice(&device);
         reader.setAutoTransform(false);
-        if (!reader.canRead())
-            return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
-        const QByteArray used = reader.format();
-        if (std::optional<Reading> refusal = check(
-                std::string_view(used.constData(), static_cast<std::size_t>(used.size()))))
-            return std::move(*refusal);
         const QSize size = reader.size();
         if (size.isValid() && tooLarge(size.width(), size.height(), maxSide))
             return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
-        allowLargestPicture(maxSide);
         image = reader.read();
     }
     if (image.isNull())
@@ -195,17 +204,17 @@ Reading readDevice(QIODevice& device, const QByteArray& format, Transparency tra
     }
 }
 
-// Bytes in memory through Qt's readers, checked whole.
-Reading readWithQt(QByteArrayView bytes, const QByteArray& format, Transparency transparency, const QString& subject,
-                   std::int32_t maxSide)
+// Bytes in memory of a format that Qt's readers decode, checked whole first.
+Reading readMemoryWithQt(QByteArrayView bytes, std::string_view format, Transparency transparency,
+                         const QString& subject, std::int32_t maxSide)
 {
+    if (std::optional<Reading> refusal = refusedByCheck(
+            PictureCheck::check(format, asBytes(bytes), static_cast<std::uint32_t>(maxSide)), subject, maxSide))
+        return std::move(*refusal);
     QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return readDevice(buffer, format, transparency, subject, maxSide, [&](std::string_view used) {
-        return refusedByCheck(PictureCheck::check(used, asBytes(bytes), static_cast<std::uint32_t>(maxSide)), subject,
-                              maxSide);
-    });
+    return readWithQt(buffer, format, transparency, subject, maxSide);
 }
 
 // PNG data, through the program's own decoder.
@@ -242,111 +251,107 @@ Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& k
     return refused(PictureFileFailure::Picture, damagedReason(subject));
 }
 
-// An icon file gives its largest image, of equal sizes the one with the most colours: one
-// stored as PNG through the program's own decoder, a bitmap through Qt's reader once it is
-// seen whole. Qt's reader decodes a bitmap at the size its directory entry gives, which may not
-// be the bitmap's own: it is given the bitmap alone, under an entry that gives its own size,
-// and a picture of any other size is refused.
-Reading readIconFile(QByteArrayView bytes, const PictureKinds::Kind& kind, Transparency transparency,
+// What a bitmap decoded by the program gave.
+Reading bitmapReading(Result<PicturePtr, Bmp::Failure> picture, const PictureKinds::Kind& kind, const QString& subject,
+                      std::int32_t maxSide)
+{
+    if (picture)
+        return taken(*picture);
+    switch (picture.why()) {
+    case Bmp::Failure::TooLarge:
+        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
+    case Bmp::Failure::OutOfMemory:
+        return refused(PictureFileFailure::Picture, memoryReason(subject));
+    case Bmp::Failure::Unsupported:
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
+    case Bmp::Failure::None:
+    case Bmp::Failure::Damaged:
+        break;
+    }
+    return refused(PictureFileFailure::Picture, damagedReason(subject));
+}
+
+// An icon file gives its largest image, of equal sizes the one with the most colours, at the
+// size its own header gives: one stored as PNG through the program's own decoder, a bitmap
+// through its own as well.
+Reading readIconFile(std::span<const std::uint8_t> file, const PictureKinds::Kind& kind, Transparency transparency,
                      const QString& subject, std::int32_t maxSide)
 {
-    const std::span<const std::uint8_t> file = asBytes(bytes);
     const std::optional<IconDirectory::Entry> best = IconDirectory::bestImage(file);
     if (!best)
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     if (Png::hasSignature(best->image))
         return readPng(best->image, transparency, subject, maxSide);
-    if (!qtReads(kind.format))
-        return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    if (std::optional<Reading> refusal = refusedByCheck(
-            PictureCheck::checkIconBitmap(best->image, static_cast<std::uint32_t>(maxSide)), subject, maxSide))
-        return std::move(*refusal);
-    const std::optional<IconDirectory::Shape> shape = IconDirectory::shapeOf(best->image);
-    const std::vector<std::uint8_t> alone = IconDirectory::fileOfImageAlone(file, *best);
-    if (!shape || alone.empty())
-        return refused(PictureFileFailure::Picture, damagedReason(subject));
-    Reading reading = asDamagedKind(
-        readWithQt(QByteArrayView(alone.data(), static_cast<qsizetype>(alone.size())),
-                   QByteArray(kind.format.data(), static_cast<qsizetype>(kind.format.size())), transparency, subject,
-                   maxSide),
-        subject);
-    if (reading && (static_cast<std::uint32_t>((*reading)->width()) != shape->width ||
-                    static_cast<std::uint32_t>((*reading)->height()) != shape->height))
-        return refused(PictureFileFailure::Picture, damagedReason(subject));
-    return reading;
+    return bitmapReading(Bmp::decodeIconImage(best->image, maxSide, transparency), kind, subject, maxSide);
 }
 
-// Whether the bytes that start a file are of a format that Qt's readers decode: a kind they
-// read known by its signature, or no kind known here, which they may know by the file's name.
-bool readByQt(std::span<const std::uint8_t> start)
-{
-    if (Png::hasSignature(start))
-        return false;
-    const PictureKinds::Kind* kind = PictureKinds::kindOf(start);
-    // A plain bitmap's digits may need spaces between them, given in memory.
-    const bool plainBitmap = start.size() >= 2 && start[0] == 'P' && start[1] == '1';
-    return !kind || (kind->format != "jpeg" && kind->format != "ico" && kind->format != "cur" && !plainBitmap &&
-                     qtReads(kind->format));
-}
-
-// A file of a format that Qt's readers decode, read by them from the opened file itself, so
-// that a large one is read once and costs no copy of its bytes beside its picture. Its start
-// and size are checked; nothing when the check must read the whole file, which is then read
-// from memory.
-std::optional<Reading> readFileWithQt(const OpenedFile& file, std::span<const std::uint8_t> start,
-                                      const QByteArray& format, Transparency transparency, const QString& subject)
-{
-    QFile device;
-    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return std::nullopt;
-    bool readWhole = false;
-    Reading reading = readDevice(device, format, transparency, subject, Png::MaxDecodeSide, [&](std::string_view used) {
-        const std::optional<PictureCheck::Verdict> verdict = PictureCheck::checkStart(used, start, file.size(),
-                                                                                      Png::MaxDecodeSide);
-        readWhole = !verdict;
-        // Without a verdict the reader stops here, and the file is read whole instead.
-        return verdict ? refusedByCheck(*verdict, subject, Png::MaxDecodeSide)
-                       : std::optional<Reading>(refused(PictureFileFailure::File, {}));
-    });
-    if (readWhole)
-        return std::nullopt;
-    return reading;
-}
-
-Reading readBytes(QByteArrayView bytes, const QString& subject, const QByteArray& formatHint, Transparency transparency,
-                  std::int32_t maxSide)
+// Bytes in memory, of the kind their first bytes show: a signature the program does not know
+// is no picture, and a kind it cannot open is named.
+Reading readBytes(QByteArrayView bytes, const QString& subject, Transparency transparency, std::int32_t maxSide)
 {
     if (bytes.isEmpty())
         return refused(PictureFileFailure::File, emptyReason(subject));
     const std::span<const std::uint8_t> data = asBytes(bytes);
-    if (Png::hasSignature(data))
-        return readPng(data, transparency, subject, maxSide);
     const PictureKinds::Kind* kind = PictureKinds::kindOf(data);
     if (!kind)
-        return readWithQt(bytes, formatHint, transparency, subject, maxSide);
+        return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+    if (kind->format == "png")
+        return readPng(data, transparency, subject, maxSide);
     if (kind->format == "jpeg")
         return readJpeg(data, *kind, subject, maxSide);
+    if (kind->format == "bmp")
+        return bitmapReading(Bmp::decode(Bmp::sourceOf(data), maxSide, transparency), *kind, subject, maxSide);
     if (kind->format == "ico" || kind->format == "cur")
-        return readIconFile(bytes, *kind, transparency, subject, maxSide);
+        return readIconFile(data, *kind, transparency, subject, maxSide);
     if (!qtReads(kind->format))
         return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
     if (const auto separated = PictureCheck::separatedPlainBitmap(data))
-        return asDamagedKind(readWithQt(QByteArrayView(separated->data(), static_cast<qsizetype>(separated->size())),
-                                        "pbm", transparency, subject, maxSide),
-                             subject);
-    // A kind known by its signature is read as that kind, whatever a name says.
-    return asDamagedKind(readWithQt(bytes, QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size())),
-                                    transparency, subject, maxSide),
-                         subject);
+        return readMemoryWithQt(QByteArrayView(separated->data(), static_cast<qsizetype>(separated->size())),
+                                kind->format, transparency, subject, maxSide);
+    return readMemoryWithQt(bytes, kind->format, transparency, subject, maxSide);
+}
+
+// Reads count bytes of the file from offset, as many reads as it takes.
+bool readAt(int descriptor, std::uint64_t offset, std::span<std::uint8_t> into)
+{
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t n = ::pread(descriptor, into.data() + done, into.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A file of a format that Qt's readers decode, read by them from the opened file itself, so
+// that a large one is read once and costs no copy of its bytes beside its picture. Its start
+// and size are checked first; nothing when the check must read the whole file, which is then
+// read from memory.
+std::optional<Reading> readFileWithQt(const OpenedFile& file, std::span<const std::uint8_t> start,
+                                      std::string_view format, Transparency transparency, const QString& subject)
+{
+    const std::optional<PictureCheck::Verdict> verdict = PictureCheck::checkStart(format, start, file.size(),
+                                                                                  Png::MaxDecodeSide);
+    if (!verdict)
+        return std::nullopt;
+    if (std::optional<Reading> refusal = refusedByCheck(*verdict, subject, Png::MaxDecodeSide))
+        return refusal;
+    QFile device;
+    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    return readWithQt(device, format, transparency, subject, Png::MaxDecodeSide);
 }
 
 } // namespace
 
-Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
-                                               const QByteArray& formatHint, Transparency transparency,
+Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject, Transparency transparency,
                                                std::int32_t maxSide)
 {
-    return readBytes(bytes, subject, formatHint, transparency, std::clamp(maxSide, 1, Png::MaxDecodeSide));
+    return readBytes(bytes, subject, transparency, std::clamp(maxSide, 1, Png::MaxDecodeSide));
 }
 
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency)
@@ -358,23 +363,36 @@ Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transpar
     if (!start)
         return refused(PictureFileFailure::File, QString::fromStdString(start.why()));
     const QString subject = fileSubject(path);
-    const QByteArray formatHint = formatOfSuffix(path);
     const std::span<const std::uint8_t> startBytes = asBytes(
         QByteArrayView(start->data(), static_cast<qsizetype>(start->size())));
-    // A file of a format that Qt's readers decode, larger than its start, is read by them from the
-    // file itself; every other file, and one that its check must read whole, from memory.
-    if (startBytes.size() < file->size() && readByQt(startBytes)) {
-        const PictureKinds::Kind* kind = PictureKinds::kindOf(startBytes);
-        const QByteArray format = kind ? QByteArray(kind->format.data(), static_cast<qsizetype>(kind->format.size()))
-                                       : formatHint;
-        std::optional<Reading> reading = readFileWithQt(*file, startBytes, format, transparency, subject);
-        if (reading)
-            return kind ? asDamagedKind(std::move(*reading), subject) : std::move(*reading);
+    const bool larger = startBytes.size() < file->size();
+    const PictureKinds::Kind* kind = PictureKinds::kindOf(startBytes);
+    if (kind && larger) {
+        // A bitmap is read from its file a band of rows at a time, and a file of a format that
+        // Qt's readers decode by them from the file itself; neither is copied into memory first.
+        if (kind->format == "bmp") {
+            const int descriptor = file->descriptor();
+            const Bmp::Source source{startBytes, file->size(),
+                                     [descriptor](std::uint64_t offset, std::span<std::uint8_t> into) {
+                                         return readAt(descriptor, offset, into);
+                                     }};
+            return bitmapReading(Bmp::decode(source, Png::MaxDecodeSide, transparency), *kind, subject,
+                                 Png::MaxDecodeSide);
+        }
+        // A plain bitmap's digits may need spaces between them, given in memory.
+        const bool plainBitmap = startBytes[0] == 'P' && startBytes[1] == '1';
+        if (!ownKind(*kind) && qtReads(kind->format) && !plainBitmap)
+            if (std::optional<Reading> reading = readFileWithQt(*file, startBytes, kind->format, transparency, subject))
+                return std::move(*reading);
     }
-    const auto contents = startBytes.size() < file->size() ? file->readAll(MaxPictureFileBytes) : start;
+    if (!kind && !startBytes.empty())
+        return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+    if (kind && !ownKind(*kind) && !qtReads(kind->format))
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    const auto contents = larger ? file->readAll(MaxPictureFileBytes) : start;
     if (!contents)
         return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
-    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), subject, formatHint,
+    return readPicture(QByteArrayView(contents->data(), static_cast<qsizetype>(contents->size())), subject,
                        transparency);
 }
 
@@ -416,8 +434,11 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data, Transp
             return Png::hasSignature(png) ? readPng(png, transparency, DataSubject, Png::MaxDecodeSide)
                                           : refused(PictureFileFailure::Picture, damagedReason(DataSubject));
         }
-        return asDamagedKind(readBytes(bytes, DataSubject, formatOfMimeType(type), transparency, Png::MaxDecodeSide),
-                             DataSubject);
+        // Data of a picture type that holds no picture of any kind is a damaged picture.
+        Reading reading = readBytes(bytes, DataSubject, transparency, Png::MaxDecodeSide);
+        if (!reading && reading.why().failure == PictureFileFailure::NotPicture)
+            return refused(PictureFileFailure::Picture, damagedReason(DataSubject));
+        return reading;
     }
     // An image that this program made and holds as it is. Image data of another program is read
     // only as bytes above: Qt's image of it would be decoded by Qt's own readers.
@@ -451,15 +472,7 @@ bool isPictureFile(const QString& path)
     const auto read = readFileStart(QFile::encodeName(path).toStdString(), PictureFileStartBytes);
     if (!read)
         return false;
-    const std::string& start = *read;
-    // The formats read by the program's own decoders, then those Qt's readers know.
-    const std::span<const std::uint8_t> bytes = asBytes(
-        QByteArrayView(start.data(), static_cast<qsizetype>(start.size())));
-    if (Png::hasSignature(bytes) || Jpeg::hasSignature(bytes))
-        return true;
-    QByteArray data = QByteArray::fromRawData(start.data(), static_cast<qsizetype>(start.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, formatOfSuffix(path));
-    return reader.canRead();
+    const PictureKinds::Kind* kind = PictureKinds::kindOf(
+        asBytes(QByteArrayView(read->data(), static_cast<qsizetype>(read->size()))));
+    return kind && (ownKind(*kind) || qtReads(kind->format));
 }

@@ -31,28 +31,29 @@ struct PictureNotRead {
 };
 
 // The one reader of pictures from outside the program, for the bytes of a file and of dragged
-// or copied data alike. PNG data, whatever a file's name or the data's type says, goes through
-// the program's own bounded decoder and JPEG through libjpeg (Jpeg::decode); any other format
-// through Qt's image readers, once its header has been checked against its data
-// (PictureCheck::check): a picture larger than Png::MaxDecodeSide a side, or a file cut short
-// or whose data cannot fill the size it declares, is refused before a reader makes it. An ICO
-// or cursor file gives its best image (IconDirectory::bestImage). A picture's own
-// transparency becomes its mask or is flattened over white, as asked.
+// or copied data alike. The program's own detection names the format from the first bytes
+// (PictureKinds::kindOf), whatever a file's name or the data's type says; bytes of no kind it
+// knows are no picture, and a kind it cannot open is named. PNG goes through the program's own
+// bounded decoder, JPEG through libjpeg (Jpeg::decode), BMP and the bitmaps of ICO and cursor
+// files through the program's own (Bmp), and any other format through Qt's image readers, told
+// that format alone and only once its header has been checked against its data
+// (PictureCheck::check): a picture larger than maxSide a side, or a file cut short or whose data
+// cannot fill the size it declares, is refused before a reader makes it. An ICO or cursor file
+// gives its best image (IconDirectory::bestImage). A picture's own transparency becomes its mask
+// or is flattened over white, as asked.
 //
 // subject names the source in the reasons: a file by its quoted name ("“x.png”"), data as
-// "The picture". formatHint is the format Qt's readers try first (a file name's suffix, a data
-// type's format); empty for none. When it reads no picture, it fails saying why. maxSide, the
-// largest side taken, is Png::MaxDecodeSide but where a smaller picture will do.
-Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject,
-                                               const QByteArray& formatHint, Transparency transparency,
+// "The picture". When it reads no picture, it fails saying why. maxSide, the largest side taken,
+// is Png::MaxDecodeSide but where a smaller picture will do.
+Result<PicturePtr, PictureNotRead> readPicture(QByteArrayView bytes, const QString& subject, Transparency transparency,
                                                std::int32_t maxSide = Png::MaxDecodeSide);
 
 // Reads a picture file as readPicture reads its bytes. Only a regular file is read, and what the
-// path names is checked before anything can block, so a named pipe is refused at once. A file
-// of a format that Qt's readers decode is read once: by them from the file itself, after its
-// start and size are checked, or, when its check must read the whole file (run lengths, GIF
-// codes), from memory; so a large picture stored as it is costs its picture and no copy of
-// its file.
+// path names is checked before anything can block, so a named pipe is refused at once. A BMP
+// file is read from the file a band of rows at a time, and a file of a format that Qt's readers
+// decode by them from the file itself, after its start and size are checked, or, when its check
+// must read the whole file (run lengths, GIF codes), from memory; so a large picture stored as it
+// is costs its picture and no copy of its file.
 Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transparency transparency = Transparency::Mask);
 
 // Whether dragged or copied data carries a picture: the program's own copy of an icon, or
@@ -72,6 +73,6 @@ Result<PicturePtr, PictureNotRead> pictureFromData(const QMimeData* data,
 // that other programs read, and its own picture, opaque, in the program's format.
 void setIconPictureData(QMimeData& data, const Picture& exportPicture, const Picture& picture);
 
-// True when the file's contents are of a picture format the program reads (only its start is
-// read; as openPictureFile, only of a regular file and without blocking).
+// True when the file's first bytes are of a picture format the program reads (only its start is
+// read; as openPictureFile, only of a regular file and without blocking). Nothing decodes it.
 bool isPictureFile(const QString& path);

@@ -1,6 +1,7 @@
 #include "platform/pixels/IconDirectory.h"
 
 #include "platform/base/ByteOrder.h"
+#include "platform/pixels/BmpCodec.h"
 #include "platform/pixels/PngCodec.h"
 
 namespace IconDirectory {
@@ -98,7 +99,9 @@ std::optional<Entry> bestImage(std::span<const std::uint8_t> file)
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::optional<Entry> entry = entryAt(file, i);
         const std::optional<Shape> shape = entry ? shapeOf(entry->image) : std::nullopt;
-        if (!shape)
+        // A bitmap whose bytes cannot fill the size its header declares is passed over as an
+        // image outside the file is.
+        if (!shape || (!shape->png && Bmp::checkIconImage(entry->image) == Bmp::Failure::Damaged))
             continue;
         const std::uint64_t area = std::uint64_t{shape->width} * shape->height;
         if (!best || area > bestArea || (area == bestArea && shape->depth > bestDepth)) {
@@ -108,27 +111,6 @@ std::optional<Entry> bestImage(std::span<const std::uint8_t> file)
         }
     }
     return best;
-}
-
-std::vector<std::uint8_t> fileOfImageAlone(std::span<const std::uint8_t> file, const Entry& entry)
-{
-    const std::optional<Shape> shape = shapeOf(entry.image);
-    const std::size_t e = HeaderBytes + EntryBytes * entry.index;
-    if (!shape || !listed(file, static_cast<std::uint32_t>(entry.index)))
-        return {};
-    std::vector<std::uint8_t> out(file.begin(), file.begin() + HeaderBytes);
-    out[4] = 1; // one image
-    out[5] = 0;
-    // The sides as the entry gives them, 0 standing for 256 and more; its colour count,
-    // planes and depth (a cursor's hot spot) as they were.
-    out.push_back(static_cast<std::uint8_t>(shape->width >= 256 ? 0 : shape->width));
-    out.push_back(static_cast<std::uint8_t>(shape->height >= 256 ? 0 : shape->height));
-    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(e + 2),
-               file.begin() + static_cast<std::ptrdiff_t>(e + 8));
-    ByteOrder::putLE32(out, static_cast<std::uint32_t>(entry.image.size()));
-    ByteOrder::putLE32(out, HeaderBytes + EntryBytes);
-    out.insert(out.end(), entry.image.begin(), entry.image.end());
-    return out;
 }
 
 } // namespace IconDirectory

@@ -35,12 +35,8 @@ std::optional<Shape> shapeOf(std::span<const std::uint8_t> image) noexcept;
 
 // The image a reader of the file shows: the largest, and of equal sizes the one with the most
 // colour depth (the first in the directory where they tie), among those that lie whole within
-// the file. Nothing when the directory itself is cut short or lists no image of a known shape.
+// the file; a bitmap whose bytes cannot fill the size its header declares is passed over as well.
+// Nothing when the directory itself is cut short or lists no image of a known shape.
 std::optional<Entry> bestImage(std::span<const std::uint8_t> file);
-
-// An icon file of the same type holding the entry's image alone, its directory entry giving the
-// sides that the image's own header declares (0 for 256 and more), so that a reader that trusts
-// the directory decodes the image at its own size. Empty when the image has no known shape.
-std::vector<std::uint8_t> fileOfImageAlone(std::span<const std::uint8_t> file, const Entry& entry);
 
 } // namespace IconDirectory

@@ -27,129 +27,6 @@ Verdict verdict(bool whole)
     return whole ? Verdict::Whole : Verdict::Damaged;
 }
 
-// The bytes of one bitmap row: bits a pixel, padded to a whole number of 32-bit words.
-std::uint64_t paddedRowBytes(std::uint64_t width, std::uint32_t bits)
-{
-    return (width * bits + 31) / 32 * 4;
-}
-
-// ---- BMP ---------------------------------------------------------------------------------------
-
-// A run-length coded bitmap (8 or 4 bits a pixel), walked code by code in the order its rows
-// are stored, bottom-up or top-down alike: whole when its codes reach the end of its last row
-// (its last pixel, or an end of line there) and give at least one pixel. An end-of-bitmap code
-// before that, or data that ends first, leaves pixels that a reader would make up; lines ended
-// early and moves leave the background, as the format allows, but codes of nothing else define
-// no picture at all.
-Verdict walkRunLengths(Bytes data, std::uint64_t width, std::uint64_t rows, bool fourBits)
-{
-    std::uint64_t x = 0, y = 0, pixels = 0;
-    // The codes so far reach the end of the bitmap.
-    const auto atEnd = [&] { return y >= rows || (y + 1 == rows && x >= width); };
-    // count pixels from the current place on, as many of them as fall within the bitmap.
-    const auto run = [&](std::uint64_t count) {
-        if (x < width)
-            pixels += std::min(count, width - x);
-        x += count;
-    };
-    std::size_t p = 0;
-    while (y < rows) {
-        if (data.size() - p < 2)
-            return verdict(atEnd() && pixels > 0);
-        const std::uint8_t count = data[p], code = data[p + 1];
-        p += 2;
-        if (count > 0) {
-            run(count);
-            continue;
-        }
-        switch (code) {
-        case 0: // the end of the line
-            ++y;
-            x = 0;
-            break;
-        case 1: // the end of the bitmap
-            return verdict(atEnd() && pixels > 0);
-        case 2: // a move right and on
-            if (data.size() - p < 2)
-                return Verdict::Damaged;
-            x += data[p];
-            y += data[p + 1];
-            p += 2;
-            break;
-        default: { // code pixels as they are, to a 16-bit boundary
-            std::size_t bytes = fourBits ? (code + 1u) / 2 : code;
-            bytes += bytes & 1;
-            if (data.size() - p < bytes)
-                return Verdict::Damaged;
-            run(code);
-            p += bytes;
-        }
-        }
-    }
-    return verdict(pixels > 0);
-}
-
-// The pixels of a bitmap whose rows start at `start` of the file.
-Partial checkBitmapRows(Input in, std::uint64_t start, std::uint64_t width, std::uint64_t rows, std::uint32_t bits,
-                        std::uint32_t compression)
-{
-    if (start > in.size)
-        return Verdict::Damaged;
-    const bool uncompressed = (compression == 0 &&
-                               (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
-                              ((compression == 3 || compression == 6) && (bits == 16 || bits == 32));
-    if (uncompressed) {
-        // The last row need not carry its padding.
-        const std::uint64_t needed = paddedRowBytes(width, bits) * (rows - 1) + (width * bits + 7) / 8;
-        return verdict(in.size - start >= needed);
-    }
-    if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
-        if (!in.whole())
-            return std::nullopt;
-        return walkRunLengths(in.start.subspan(static_cast<std::size_t>(start)), width, rows, compression == 2);
-    }
-    return Verdict::Unknown;
-}
-
-// A BMP file: a 14-byte file header ("BM", size, reserved, offset of the pixels), then the
-// information header (12 bytes with 16-bit sides, or 40 and more with 32-bit ones, a negative
-// height for rows from the top down).
-Partial checkBmp(Input in, std::uint32_t maxSide)
-{
-    const Bytes b = in.start;
-    if (in.size < 18)
-        return Verdict::Damaged;
-    if (b.size() < 14 + 40 && !in.whole())
-        return std::nullopt;
-    const std::uint32_t offset = ByteOrder::getLE32(b, 10);
-    const std::uint32_t header = ByteOrder::getLE32(b, 14);
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bits = 0, compression = 0;
-    if (header == 12) {
-        if (b.size() < 14 + 12)
-            return Verdict::Damaged;
-        width = ByteOrder::getLE16(b, 18);
-        height = ByteOrder::getLE16(b, 20);
-        bits = ByteOrder::getLE16(b, 24);
-    } else if (header >= 40) {
-        if (b.size() < 14 + 40)
-            return Verdict::Damaged;
-        width = static_cast<std::int32_t>(ByteOrder::getLE32(b, 18));
-        height = static_cast<std::int32_t>(ByteOrder::getLE32(b, 22));
-        bits = ByteOrder::getLE16(b, 28);
-        compression = ByteOrder::getLE32(b, 30);
-    } else {
-        return Verdict::Unknown;
-    }
-    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-    if (width > std::int64_t{maxSide} || rows > maxSide)
-        return Verdict::TooLarge;
-    if (width <= 0 || rows == 0)
-        return Verdict::Damaged;
-    const std::uint64_t start = std::max<std::uint64_t>(offset, 14 + std::uint64_t{header});
-    return checkBitmapRows(in, start, static_cast<std::uint64_t>(width), rows, bits, compression);
-}
-
 // ---- GIF ---------------------------------------------------------------------------------------
 
 // The codes of a frame's LZW data, read across the sub-blocks that carry it (a length byte,
@@ -418,7 +295,7 @@ bool definedNumber(std::string_view text, std::string_view suffix, std::uint64_t
 }
 
 // An X bitmap is C source: the width and height as "#define" lines, then an array of bytes
-// (or 16-bit words) written in hexadecimal, rows of 8 pixels a byte padded to a byte.
+// written in hexadecimal, rows of 8 pixels a byte padded to a byte.
 Verdict checkXbm(Bytes b, std::uint32_t maxSide)
 {
     const std::string_view text = asText(b);
@@ -433,9 +310,11 @@ Verdict checkXbm(Bytes b, std::uint32_t maxSide)
     const std::size_t data = text.find('{', std::max(afterWidth, afterHeight));
     if (data == std::string_view::npos)
         return Verdict::Damaged;
-    const std::string_view declaration = text.substr(afterHeight, data - std::min(afterHeight, data));
-    const std::uint64_t unit = declaration.find("short") != std::string_view::npos ? 16 : 8;
-    const std::uint64_t needed = (width + unit - 1) / unit * height;
+    // X10's 16-bit words, which a reader of bytes would read wrong (the program names such files
+    // by their first bytes; this holds where the data starts beyond them).
+    if (text.substr(afterHeight, data - std::min(afterHeight, data)).find("short") != std::string_view::npos)
+        return Verdict::Damaged;
+    const std::uint64_t needed = (width + 7) / 8 * height;
     std::uint64_t found = 0;
     for (std::size_t at = data; found < needed; ++at) {
         at = text.find('0', at);
@@ -449,8 +328,6 @@ Verdict checkXbm(Bytes b, std::uint32_t maxSide)
 
 Partial checkInput(std::string_view format, Input in, std::uint32_t maxSide)
 {
-    if (format == "bmp" || format == "dib")
-        return checkBmp(in, maxSide);
     if (format == "pbm" || format == "pgm" || format == "ppm")
         return checkNetpbm(in, maxSide);
     if (format == "xpm")
@@ -508,36 +385,6 @@ std::optional<std::vector<std::uint8_t>> separatedPlainBitmap(std::span<const st
             out.push_back(' ');
     }
     return out;
-}
-
-Verdict checkIconBitmap(std::span<const std::uint8_t> image, std::uint32_t maxSide)
-{
-    if (image.size() < 40)
-        return Verdict::Unknown;
-    const std::uint32_t header = ByteOrder::getLE32(image, 0);
-    if (header < 40 || header > image.size())
-        return Verdict::Unknown;
-    const auto width = static_cast<std::int32_t>(ByteOrder::getLE32(image, 4));
-    const auto doubled = static_cast<std::int32_t>(ByteOrder::getLE32(image, 8));
-    const std::uint32_t bits = ByteOrder::getLE16(image, 14);
-    const std::uint32_t compression = ByteOrder::getLE32(image, 16);
-    const std::uint32_t used = ByteOrder::getLE32(image, 32);
-    if (width <= 0 || doubled <= 1)
-        return Verdict::Damaged;
-    const auto rows = static_cast<std::uint64_t>(doubled / 2);
-    if (static_cast<std::uint32_t>(width) > maxSide || rows > maxSide)
-        return Verdict::TooLarge;
-    if (compression != 0)
-        return Verdict::Unknown;
-    const std::uint64_t palette = bits <= 8 ? (used != 0 ? std::min(used, 1u << bits) : 1u << bits) : 0;
-    const std::uint64_t start = header + 4 * palette;
-    const Verdict colours = checkBitmapRows({image, image.size()}, start, static_cast<std::uint64_t>(width), rows, bits,
-                                            0)
-                                .value_or(Verdict::Unknown);
-    if (colours != Verdict::Whole || bits == 32)
-        return colours;
-    const std::uint64_t mask = start + paddedRowBytes(static_cast<std::uint64_t>(width), bits) * rows;
-    return verdict(image.size() >= mask + paddedRowBytes(static_cast<std::uint64_t>(width), 1) * rows);
 }
 
 } // namespace PictureCheck

@@ -5,6 +5,7 @@
 #include "files/QuillaryFile.h"
 #include "files/iconObject.h"
 #include "imaging/IconSizes.h"
+#include "platform/pixels/BmpCodec.h"
 #include "platform/pixels/IconDirectory.h"
 #include "platform/pixels/JpegCodec.h"
 #include "platform/pixels/PictureCheck.h"
@@ -56,13 +57,16 @@ std::string summary(const Hostile::File& file)
             return "refused";
         if (Png::hasSignature(best->image))
             return pictureSummary(Png::decode(best->image).valueOr(nullptr));
-        return PictureCheck::checkIconBitmap(best->image, Png::MaxDecodeSide) == PictureCheck::Verdict::Whole
-                   ? "a whole bitmap"
-                   : "refused";
+        return pictureSummary(Bmp::decodeIconImage(best->image).valueOr(nullptr));
     }
+    case Hostile::Reader::Bitmap:
+        return pictureSummary(Bmp::decode(Bmp::sourceOf(file.bytes)).valueOr(nullptr));
     case Hostile::Reader::PictureCheck: {
+        // Bytes of no kind the program knows are no picture; no check or reader sees them.
         const PictureKinds::Kind* kind = PictureKinds::kindOf(file.bytes);
-        const auto verdict = PictureCheck::check(kind ? kind->format : "", file.bytes, Png::MaxDecodeSide);
+        if (!kind)
+            return "refused";
+        const auto verdict = PictureCheck::check(kind->format, file.bytes, Png::MaxDecodeSide);
         return verdict == PictureCheck::Verdict::TooLarge || verdict == PictureCheck::Verdict::Damaged ? "refused"
                                                                                                        : "not refused";
     }

@@ -124,6 +124,8 @@ const char* folderName(Reader reader)
         return "jpeg";
     case Reader::IconImage:
         return "icon_image";
+    case Reader::Bitmap:
+        return "bitmap";
     case Reader::PictureCheck:
         return "picture_check";
     }
@@ -203,7 +205,7 @@ std::vector<File> files()
                    "image/jpeg"});
     out.push_back({"gif-8192-square-frame-with-one-pixel.gif", Reader::PictureCheck, PictureFiles::gif(8192, 8192, 1),
                    "refused", "image/gif"});
-    out.push_back({"bmp-8192-square-run-lengths-ended-at-once.bmp", Reader::PictureCheck,
+    out.push_back({"bmp-8192-square-run-lengths-ended-at-once.bmp", Reader::Bitmap,
                    PictureFiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), {0, 1}), "refused",
                    "image/bmp"});
     // Found when the strict checks met the other readers: run lengths were walked only from the
@@ -211,11 +213,11 @@ std::vector<File> files()
     // unchecked; each was taken at a whole picture of made-up pixels.
     for (const std::uint16_t bits : {8, 4})
         out.push_back({"bmp-8192-square-top-down-run-lengths-of-" + std::to_string(bits) + "-bits-ended-at-once.bmp",
-                       Reader::PictureCheck,
+                       Reader::Bitmap,
                        PictureFiles::bmpFile(8192, -8192, bits, bits == 8 ? 1 : 2,
                                              std::vector<Color>(std::size_t{1} << bits, 0), {0, 1}),
                        "refused", "image/bmp"});
-    out.push_back({"bmp-8192-square-run-lengths-of-only-ends-of-lines.bmp", Reader::PictureCheck,
+    out.push_back({"bmp-8192-square-run-lengths-of-only-ends-of-lines.bmp", Reader::Bitmap,
                    [] {
                        Bytes data;
                        for (int y = 0; y < 8192; ++y)
@@ -224,15 +226,25 @@ std::vector<File> files()
                        return PictureFiles::bmpFile(8192, 8192, 8, 1, std::vector<Color>(256, 0), data);
                    }(),
                    "refused", "image/bmp"});
+    // Found when the reader met other readers' test files: a signature the program did not know
+    // went to Qt's readers by the file's name, and Qt's GIF reader decoded a frame of "GIF89b" to
+    // see whether it could read it, 118 MiB before anything refused it.
+    out.push_back({"gif89b-declaring-8192-by-4000-in-812-bytes.gif", Reader::PictureCheck,
+                   [] {
+                       Bytes b = PictureFiles::gif(8192, 4000, 1377);
+                       b[5] = 'b';
+                       return b;
+                   }(),
+                   "refused", "image/gif"});
     out.push_back({"gif-8192-square-screen-with-a-frame-of-no-pixels.gif", Reader::PictureCheck,
                    PictureFiles::gif(0, 0, 0, 8192, 8192), "refused", "image/gif"});
-    out.push_back({"bmp-8192-square-with-one-row.bmp", Reader::PictureCheck,
+    out.push_back({"bmp-8192-square-with-one-row.bmp", Reader::Bitmap,
                    PictureFiles::bmpFile(8192, 8192, 24, 0, {}, PictureFiles::rows24(8192, 1, 0x808080)), "refused",
                    "image/bmp"});
-    out.push_back({"bmp-100000-square.bmp", Reader::PictureCheck,
+    out.push_back({"bmp-100000-square.bmp", Reader::Bitmap,
                    PictureFiles::bmpFile(100000, 100000, 24, 0, {}, PictureFiles::rows24(16, 1, 0)), "refused",
                    "image/bmp"});
-    out.push_back({"bmp-height-of-minus-2-to-the-31.bmp", Reader::PictureCheck,
+    out.push_back({"bmp-height-of-minus-2-to-the-31.bmp", Reader::Bitmap,
                    PictureFiles::bmpFile(16, INT32_MIN, 24, 0, {}, PictureFiles::rows24(16, 1, 0)), "refused",
                    "image/bmp"});
     out.push_back({"ppm-100000-square.ppm", Reader::PictureCheck, PictureFiles::text("P6\n100000 100000\n255\n"),
@@ -242,9 +254,10 @@ std::vector<File> files()
                    "refused", "image/x-xpixmap"});
     out.push_back({"xbm-8192-square-without-data.xbm", Reader::PictureCheck,
                    PictureFiles::text("#define p_width 8192\n#define p_height 8192\n"), "refused", "image/x-xbitmap"});
-    // An icon file shows its best image: one that declares far more than its bytes hold is
-    // refused before it is made, a bitmap as a PNG.
-    out.push_back({"ico-best-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
+    // An icon file shows its best image: a bitmap that declares far more than its bytes hold is
+    // passed over before anything is made for it, and the whole one beside it shown; a PNG that
+    // does is refused before it is made.
+    out.push_back({"ico-largest-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
                    PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)},
                                       {0,
                                        [] {
@@ -253,7 +266,7 @@ std::vector<File> files()
                                            bitmap[8] = 0, bitmap[9] = 0x40; // 8192 high, twice
                                            return bitmap;
                                        }()}}),
-                   "refused", "image/vnd.microsoft.icon"});
+                   "16x16", "image/vnd.microsoft.icon"});
     out.push_back({"ico-best-image-a-png-8192-square-without-image-data.ico", Reader::IconImage,
                    PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, noData}}), "refused",
                    "image/vnd.microsoft.icon"});

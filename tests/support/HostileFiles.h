@@ -13,9 +13,10 @@ using PngChunks::Bytes;
 
 // The reader a file is meant for; folderName is also the name of its fuzz target's folder.
 // Png, Jpeg: the decoders. Document, IconFile: the document's and the icon file reader's own.
-// IconImage: the choice of an icon file's image that the picture reader shows. PictureCheck:
-// the check of the formats that Qt's readers decode, of a header against its data.
-enum class Reader { Png, Document, IconFile, Jpeg, IconImage, PictureCheck };
+// IconImage: the choice of an icon file's image that the picture reader shows. Bitmap: the
+// program's own decoder of BMP files and icon bitmaps. PictureCheck: the check of the formats
+// that Qt's readers decode, of a header against its data.
+enum class Reader { Png, Document, IconFile, Jpeg, IconImage, Bitmap, PictureCheck };
 const char* folderName(Reader reader);
 
 struct File {

@@ -364,7 +364,7 @@ Bytes iconBitmapOf(std::int32_t side, std::uint16_t bits, const std::vector<Colo
 }
 
 // An ICO file of the given images in this order; each entry's own width and height bytes say
-// `side` (0 for 256).
+// `side` (0 for 256), and its bit count that of a bitmap's header (32 for a PNG).
 struct IconImage {
     std::uint32_t side;
     Bytes bytes;
@@ -382,7 +382,8 @@ inline Bytes ico(const std::vector<IconImage>& images, std::uint16_t type = 1)
         out.push_back(static_cast<std::uint8_t>(image.side));
         out.insert(out.end(), {0, 0});
         ByteOrder::putLE16(out, 1);
-        ByteOrder::putLE16(out, 32);
+        const bool bitmap = image.bytes.size() >= 16 && image.bytes[0] != 0x89;
+        ByteOrder::putLE16(out, bitmap ? ByteOrder::getLE16(image.bytes, 14) : 32);
         ByteOrder::putLE32(out, static_cast<std::uint32_t>(image.bytes.size()));
         ByteOrder::putLE32(out, offset);
         offset += static_cast<std::uint32_t>(image.bytes.size());

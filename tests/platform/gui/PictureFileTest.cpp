@@ -223,6 +223,41 @@ TEST(PictureReading, ALargeBitmapIsReadFromItsFileOnce)
     EXPECT_LT(run.peakBytes, OnePicture + Slack) << "took " << (run.peakBytes >> 20) << " MiB";
 }
 
+// Bytes of a signature the program does not know are no picture, refused before any reader of
+// Qt's sees them, however large a picture they declare: an 812-byte "GIF89b" declaring 8192 x
+// 4000 costs no more than reading a 64-pixel GIF, also once a bitmap has been read (whose
+// reading once raised Qt's allocation limit for every read after it). A read leaves the limit
+// as it found it.
+TEST(PictureReading, BytesOfNoKnownSignatureAreRefusedBeforeAnyReaderSeesThem)
+{
+    constexpr std::uint64_t MemoryOver = 60ull << 20;
+    TempDir dir;
+    Bytes gif89b = PictureFiles::gif(8192, 4000, 1377);
+    gif89b[5] = 'b';
+    ASSERT_EQ(gif89b.size(), 812u);
+    const QString unknown = writeFile(dir, "unknown.gif", gif89b);
+    const QString sixtyFour = writeFile(dir, "sixty-four.gif", PictureFiles::gif(64, 64, 64 * 64));
+    const QString bitmap = writeFile(dir, "bitmap.bmp", PictureFiles::bmp(64, 64, 0xFF0000));
+    for (const bool bitmapFirst : {false, true}) {
+        SCOPED_TRACE(bitmapFirst ? "after a bitmap" : "first");
+        const auto reading = [&](const QString& path) {
+            return [&, path] { return (bitmapFirst ? readFile(bitmap) + " " : std::string()) + readFile(path); };
+        };
+        const Bounded::Run baseline = Bounded::run(reading(sixtyFour), TimeLimit);
+        const Bounded::Run run = Bounded::run(reading(unknown), TimeLimit);
+        ASSERT_TRUE(baseline.finished && run.finished);
+        EXPECT_EQ(run.result, bitmapFirst ? "64x64 refused" : "refused");
+        EXPECT_LT(run.peakBytes, baseline.peakBytes + MemoryOver) << "took " << (run.peakBytes >> 20) << " MiB";
+    }
+    const auto why = openPictureFile(unknown);
+    ASSERT_FALSE(why);
+    EXPECT_EQ(why.why().failure, PictureFileFailure::NotPicture);
+    const int limit = QImageReader::allocationLimit();
+    EXPECT_EQ(readFile(bitmap), "64x64");
+    EXPECT_EQ(readFile(sixtyFour), "64x64");
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+}
+
 // A file larger than the start that tells its format is checked as a whole all the same,
 // whether its header and size tell the verdict (a bitmap stored as it is, a pixel map) or its
 // data must be read (run lengths, GIF codes, X bitmap bytes): whole, it is read; cut short,
@@ -350,11 +385,32 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"ICO, its best image too large",
          PictureFiles::ico({{0,
                              [] {
-                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
-                                 bitmap[5] = 0x40; // 16385 wide
+                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0, false);
+                                 bitmap[4] = 0x01, bitmap[5] = 0x40; // 16385 wide, its one row whole
+                                 bitmap.resize(40 + 16385 * 4);
                                  return bitmap;
                              }()}}),
          PictureFileFailure::Picture, large},
+        {"GIF89b, a signature of no GIF",
+         [&] {
+             Bytes b = gif;
+             b[5] = 'b';
+             return b;
+         }(),
+         PictureFileFailure::NotPicture, name + " is not a picture."},
+        {"GIF88a",
+         [&] {
+             Bytes b = gif;
+             b[4] = '8';
+             return b;
+         }(),
+         PictureFileFailure::NotPicture, name + " is not a picture."},
+        {"BMP, JPEG inside", PictureFiles::bmpFile(4, 4, 24, 4, {}, Bytes(64, 0)), PictureFileFailure::Picture,
+         name + " is a BMP picture, which Quillary cannot open."},
+        {"X10 bitmap", text("#define x_width 16\n#define x_height 1\nstatic unsigned short x_bits[] = { 0xffff };\n"),
+         PictureFileFailure::Picture, name + " is an X10 bitmap, which Quillary cannot open."},
+        {"TGA", text(std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + "abcdef"), PictureFileFailure::Picture,
+         unreadable("a TGA picture", "tga")},
         {"ICNS", text(std::string("icns\0\0\0\x08", 8)), PictureFileFailure::Picture,
          unreadable("an ICNS icon file", "icns")},
         {"TIFF", text(std::string("II*\0\x08\0\0\0", 8)), PictureFileFailure::Picture,
@@ -362,7 +418,7 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto picture = readPicture(asQBytes(c.bytes), name, "png", Transparency::Mask);
+        const auto picture = readPicture(asQBytes(c.bytes), name, Transparency::Mask);
         ASSERT_FALSE(picture);
         EXPECT_EQ(picture.why().failure, c.failure);
         EXPECT_EQ(picture.why().reason, c.reason);
@@ -402,7 +458,7 @@ TEST(PictureReading, EachFormatIsRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto read = readPicture(asQBytes(c.bytes), "x", {}, Transparency::Mask);
+        const auto read = readPicture(asQBytes(c.bytes), "x", Transparency::Mask);
         ASSERT_TRUE(read) << read.why().reason.toStdString();
         const PicturePtr& picture = *read;
         EXPECT_EQ(picture->width(), c.width);
@@ -414,9 +470,9 @@ TEST(PictureReading, EachFormatIsRead)
     }
 }
 
-// An icon file shows its largest image, of equal sizes the one with the most colours: one
-// stored as PNG through the program's own decoder, a bitmap through Qt's reader. The program's
-// own ICO, which holds 16 pixels first, gives its 256-pixel image.
+// An icon file shows its largest image, of equal sizes the one with the most colours, at the size
+// its own header gives: one stored as PNG or as a bitmap, both through the program's own
+// decoders. The program's own ICO, which holds 16 pixels first, gives its 256-pixel image.
 TEST(PictureReading, AnIconFileShowsItsBestImage)
 {
     iconObject own;
@@ -470,10 +526,21 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
          }(),
          16, 0xFF0000},
         {"a PNG", PictureFiles::ico({{2, pngImage}}), 2, 0x0000FF},
+        // Passed over as an image outside the file is.
+        {"its largest image's header declaring 8000 x 8000, which its bytes cannot fill",
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 24, 0xFF0000)},
+                            {0,
+                             [] {
+                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
+                                 bitmap[4] = 0x40, bitmap[5] = 0x1F; // 8000 wide
+                                 bitmap[8] = 0x80, bitmap[9] = 0x3E; // 8000 high, twice
+                                 return bitmap;
+                             }()}}),
+         16, 0xFF0000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto read = readPicture(asQBytes(c.file), "x", {}, Transparency::Mask);
+        const auto read = readPicture(asQBytes(c.file), "x", Transparency::Mask);
         ASSERT_TRUE(read) << read.why().reason.toStdString();
         const PicturePtr& picture = *read;
         EXPECT_EQ(picture->width(), c.width);

@@ -19,6 +19,16 @@ Bytes pngOf(std::int32_t side, bool withMask)
     return Png::encode(*picture);
 }
 
+// An icon bitmap whose header declares another width and (doubled) height.
+Bytes declaring(Bytes bitmap, std::uint32_t width, std::uint32_t doubledHeight)
+{
+    for (int i = 0; i < 4; ++i) {
+        bitmap[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (8 * i));
+        bitmap[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(doubledHeight >> (8 * i));
+    }
+    return bitmap;
+}
+
 // An icon file gives its largest image, of equal sizes the one with the most colour depth, the
 // first of equals; an image's own header tells its size and depth, whatever its entry says.
 TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
@@ -42,6 +52,11 @@ TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
          {{0, text("not an image, but long enough to hold a header.")}, {16, iconBitmap(16, 1, 0)}},
          1},
         {"only images of no known form", {{16, Bytes(64, 0)}}, std::nullopt},
+        // Passed over as an image outside the file is, so that the whole ones still count.
+        {"a bitmap declaring more than its bytes hold passed over",
+         {{16, iconBitmap(16, 24, 0)}, {0, declaring(iconBitmap(1, 32, 0), 8000, 16000)}},
+         0},
+        {"only such a bitmap", {{0, declaring(iconBitmap(1, 32, 0), 8000, 16000)}}, std::nullopt},
         {"no images", {}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -79,28 +94,6 @@ TEST(IconDirectory, AFileCutShortGivesItsBestWholeImage)
     bool whole = false;
     EXPECT_EQ(IconDirectory::entries(file, &whole).size(), 2u);
     EXPECT_TRUE(whole);
-}
-
-// An image alone in a file of its own carries the sides its header declares in its entry, 0 for
-// 256, and the rest of its entry (a cursor's hot spot) as it was.
-TEST(IconDirectory, AnImageAloneCarriesItsOwnSizeInItsEntry)
-{
-    for (const std::int32_t side : {48, 256}) {
-        SCOPED_TRACE(side);
-        Bytes file = ico({{16, iconBitmap(16, 8, 0)}, {16, iconBitmap(side, 8, 0xFF)}}, 2);
-        file[6 + 16 + 4] = 7; // the second image's hot spot
-        const auto best = IconDirectory::bestImage(file);
-        ASSERT_TRUE(best.has_value());
-        const Bytes alone = IconDirectory::fileOfImageAlone(file, *best);
-        ASSERT_EQ(alone.size(), 6 + 16 + best->image.size());
-        EXPECT_EQ(alone[2], 2);                            // a cursor
-        EXPECT_EQ(alone[4], 1);                            // one image
-        EXPECT_EQ(alone[6], side == 256 ? 0 : side);       // its width
-        EXPECT_EQ(alone[7], side == 256 ? 0 : side);       // and height
-        EXPECT_EQ(alone[10], 7);                           // its hot spot
-        EXPECT_EQ(ByteOrder::getLE32(alone, 18), 6u + 16); // its place
-        EXPECT_TRUE(std::equal(best->image.begin(), best->image.end(), alone.begin() + 22));
-    }
 }
 
 } // namespace
