@@ -16,6 +16,7 @@ bool at(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_vie
 constexpr Kind Png{"a PNG picture", "png"};
 constexpr Kind Jpeg{"a JPEG picture", "jpeg"};
 constexpr Kind Gif{"a GIF picture", "gif"};
+constexpr Kind Mng{"an MNG animation", "mng"};
 constexpr Kind Bmp{"a BMP picture", "bmp"};
 constexpr Kind Ico{"an ICO icon file", "ico"};
 constexpr Kind Cur{"a cursor file", "cur"};
@@ -150,6 +151,8 @@ const Kind* kindOf(std::span<const std::uint8_t> b) noexcept
         return &Jpeg;
     if (at(b, 0, "GIF87a") || at(b, 0, "GIF89a"))
         return &Gif;
+    if (at(b, 0, "\x8AMNG\r\n\x1A\n"))
+        return &Mng;
     if (isBmp(b))
         return &Bmp;
     if (isIconDirectory(b, 1))

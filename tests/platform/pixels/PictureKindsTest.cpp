@@ -24,6 +24,7 @@ TEST(PictureKinds, EachKindIsKnownByItsFirstBytes)
         {"GIF87a\x10\0\x10\0"s, "gif"},
         {"GIF89b\x10\0\x10\0"s, nullptr},
         {"GIF88a\x10\0\x10\0"s, nullptr},
+        {"\x8AMNG\r\n\x1A\n\0\0\0\x1CMHDR"s, "mng"},
         {"BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "bmp"},
         {"BMP is a format"s, nullptr},
         {"\0\0\1\0\1\0\x10\x10"s, "ico"},
