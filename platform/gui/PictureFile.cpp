@@ -230,42 +230,22 @@ Reading readPng(std::span<const std::uint8_t> data, Transparency transparency, c
                    picture.why() == Png::OutOfMemoryError ? memoryReason(subject) : damagedReason(subject));
 }
 
-// JPEG data, through libjpeg.
-Reading readJpeg(std::span<const std::uint8_t> data, const PictureKinds::Kind& kind, const QString& subject,
-                 std::int32_t maxSide)
-{
-    const auto picture = Jpeg::decode(data, maxSide);
-    if (picture)
-        return taken(*picture);
-    switch (picture.why()) {
-    case Jpeg::Failure::TooLarge:
-        return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
-    case Jpeg::Failure::OutOfMemory:
-        return refused(PictureFileFailure::Picture, memoryReason(subject));
-    case Jpeg::Failure::Unsupported:
-        return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    case Jpeg::Failure::None:
-    case Jpeg::Failure::Damaged:
-        break;
-    }
-    return refused(PictureFileFailure::Picture, damagedReason(subject));
-}
-
-// What a bitmap decoded by the program gave.
-Reading bitmapReading(Result<PicturePtr, Bmp::Failure> picture, const PictureKinds::Kind& kind, const QString& subject,
-                      std::int32_t maxSide)
+// What one of the program's own decoders (Jpeg, Bmp) gave: its picture, or why it gave none.
+template <typename Failure>
+Reading decoded(Result<PicturePtr, Failure> picture, const PictureKinds::Kind& kind, const QString& subject,
+                std::int32_t maxSide)
 {
     if (picture)
         return taken(*picture);
     switch (picture.why()) {
-    case Bmp::Failure::TooLarge:
+    case Failure::TooLarge:
         return refused(PictureFileFailure::Picture, largeReason(subject, maxSide));
-    case Bmp::Failure::OutOfMemory:
+    case Failure::OutOfMemory:
         return refused(PictureFileFailure::Picture, memoryReason(subject));
-    case Bmp::Failure::Unsupported:
+    case Failure::Unsupported:
         return refused(PictureFileFailure::Picture, kindReason(subject, kind.name));
-    case Bmp::Failure::None:
-    case Bmp::Failure::Damaged:
+    case Failure::None:
+    case Failure::Damaged:
         break;
     }
     return refused(PictureFileFailure::Picture, damagedReason(subject));
@@ -282,7 +262,7 @@ Reading readIconFile(std::span<const std::uint8_t> file, const PictureKinds::Kin
         return refused(PictureFileFailure::Picture, damagedReason(subject));
     if (Png::hasSignature(best->image))
         return readPng(best->image, transparency, subject, maxSide);
-    return bitmapReading(Bmp::decodeIconImage(best->image, maxSide, transparency), kind, subject, maxSide);
+    return decoded(Bmp::decodeIconImage(best->image, maxSide, transparency), kind, subject, maxSide);
 }
 
 // Bytes in memory, of the kind their first bytes show: a signature the program does not know
@@ -298,9 +278,9 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, Transparency tra
     if (kind->format == "png")
         return readPng(data, transparency, subject, maxSide);
     if (kind->format == "jpeg")
-        return readJpeg(data, *kind, subject, maxSide);
+        return decoded(Jpeg::decode(data, maxSide), *kind, subject, maxSide);
     if (kind->format == "bmp")
-        return bitmapReading(Bmp::decode(Bmp::sourceOf(data), maxSide, transparency), *kind, subject, maxSide);
+        return decoded(Bmp::decode(Bmp::sourceOf(data), maxSide, transparency), *kind, subject, maxSide);
     if (kind->format == "ico" || kind->format == "cur")
         return readIconFile(data, *kind, transparency, subject, maxSide);
     if (!qtReads(kind->format))
@@ -376,8 +356,7 @@ Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transpar
                                      [descriptor](std::uint64_t offset, std::span<std::uint8_t> into) {
                                          return readAt(descriptor, offset, into);
                                      }};
-            return bitmapReading(Bmp::decode(source, Png::MaxDecodeSide, transparency), *kind, subject,
-                                 Png::MaxDecodeSide);
+            return decoded(Bmp::decode(source, Png::MaxDecodeSide, transparency), *kind, subject, Png::MaxDecodeSide);
         }
         // A plain bitmap's digits may need spaces between them, given in memory.
         const bool plainBitmap = startBytes[0] == 'P' && startBytes[1] == '1';

@@ -257,16 +257,11 @@ std::vector<File> files()
     // An icon file shows its best image: a bitmap that declares far more than its bytes hold is
     // passed over before anything is made for it, and the whole one beside it shown; a PNG that
     // does is refused before it is made.
-    out.push_back({"ico-largest-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
-                   PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)},
-                                      {0,
-                                       [] {
-                                           Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
-                                           bitmap[4] = 0, bitmap[5] = 0x20; // 8192 wide
-                                           bitmap[8] = 0, bitmap[9] = 0x40; // 8192 high, twice
-                                           return bitmap;
-                                       }()}}),
-                   "16x16", "image/vnd.microsoft.icon"});
+    out.push_back(
+        {"ico-largest-image-a-bitmap-declaring-8192-square.ico", Reader::IconImage,
+         PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)},
+                            {0, PictureFiles::declaringSize(PictureFiles::iconBitmap(1, 32, 0), 8192, 2 * 8192)}}),
+         "16x16", "image/vnd.microsoft.icon"});
     out.push_back({"ico-best-image-a-png-8192-square-without-image-data.ico", Reader::IconImage,
                    PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 32, 0)}, {0, noData}}), "refused",
                    "image/vnd.microsoft.icon"});

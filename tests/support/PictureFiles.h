@@ -276,10 +276,9 @@ inline std::string xbm(std::uint32_t width, std::uint32_t height, std::int64_t b
 
 // ---- ICO --------------------------------------------------------------------------------------
 
-// The bitmap of an icon file's entry: the information header (its height counting the colour
-// and AND bitmaps), a palette for 8 bits and less, colour rows of palette index 1 or of the
-// colour, and an AND bitmap of opaque pixels (left out when withMask is false).
-inline Bytes iconBitmap(std::int32_t side, std::uint16_t bits, Color colour, bool withMask = true)
+// The information header of an icon file's bitmap of side x side, its height counting the colour
+// and AND bitmaps, declaring `colours` entries of its colour table (0: all its depth has).
+inline Bytes iconBitmapHeader(std::int32_t side, std::uint16_t bits, std::uint32_t colours)
 {
     Bytes out;
     ByteOrder::putLE32(out, 40);
@@ -287,8 +286,29 @@ inline Bytes iconBitmap(std::int32_t side, std::uint16_t bits, Color colour, boo
     ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * side));
     ByteOrder::putLE16(out, 1);
     ByteOrder::putLE16(out, bits);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 4; ++i)
         ByteOrder::putLE32(out, 0);
+    ByteOrder::putLE32(out, colours);
+    ByteOrder::putLE32(out, 0);
+    return out;
+}
+
+// An icon bitmap whose header declares another width and (doubled) height.
+inline Bytes declaringSize(Bytes bitmap, std::uint32_t width, std::uint32_t doubledHeight)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        bitmap[4 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+        bitmap[8 + i] = static_cast<std::uint8_t>(doubledHeight >> (8 * i));
+    }
+    return bitmap;
+}
+
+// The bitmap of an icon file's entry: the information header (its height counting the colour
+// and AND bitmaps), a palette for 8 bits and less, colour rows of palette index 1 or of the
+// colour, and an AND bitmap of opaque pixels (left out when withMask is false).
+inline Bytes iconBitmap(std::int32_t side, std::uint16_t bits, Color colour, bool withMask = true)
+{
+    Bytes out = iconBitmapHeader(side, bits, 0);
     if (bits <= 8) {
         ByteOrder::putLE32(out, 0);
         ByteOrder::putLE32(out, colour);
@@ -327,16 +347,7 @@ template <typename Value, typename Transparent>
 Bytes iconBitmapOf(std::int32_t side, std::uint16_t bits, const std::vector<Color>& palette, Value&& value,
                    Transparent&& transparent)
 {
-    Bytes out;
-    ByteOrder::putLE32(out, 40);
-    ByteOrder::putLE32(out, static_cast<std::uint32_t>(side));
-    ByteOrder::putLE32(out, static_cast<std::uint32_t>(2 * side));
-    ByteOrder::putLE16(out, 1);
-    ByteOrder::putLE16(out, bits);
-    for (int i = 0; i < 4; ++i)
-        ByteOrder::putLE32(out, 0);
-    ByteOrder::putLE32(out, static_cast<std::uint32_t>(palette.size()));
-    ByteOrder::putLE32(out, 0);
+    Bytes out = iconBitmapHeader(side, bits, static_cast<std::uint32_t>(palette.size()));
     for (const Color c : palette)
         ByteOrder::putLE32(out, c);
     const auto width = static_cast<std::size_t>(side);

@@ -385,8 +385,9 @@ TEST(PictureReading, EveryRefusalSaysWhyNamingTheSource)
         {"ICO, its best image too large",
          PictureFiles::ico({{0,
                              [] {
-                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0, false);
-                                 bitmap[4] = 0x01, bitmap[5] = 0x40; // 16385 wide, its one row whole
+                                 // 16385 wide, its one row whole.
+                                 Bytes bitmap = PictureFiles::declaringSize(PictureFiles::iconBitmap(1, 32, 0, false),
+                                                                            16385, 2);
                                  bitmap.resize(40 + 16385 * 4);
                                  return bitmap;
                              }()}}),
@@ -529,13 +530,7 @@ TEST(PictureReading, AnIconFileShowsItsBestImage)
         // Passed over as an image outside the file is.
         {"its largest image's header declaring 8000 x 8000, which its bytes cannot fill",
          PictureFiles::ico({{16, PictureFiles::iconBitmap(16, 24, 0xFF0000)},
-                            {0,
-                             [] {
-                                 Bytes bitmap = PictureFiles::iconBitmap(1, 32, 0);
-                                 bitmap[4] = 0x40, bitmap[5] = 0x1F; // 8000 wide
-                                 bitmap[8] = 0x80, bitmap[9] = 0x3E; // 8000 high, twice
-                                 return bitmap;
-                             }()}}),
+                            {0, PictureFiles::declaringSize(PictureFiles::iconBitmap(1, 32, 0), 8000, 16000)}}),
          16, 0xFF0000},
     };
     for (const auto& c : cases) {

@@ -356,11 +356,8 @@ TEST(BmpCodec, AnIconsOpacityComesFromItsAlphaOrItsAndBitmap)
 // tells, at any size, whether its bytes can fill the size its header declares.
 TEST(BmpCodec, AnIconBitmapMustHoldItsRowsAndMask)
 {
-    Bytes impossible = iconBitmap(1, 32, 0);
-    impossible[4] = 0x40, impossible[5] = 0x1F; // 8000 wide
-    impossible[8] = 0x80, impossible[9] = 0x3E; // 8000 high, twice
-    Bytes tooLarge = iconBitmap(1, 32, 0, false);
-    tooLarge[4] = 0x01, tooLarge[5] = 0x20; // 8193 wide, its one row whole
+    const Bytes impossible = declaringSize(iconBitmap(1, 32, 0), 8000, 16000);
+    Bytes tooLarge = declaringSize(iconBitmap(1, 32, 0, false), 8193, 2); // its one row whole
     tooLarge.resize(40 + 8193 * 4);
     const struct {
         const char* what;

@@ -19,16 +19,6 @@ Bytes pngOf(std::int32_t side, bool withMask)
     return Png::encode(*picture);
 }
 
-// An icon bitmap whose header declares another width and (doubled) height.
-Bytes declaring(Bytes bitmap, std::uint32_t width, std::uint32_t doubledHeight)
-{
-    for (int i = 0; i < 4; ++i) {
-        bitmap[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (8 * i));
-        bitmap[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(doubledHeight >> (8 * i));
-    }
-    return bitmap;
-}
-
 // An icon file gives its largest image, of equal sizes the one with the most colour depth, the
 // first of equals; an image's own header tells its size and depth, whatever its entry says.
 TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
@@ -54,9 +44,9 @@ TEST(IconDirectory, TheBestImageIsTheLargestThenTheDeepest)
         {"only images of no known form", {{16, Bytes(64, 0)}}, std::nullopt},
         // Passed over as an image outside the file is, so that the whole ones still count.
         {"a bitmap declaring more than its bytes hold passed over",
-         {{16, iconBitmap(16, 24, 0)}, {0, declaring(iconBitmap(1, 32, 0), 8000, 16000)}},
+         {{16, iconBitmap(16, 24, 0)}, {0, declaringSize(iconBitmap(1, 32, 0), 8000, 16000)}},
          0},
-        {"only such a bitmap", {{0, declaring(iconBitmap(1, 32, 0), 8000, 16000)}}, std::nullopt},
+        {"only such a bitmap", {{0, declaringSize(iconBitmap(1, 32, 0), 8000, 16000)}}, std::nullopt},
         {"no images", {}, std::nullopt},
     };
     for (const auto& c : cases) {
