@@ -449,8 +449,10 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
             return Offer::NoAnswer;
         char bytes[8];
         const ssize_t n = ::recv(fd, bytes, HandOver::Accepted.size() - answer.size(), 0);
+        // A program that quits closes the connection at once; one that closes it only after
+        // this start's time is up (the start was held up) is asked again.
         if (n == 0)
-            return answer.empty() ? Offer::Closed : Offer::NoAnswer;
+            return answer.empty() && Clock::now() < deadline ? Offer::Closed : Offer::NoAnswer;
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -460,8 +462,10 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
     }
     if (answer != HandOver::Accepted)
         return Offer::NoAnswer;
-    // The answer came in time: the files are the running program's from here on. The word is
-    // three bytes on a connection with nothing queued, taken at once.
+    // The answer came: the files are the running program's once the word is sent. The word is
+    // three bytes on a connection with nothing queued, taken at once; a program whose time for
+    // this start is up has shut the connection's reading side, so that the send fails and the
+    // start asks again rather than leave its files to a program that does not read them.
     const ssize_t n = ::send(fd, HandOver::Confirmed.data(), HandOver::Confirmed.size(), MSG_NOSIGNAL);
     return n == ssize_t(HandOver::Confirmed.size()) ? Offer::Taken : Offer::NoAnswer;
 }

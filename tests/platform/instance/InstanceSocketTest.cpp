@@ -218,7 +218,8 @@ struct Taken {
                     const std::lock_guard lock(mutex);
                     ++released;
                     changed.notify_all();
-                }};
+                },
+                {}};
     }
     // Waits until done() holds (under the lock) or 5 s have passed.
     bool waitUntil(const std::function<bool()>& done)
@@ -342,11 +343,9 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
     // Its answer is released: the program waits for no files of it.
     EXPECT_TRUE(taken.waitUntil([&] { return taken.released == 1; }));
 
+    // Closed, not NoAnswer: the program closed the connection at once, having answered nothing.
     quitting = true;
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(InstanceSocket::offer(folder, "s", "/d.png\n\n", 2000), InstanceSocket::Offer::Closed);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::lock_guard lock(taken.mutex);
     EXPECT_EQ(taken.files.size(), 1u);
     EXPECT_EQ(taken.released, 1);
@@ -371,6 +370,7 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
                                    for (const std::string& file : files)
                                        (void)!::write(report[1], (file + '\n').data(), file.size() + 1);
                                },
+                               {},
                                {},
                                {}},
                               60000);
@@ -416,13 +416,118 @@ TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
         return true;
     }),
                                 4000);
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 200), InstanceSocket::Offer::Taken);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the late answer's connection has ended too, unconfirmed.
+    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1 && taken.released == 1; }));
     const std::lock_guard lock(taken.mutex);
     EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+}
+
+namespace {
+
+// A start's connection made by hand, to send its word at a moment the test chooses.
+struct HandStart {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ~HandStart() { ::close(fd); }
+
+    // Connects, sends message and reads the program's answer.
+    std::string ask(const std::string& folder, const std::string& name, const std::string& message) const
+    {
+        const InstanceSocket::SocketAddress address(folder, name);
+        if (::connect(fd, address.address(), address.length()) != 0 ||
+            ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size()))
+            return "(not sent)";
+        char answer[3];
+        return ::recv(fd, answer, 3, MSG_WAITALL) == 3 ? std::string(answer, 3) : "(no answer)";
+    }
+};
+
+} // namespace
+
+// The program's time for a start that has its answer runs out while the start is held up
+// (stopped, or starved) and sends its word at that very moment. A word sent before the program
+// shuts the connection's reading side is taken; one sent after it, even before the connection is
+// closed, fails for the start, which then asks again: the start never ends in the belief that
+// the program has its files while the program has not read the word.
+TEST(InstanceServer, AWordSentAsTheTimeIsUpIsTakenOrFailsForTheStart)
+{
+    const struct {
+        InstanceServer::Moment moment;
+        bool taken;
+    } cases[] = {
+        {InstanceServer::Moment::TimeUp, true},
+        {InstanceServer::Moment::LastRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.moment));
+        TempDir dir;
+        const std::string folder = dir.path.string();
+        const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+        ASSERT_GE(listening.fd, 0) << listening.error;
+        const HandStart start;
+        std::atomic<int> wordSent = -2; // what the send of the word gave; -2 not sent yet
+        Taken taken;
+        InstanceServer::Callbacks callbacks = taken.callbacks();
+        callbacks.ending = [&](InstanceServer::Moment moment) {
+            if (moment == c.moment)
+                wordSent = int(::send(start.fd, HandOver::Confirmed.data(), 3, MSG_NOSIGNAL));
+        };
+        const InstanceServer server(listening.fd, std::move(callbacks), 500);
+        ASSERT_EQ(start.ask(folder, "s", "/a.png\n\n"), HandOver::Accepted);
+        ASSERT_TRUE(taken.waitUntil([&] { return !taken.files.empty() || taken.released > 0; }));
+        const std::lock_guard lock(taken.mutex);
+        if (c.taken) {
+            EXPECT_EQ(wordSent, 3);
+            EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+            EXPECT_EQ(taken.released, 0);
+        } else {
+            EXPECT_EQ(wordSent, -1);
+            EXPECT_TRUE(taken.files.empty());
+            EXPECT_EQ(taken.released, 1);
+            ASSERT_EQ(taken.logged.size(), 1u);
+            EXPECT_TRUE(taken.logged[0].starts_with("a later start did not confirm within")) << taken.logged[0];
+        }
+    }
+}
+
+// A start whose word fails (the program's time for it was up) does not take its files for
+// handed over: it asks again, and the program, answering at once, takes them, once.
+TEST(InstanceSocket, AStartWhoseWordFailsAsksAgain)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    // A program by hand: its first connection's time is up as it answers; it answers the second
+    // in time and reads the word.
+    std::string firstAfterwards = "(not read)", secondWord = "(not read)";
+    std::thread program([&] {
+        const auto readMessage = [](int fd) {
+            std::string message;
+            char c;
+            while (!message.ends_with("\n\n") && ::recv(fd, &c, 1, 0) == 1)
+                message += c;
+        };
+        const int first = ::accept(listening.fd, nullptr, nullptr);
+        readMessage(first);
+        ::shutdown(first, SHUT_RD);
+        (void)!::send(first, HandOver::Accepted.data(), 3, MSG_NOSIGNAL);
+        const int second = ::accept(listening.fd, nullptr, nullptr);
+        char bytes[8];
+        const ssize_t none = ::recv(first, bytes, sizeof bytes, 0); // the first's word, if it came
+        firstAfterwards = std::string(bytes, std::size_t(std::max<ssize_t>(none, 0)));
+        readMessage(second);
+        (void)!::send(second, HandOver::Accepted.data(), 3, MSG_NOSIGNAL);
+        const ssize_t n = ::recv(second, bytes, 3, MSG_WAITALL);
+        secondWord = std::string(bytes, std::size_t(std::max<ssize_t>(n, 0)));
+        ::close(first);
+        ::close(second);
+    });
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 5000), InstanceSocket::Offer::Taken);
+    program.join();
+    EXPECT_EQ(firstAfterwards, "");
+    EXPECT_EQ(secondWord, HandOver::Confirmed);
+    ::close(listening.fd);
 }
 
 TEST(InstanceSocket, APeerIsKnownByItsUserId)
