@@ -362,7 +362,9 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     ASSERT_EQ(::pipe(report), 0);
     const pid_t program = ::fork();
     if (program == 0) {
-        // The running program: it writes each file it takes to the pipe.
+        // The running program: it writes each file it takes to the pipe. It is stopped in a
+        // process group of its own (see StoppedProcess).
+        ::setpgid(0, 0);
         const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
         InstanceServer server(listening.fd,
                               {{},
