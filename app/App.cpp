@@ -347,8 +347,9 @@ void App::openQLRFile(const QString& filePath)
     window->loadingEnded();
 }
 
-void App::setDocumentLocks(std::string folder, std::string ownSocketName)
+void App::setDocumentLocks(InstanceSocket::Folder folder, std::string ownSocketName)
 {
+    m_locks.clear();
     m_lockFolder = std::move(folder);
     m_ownSocketName = std::move(ownSocketName);
 }

@@ -2,6 +2,7 @@
 #include "document/DocumentHost.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuTarget.h"
+#include "platform/instance/InstanceSocket.h"
 #include "platform/pixels/Picture.h"
 #include "shell/ApplicationPreferences.h"
 
@@ -95,8 +96,8 @@ public:
     // Where the marks of the documents open in this program are kept (DocumentLock), and the
     // name of this program's own socket there, through which other programs reach it (empty:
     // none). With no folder, which is how the application object starts, documents are not
-    // marked.
-    void setDocumentLocks(std::string folder, std::string ownSocketName);
+    // marked. Marks held in the folder before are let go.
+    void setDocumentLocks(InstanceSocket::Folder folder, std::string ownSocketName);
     // The window is about to write its document file under path (Save As): true when it may.
     // A document that another Quillary holds open is not written over; a message says so.
     bool claimDocumentPath(MaskWindow* window, const QString& path) override;
@@ -191,7 +192,7 @@ private:
     QHash<QString, QPointer<MaskWindow>> m_documents;
     // The marks of the documents this program holds, by key; the key each window shows, and
     // the one each window is about to save under.
-    std::string m_lockFolder;
+    InstanceSocket::Folder m_lockFolder;
     std::string m_ownSocketName;
     std::map<QString, std::unique_ptr<DocumentLock>> m_locks;
     QHash<const MaskWindow*, QString> m_windowKeys;

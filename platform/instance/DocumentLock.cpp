@@ -56,15 +56,17 @@ std::string DocumentLock::fileName(const std::string& documentPath)
     return "document-" + InstanceSocket::hashName(documentPath) + ".lock";
 }
 
-DocumentLock::DocumentLock(const std::string& folder, const std::string& documentPath, const std::string& ownSocketName)
-    : m_path(folder + '/' + fileName(documentPath))
+DocumentLock::DocumentLock(const InstanceSocket::Folder& folder, const std::string& documentPath,
+                           const std::string& ownSocketName)
+    : m_path(folder.reachedPath(fileName(documentPath)))
+    , m_shownPath(folder.shownPath(fileName(documentPath)))
 {
     // A holder that has just locked the file may not have written who it is yet; one that
     // lets the document go removes the file first, and the file found open may be that one.
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
-            m_error = "the lock file " + m_path + " cannot be opened: " + systemReason(errno);
+            m_error = "the lock file " + m_shownPath + " cannot be opened: " + systemReason(errno);
             return;
         }
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
@@ -85,7 +87,7 @@ DocumentLock::DocumentLock(const std::string& folder, const std::string& documen
             return;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            m_error = "the lock file " + m_path + " cannot be locked: " + systemReason(errno);
+            m_error = "the lock file " + m_shownPath + " cannot be locked: " + systemReason(errno);
             ::close(m_fd);
             m_fd = -1;
             return;

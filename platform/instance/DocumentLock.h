@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/instance/InstanceSocket.h"
+
 #include <string>
 
 // Marks a document as open for editing in this program, so that no other run of the program by
@@ -18,7 +20,8 @@ public:
 
     // Takes the lock of the document at documentPath (canonical) in folder, for the program
     // that can be reached at ownSocketName in that folder (empty: nowhere).
-    DocumentLock(const std::string& folder, const std::string& documentPath, const std::string& ownSocketName);
+    DocumentLock(const InstanceSocket::Folder& folder, const std::string& documentPath,
+                 const std::string& ownSocketName);
     // Lets the document go: the file is removed while it is still locked, then unlocked.
     ~DocumentLock();
     DocumentLock(const DocumentLock&) = delete;
@@ -34,6 +37,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_shownPath;
     int m_fd = -1;
     State m_state = State::Failed;
     std::string m_holderSocket;

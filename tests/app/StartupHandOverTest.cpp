@@ -654,7 +654,7 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
         QStringList none;
         EXPECT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Alone);
         EXPECT_EQ(instance.problem().toStdString(), c.problem);
-        EXPECT_EQ(instance.usableFolder(), "");
+        EXPECT_TRUE(instance.usableFolder().empty());
         if (std::string(c.made) == "folder")
             ::rmdir(taken.c_str());
         else

@@ -1,14 +1,17 @@
 #include "platform/instance/InstanceSocket.h"
+#include "platform/instance/DocumentLock.h"
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceServer.h"
 #include "support/StoppedProcess.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <poll.h>
@@ -135,13 +138,13 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
     const uid_t me = ::geteuid();
     // Missing folders above it are made too, closed to others.
     const fs::path made = dir.path / "cache" / "quillary";
-    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), "");
+    EXPECT_EQ(InstanceSocket::PrivateFolder(made.string(), me).error(), "");
     for (const fs::path& folder : {made, made.parent_path()}) {
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
-    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), ""); // there already
+    EXPECT_EQ(InstanceSocket::PrivateFolder(made.string(), me).error(), ""); // there already
 
     fs::create_directory(dir.path / "open");
     fs::permissions(dir.path / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -162,22 +165,71 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
         {dir.path / "file" / "quillary", me,
          "the folder " + (dir.path / "file" / "quillary").string() + " cannot be made: not a directory"},
     };
-    for (const auto& c : refused)
-        EXPECT_EQ(InstanceSocket::preparePrivateFolder(c.folder.string(), c.uid), c.error);
+    for (const auto& c : refused) {
+        const InstanceSocket::PrivateFolder folder(c.folder.string(), c.uid);
+        EXPECT_EQ(folder.error(), c.error);
+        EXPECT_TRUE(folder.folder().empty());
+    }
+}
+
+// The folder is checked once and then reached through the descriptor of the check: another
+// user who renames it aside and puts a folder of their own in its place (possible where the
+// folder above is open to everyone, a system set up wrongly) gets none of the program's
+// sockets and locks, which go on into the folder that was checked. Messages name the folder by
+// its path. The other user is "nobody" when the tests run as root, else the user.
+TEST(InstanceSocket, AFolderPutInPlaceOfTheCheckedOneGetsNothing)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    const fs::path parent = dir.path / "runtime";
+    ASSERT_EQ(::mkdir(parent.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(parent.c_str(), 0777), 0); // writable by all, and not sticky
+    const fs::path path = parent / "quillary";
+    const InstanceSocket::PrivateFolder checked(path.string(), ::geteuid());
+    ASSERT_EQ(checked.error(), "");
+    EXPECT_EQ(checked.folder().shown, path.string());
+
+    const std::string swapped = Unprivileged::inChildProcess([&] {
+        if (::rename(path.c_str(), (parent / "aside").c_str()) != 0 || ::mkdir(path.c_str(), 0777) != 0 ||
+            ::chmod(path.c_str(), 0777) != 0)
+            return std::string(std::strerror(errno));
+        return std::string("swapped");
+    });
+    ASSERT_EQ(swapped, "swapped");
+
+    const InstanceSocket::Folder& folder = checked.folder();
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    {
+        const InstanceSocket::StartLock lock(folder, "s.lock", 0);
+        EXPECT_TRUE(lock.locked()) << lock.error();
+        const DocumentLock document(folder, (dir.path / "doc.qlr").string(), "own");
+        EXPECT_EQ(document.state(), DocumentLock::State::Held) << document.error();
+        EXPECT_EQ(
+            namesIn(parent / "aside"),
+            (std::vector<std::string>{DocumentLock::fileName((dir.path / "doc.qlr").string()), "own", "s", "s.lock"}));
+        EXPECT_EQ(InstanceSocket::offer(folder, "s", "\n", 100), InstanceSocket::Offer::NoAnswer);
+    }
+    EXPECT_EQ(namesIn(path), std::vector<std::string>{});
+    const InstanceSocket::ListeningSocket failing = InstanceSocket::listenAt(folder, std::string(300, 's'), "own");
+    EXPECT_EQ(failing.error,
+              "the socket " + path.string() + "/" + std::string(300, 's') + " cannot be made: file name too long");
+    ::close(listening.fd);
 }
 
 TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
 {
     TempDir dir;
-    const std::string path = (dir.path / "quillary-offscreen.lock").string();
+    const std::string folder = dir.path.string();
+    const std::string name = "quillary-offscreen.lock";
     {
-        const InstanceSocket::StartLock first(path, 0);
+        const InstanceSocket::StartLock first(folder, name, 0);
         ASSERT_TRUE(first.locked()) << first.error();
-        const InstanceSocket::StartLock second(path, 50);
+        const InstanceSocket::StartLock second(folder, name, 50);
         EXPECT_FALSE(second.locked());
-        EXPECT_EQ(second.error(), "another start held the lock file " + path + " for too long");
+        EXPECT_EQ(second.error(), "another start held the lock file " + folder + "/" + name + " for too long");
     }
-    const InstanceSocket::StartLock after(path, 0);
+    const InstanceSocket::StartLock after(folder, name, 0);
     EXPECT_TRUE(after.locked()) << after.error();
 }
 
@@ -297,7 +349,7 @@ TEST(InstanceSocket, ALongFolderWorksAsAShortOneDoes)
             folder += '/' + std::string(part, char('a' + folder.size() % 26));
         }
         SCOPED_TRACE(folder.size());
-        ASSERT_EQ(InstanceSocket::preparePrivateFolder(folder, ::geteuid()), "");
+        ASSERT_EQ(InstanceSocket::PrivateFolder(folder, ::geteuid()).error(), "");
         const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, name,
                                                                                    InstanceSocket::ownSocketName());
         ASSERT_GE(listening.fd, 0) << listening.error;
