@@ -129,11 +129,15 @@ struct HandOverRun : StartupRun {
 
     // The quillary program, started in dir with the arguments, in runtimeFolder (the test's
     // own when empty), with preferences of its own. changes are set in its environment; an
-    // empty value unsets the variable.
+    // empty value unsets the variable. A program that the test stops runs in a process group
+    // of its own (see StoppedProcess).
     std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {},
-                                           const std::vector<std::pair<QString, QString>>& changes = {})
+                                           const std::vector<std::pair<QString, QString>>& changes = {},
+                                           bool toBeStopped = false)
     {
         auto program = std::make_unique<QProcess>();
+        if (toBeStopped)
+            program->setChildProcessModifier([] { ::setpgid(0, 0); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
@@ -298,7 +302,7 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
 {
     writePicture(dir, "pic.png");
     const QString path = socketPath();
-    const std::unique_ptr<QProcess> stopped = startProgram({});
+    const std::unique_ptr<QProcess> stopped = startProgram({}, {}, {}, true);
     ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
     ASSERT_TRUE(StoppedProcess::stop(pid_t(stopped->processId())));
 
@@ -309,7 +313,7 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
     EXPECT_GE(clock.elapsed(), Gui::SingleInstance::AnswerTimeoutMs - 100);
     EXPECT_EQ(later->state(), QProcess::Running);
 
-    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGCONT), 0);
+    ASSERT_TRUE(StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT));
     QByteArray stoppedErrors;
     EXPECT_TRUE(waitUntil([&] {
         stoppedErrors += stopped->readAllStandardError();
@@ -333,10 +337,12 @@ TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
     ASSERT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Listening);
     for (const bool confirm : {false, true})
         EXPECT_EQ(ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm), "ok\n");
-    waitUntil([] { return false; }, 200);
+    // Once both answers are settled (one taken, one released): files are waiting, so the
+    // program does not stop taking files.
+    EXPECT_FALSE(instance.refuseFilesUnlessWaiting());
     instance.setReceiver({[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }});
     EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));
-    waitUntil([] { return false; }, 200);
+    QCoreApplication::processEvents();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (QStringList{"/a.png", "/b\nc.png"}));
 }
@@ -374,7 +380,7 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
     QProcess& running = &ended == first.get() ? *second : *first;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
-    waitUntil([] { return false; }, 500); // the other stays
+    EXPECT_EQ(ask(socketPath(folder), "\n", false), "ok\n"); // the other runs, and answers
     EXPECT_EQ(running.state(), QProcess::Running);
     endProgram(running);
 }
@@ -384,7 +390,8 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
 // other user is "nobody", taken by a child process.
 TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const uid_t nobodyUid = nobody->pw_uid;
@@ -538,7 +545,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
     const QString doc = dir.filePath("doc.qlr");
     ASSERT_TRUE(document.writeFile(doc.toStdString()));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"});
+    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"}, {}, {}, true);
     // Once it holds the document: the mark names it only then.
     const std::string key = QFile::encodeName(QFileInfo(doc).canonicalFilePath()).toStdString();
     QFile mark(runtime + "/quillary/" + QString::fromStdString(DocumentLock::fileName(key)));
@@ -559,7 +566,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         for (const auto& question : answers->questions())
             messages.push_back((question.message.message + " " + question.message.explanation).toStdString());
 
-        ::kill(pid_t(stopped->processId()), SIGCONT);
+        StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT);
         afterwards = handOver({"doc.qlr"});
         untitled = handOver({}); // opens once the document's request has been dealt with
         waitUntil([&] { return documentWindows().size() == 2; });
@@ -567,7 +574,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         app.menuBar()->dispatch("FileQuit");
     });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
-    ::kill(pid_t(stopped->processId()), SIGCONT);
+    StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT);
     const QByteArray stoppedErrors = endProgram(*stopped);
 
     EXPECT_EQ(whileStopped.first, 0);
@@ -585,7 +592,8 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
 // is too long for a socket's address, or nearly so.
 TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     writePicture(dir, "pic.png");
     const QString cache = dir.filePath("cache");
     // The user's own folders are closed to others: another user cannot make the socket's folder.
@@ -627,7 +635,8 @@ TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
 // cannot reach the program, not only on stderr. The program runs on its own.
 TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     const QTemporaryDir shared(QStringLiteral("/tmp/quillary-shared-XXXXXX"));
     const QByteArray sharedPath = QFile::encodeName(shared.path());
     ASSERT_EQ(::chmod(sharedPath.constData(), 01777), 0);
