@@ -2,7 +2,7 @@
 #include "document/DocumentHost.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuTarget.h"
-#include "platform/instance/InstanceSocket.h"
+#include "platform/instance/DocumentLock.h"
 #include "platform/pixels/Picture.h"
 #include "shell/ApplicationPreferences.h"
 
@@ -19,7 +19,6 @@
 #include <memory>
 #include <string>
 
-class DocumentLock;
 class MaskMenuBar;
 class MaskWindow;
 class PluginEntryTable;
@@ -108,7 +107,8 @@ public:
     // The window is closing: no path names it any more.
     void closeDocument(MaskWindow* window) override;
     // The open window of the document at path (compared in canonical form, or as another name
-    // of the same file: a hard link), or null.
+    // of the file the window read or wrote last: a hard link, a path through a bind mount, the
+    // name the file has been given on disk since), or null.
     MaskWindow* documentWindow(const QString& path) const;
     // The next untitled-window number: 1, 2, 3 ... for the whole run.
     std::int32_t getWindowNumber() override;
@@ -181,6 +181,8 @@ private:
     Hold holdDocument(const QString& key, std::string* holder);
     // Lets go of the marks of documents that no window of this program shows or claims.
     void releaseUnusedLocks();
+    // Remembers the file that key names now as the one the window read or wrote last.
+    void rememberFile(const MaskWindow* window, const QString& key);
 
     std::unique_ptr<PluginHost> m_host;
     std::unique_ptr<PluginEntryTable> m_entries;
@@ -197,6 +199,8 @@ private:
     std::map<QString, std::unique_ptr<DocumentLock>> m_locks;
     QHash<const MaskWindow*, QString> m_windowKeys;
     QHash<const MaskWindow*, QString> m_claims;
+    // The file each listed window read or wrote last, whatever its name is now.
+    QHash<const MaskWindow*, DocumentLock::FileId> m_windowFiles;
     std::atomic<bool> m_quitting = false;
     int m_exitStatus = 0;
     bool m_quitWhenLastDocumentCloses = true;

@@ -1,5 +1,6 @@
 #include "platform/gui/SingleInstance.h"
 
+#include "platform/instance/DocumentLock.h"
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/instance/InstanceSocket.h"
@@ -147,8 +148,10 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
     }
 
     // Whatever is at the socket's path now was left by a program that was killed, or is one
-    // that does not run; the lock keeps other starts away while it is replaced.
+    // that does not run; the lock keeps other starts away while it is replaced. Killed programs
+    // also leave the locks of their documents, which nobody holds any more.
     InstanceSocket::removeLeftOwnNames(folder);
+    DocumentLock::removeLeft(folder);
     auto listening = std::make_unique<InstanceSocket::ListeningSocket>(
         InstanceSocket::listenAt(folder, m_name, InstanceSocket::ownSocketName()));
     if (listening->fd < 0)

@@ -587,6 +587,87 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         << stoppedErrors.toStdString();
 }
 
+// A document is one in all programs of the user, whatever the display and by whichever of its
+// names. A program on another display ("minimal", a platform of its own) handed a hard link to
+// a document open here, or the name the file has been given on disk since, opens nothing of it:
+// it has this program bring the document's window to the front.
+TEST_F(HandOverRun, AnotherNameOfADocumentOpenHereIsShownHereFromAnotherDisplay)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    const QString doc = dir.filePath("doc.qlr");
+    ASSERT_TRUE(document.writeFile(doc.toStdString()));
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(dir.filePath("hard.qlr")).constData()), 0);
+    const QString marks = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quillary/";
+    struct Seen {
+        QStringList titles;      // here, front to back, once the window came to the front
+        bool markedThere = true; // whether the other program holds the name it was handed
+        QByteArray errors;       // what the other program wrote
+    };
+    std::vector<Seen> seen;
+    whenReady(
+        [&] { return app.documentWindow(doc) != nullptr; },
+        [&] {
+            for (const QString& name : {QStringLiteral("hard.qlr"), QStringLiteral("renamed.qlr")}) {
+                if (name == "renamed.qlr")
+                    QFile::rename(doc, dir.filePath(name));
+                app.Event_NewDocument(); // in front of the document's window
+                const std::unique_ptr<QProcess> other = startProgram({name}, {}, {{"QT_QPA_PLATFORM", "minimal"}});
+                Seen now;
+                waitUntil([&] { return documentTitles().value(0) == "doc"; });
+                now.titles = documentTitles();
+                const std::string key =
+                    QFile::encodeName(QFileInfo(dir.filePath(name)).canonicalFilePath()).toStdString();
+                now.markedThere = exists(marks + QString::fromStdString(DocumentLock::fileName(key)));
+                now.errors = endProgram(*other);
+                seen.push_back(now);
+            }
+            app.menuBar()->dispatch("FileQuit");
+        });
+    EXPECT_EQ(runQuillary(app, {doc}, testPluginFolder()), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].titles, (QStringList{"doc", "Untitled 1"}));
+    EXPECT_EQ(seen[1].titles, (QStringList{"doc", "Untitled 2", "Untitled 1"}));
+    for (const Seen& now : seen) {
+        EXPECT_FALSE(now.markedThere);
+        EXPECT_FALSE(now.errors.contains("Quillary:")) << now.errors.toStdString();
+    }
+    EXPECT_TRUE(answers->questions().empty());
+}
+
+// A program ended by kill -9 leaves the locks of its documents; the next start takes them back,
+// so that they do not pile up: the folder holds the locks of the documents open now, two for
+// each (its path's and its file's), and no others.
+TEST_F(HandOverRun, TheLocksOfAKilledProgramAreTakenBackAtTheNextStart)
+{
+    const QString marks = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quillary";
+    const auto locks = [&] {
+        QStringList names = QDir(marks).entryList({"document-*.lock"}, QDir::Files | QDir::System | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList names, expected;
+        for (const char* document : {"a", "b"}) {
+            QuillaryFile file;
+            file.setVersion("1.0.0");
+            names.append(QString("round%1-%2.qlr").arg(round).arg(document));
+            const QString path = dir.filePath(names.back());
+            ASSERT_TRUE(file.writeFile(path.toStdString()));
+            const std::string key = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+            expected.append(QString::fromStdString(DocumentLock::fileName(key)));
+            expected.append(QString::fromStdString(DocumentLock::fileName(*DocumentLock::fileOf(key))));
+        }
+        expected.sort();
+        const std::unique_ptr<QProcess> program = startProgram(names);
+        EXPECT_TRUE(waitUntil([&] { return locks() == expected; })) << locks().join(" ").toStdString();
+        program->kill();
+        program->waitForFinished(10000);
+        EXPECT_EQ(locks(), expected); // left behind
+    }
+}
+
 // Starts meet wherever the user's folder is: in the cache folder when there is no runtime
 // folder, where another user cannot make the folder first, and in a runtime folder whose path
 // is too long for a socket's address, or nearly so.
