@@ -11,9 +11,9 @@
 // busy program keeps its role; the files it takes are handed on for the window thread to open.
 class InstanceServer {
 public:
-    // The end of a connection whose time is up: first its reading side is shut, so that a
-    // start's word sent from then on fails for the start, then what came before is read once
-    // more. A word that was sent is never left unread.
+    // The end of a connection whose time is up (or that is open when the server stops): first
+    // its reading side is shut, so that a start's word sent from then on fails for the start,
+    // then what came before is read once more. A word that was sent is never left unread.
     enum class Moment {
         TimeUp,   // the time is up; nothing has been done yet
         LastRead, // the reading side is shut and what came before it has been read
@@ -34,8 +34,8 @@ public:
         // start gave up waiting, or its time ran out): takesFiles said yes to files that will not
         // come. Called on the server's thread.
         std::function<void()> released;
-        // For tests: called on the server's thread when a connection's time is up, at each
-        // moment of its end, before the connection is closed.
+        // For tests: called on the server's thread at each moment of a connection's end (its
+        // time is up, or the server stops), before the connection is closed.
         std::function<void(Moment moment)> ending;
     };
 
