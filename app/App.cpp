@@ -342,13 +342,15 @@ void App::openQLRFile(const QString& filePath)
         m_windowKeys.insert(window, key);
         window->loadData(*read);
         m_documents.insert(key, window);
+        rememberFile(window, key);
     }
     // The loading flag is down: the canvas draws the document's picture now.
     window->loadingEnded();
 }
 
-void App::setDocumentLocks(std::string folder, std::string ownSocketName)
+void App::setDocumentLocks(InstanceSocket::Folder folder, std::string ownSocketName)
 {
+    m_locks.clear();
     m_lockFolder = std::move(folder);
     m_ownSocketName = std::move(ownSocketName);
 }
@@ -363,6 +365,9 @@ App::Hold App::holdDocument(const QString& key, std::string* holder)
         m_locks.emplace(key, std::move(lock));
         return Hold::Held;
     case DocumentLock::State::HeldElsewhere:
+        // This program itself holds the file, under another of its names.
+        if (!m_ownSocketName.empty() && lock->holderSocket() == m_ownSocketName)
+            return Hold::Held;
         *holder = lock->holderSocket();
         return Hold::Elsewhere;
     case DocumentLock::State::Failed:
@@ -414,14 +419,24 @@ void App::saveDocumentReference(MaskWindow* window)
         else
             ++it;
     }
-    // The window's mark follows it to the new path; its claim has been used.
+    // The window's mark follows it to the new path, and to the new file that a save puts
+    // there; its claim has been used.
     std::string holder;
-    if (!key.isEmpty() && holdDocument(key, &holder) == Hold::Elsewhere)
+    bool elsewhere = !key.isEmpty() && holdDocument(key, &holder) == Hold::Elsewhere;
+    if (const auto lock = m_locks.find(key); lock != m_locks.end() && !lock->second->followFile()) {
+        if (lock->second->error().empty())
+            elsewhere = true;
+        else
+            std::fprintf(stderr, "Quillary: %s; the document's file is not marked as open.\n",
+                         lock->second->error().c_str());
+    }
+    if (elsewhere)
         std::fprintf(stderr, "Quillary: %s is open in another Quillary as well.\n", localPath(key).c_str());
     if (key.isEmpty())
         m_windowKeys.remove(window);
     else
         m_windowKeys.insert(window, key);
+    rememberFile(window, key);
     m_claims.remove(window);
     releaseUnusedLocks();
     if (key.isEmpty() || m_documents.contains(key))
@@ -438,6 +453,7 @@ void App::closeDocument(MaskWindow* window)
             ++it;
     }
     m_windowKeys.remove(window);
+    m_windowFiles.remove(window);
     m_claims.remove(window);
     releaseUnusedLocks();
     if (m_quitWhenLastDocumentCloses && !m_quitting)
@@ -460,16 +476,28 @@ MaskWindow* App::documentWindow(const QString& path) const
     const QString key = documentKey(path);
     if (const auto it = m_documents.constFind(key); it != m_documents.constEnd())
         return it->data();
-    // Another name of an open document's file (a hard link): the same device and inode.
+    // Another name of the file an open window read or wrote last.
     if (key.isEmpty())
         return nullptr;
-    const std::filesystem::path file(localPath(key));
+    const std::optional<DocumentLock::FileId> file = DocumentLock::fileOf(localPath(key));
+    if (!file)
+        return nullptr;
     for (auto it = m_documents.constBegin(); it != m_documents.constEnd(); ++it) {
-        std::error_code error;
-        if (it->data() && std::filesystem::equivalent(file, std::filesystem::path(localPath(it.key())), error))
+        const auto known = m_windowFiles.constFind(it->data());
+        if (it->data() && known != m_windowFiles.constEnd() && *known == *file)
             return it->data();
     }
     return nullptr;
+}
+
+void App::rememberFile(const MaskWindow* window, const QString& key)
+{
+    const std::optional<DocumentLock::FileId> file = key.isEmpty() ? std::nullopt
+                                                                   : DocumentLock::fileOf(localPath(key));
+    if (file)
+        m_windowFiles.insert(window, *file);
+    else
+        m_windowFiles.remove(window);
 }
 
 std::int32_t App::getWindowNumber()

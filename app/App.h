@@ -2,6 +2,7 @@
 #include "document/DocumentHost.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuTarget.h"
+#include "platform/instance/DocumentLock.h"
 #include "platform/pixels/Picture.h"
 #include "shell/ApplicationPreferences.h"
 
@@ -18,7 +19,6 @@
 #include <memory>
 #include <string>
 
-class DocumentLock;
 class MaskMenuBar;
 class MaskWindow;
 class PluginEntryTable;
@@ -95,8 +95,8 @@ public:
     // Where the marks of the documents open in this program are kept (DocumentLock), and the
     // name of this program's own socket there, through which other programs reach it (empty:
     // none). With no folder, which is how the application object starts, documents are not
-    // marked.
-    void setDocumentLocks(std::string folder, std::string ownSocketName);
+    // marked. Marks held in the folder before are let go.
+    void setDocumentLocks(InstanceSocket::Folder folder, std::string ownSocketName);
     // The window is about to write its document file under path (Save As): true when it may.
     // A document that another Quillary holds open is not written over; a message says so.
     bool claimDocumentPath(MaskWindow* window, const QString& path) override;
@@ -107,7 +107,8 @@ public:
     // The window is closing: no path names it any more.
     void closeDocument(MaskWindow* window) override;
     // The open window of the document at path (compared in canonical form, or as another name
-    // of the same file: a hard link), or null.
+    // of the file the window read or wrote last: a hard link, a path through a bind mount, the
+    // name the file has been given on disk since), or null.
     MaskWindow* documentWindow(const QString& path) const;
     // The next untitled-window number: 1, 2, 3 ... for the whole run.
     std::int32_t getWindowNumber() override;
@@ -180,6 +181,8 @@ private:
     Hold holdDocument(const QString& key, std::string* holder);
     // Lets go of the marks of documents that no window of this program shows or claims.
     void releaseUnusedLocks();
+    // Remembers the file that key names now as the one the window read or wrote last.
+    void rememberFile(const MaskWindow* window, const QString& key);
 
     std::unique_ptr<PluginHost> m_host;
     std::unique_ptr<PluginEntryTable> m_entries;
@@ -191,11 +194,13 @@ private:
     QHash<QString, QPointer<MaskWindow>> m_documents;
     // The marks of the documents this program holds, by key; the key each window shows, and
     // the one each window is about to save under.
-    std::string m_lockFolder;
+    InstanceSocket::Folder m_lockFolder;
     std::string m_ownSocketName;
     std::map<QString, std::unique_ptr<DocumentLock>> m_locks;
     QHash<const MaskWindow*, QString> m_windowKeys;
     QHash<const MaskWindow*, QString> m_claims;
+    // The file each listed window read or wrote last, whatever its name is now.
+    QHash<const MaskWindow*, DocumentLock::FileId> m_windowFiles;
     std::atomic<bool> m_quitting = false;
     int m_exitStatus = 0;
     bool m_quitWhenLastDocumentCloses = true;

@@ -184,6 +184,8 @@ int runQuillary(App& app, const QStringList& files, const std::filesystem::path&
         {
             app.setStayForFiles({});
             instance.refuseFiles();
+            // The marks of documents still open go while the folder they are in is reached.
+            app.setDocumentLocks({}, {});
         }
     } refusal{app, *instance};
     try {

@@ -1,5 +1,6 @@
 #include "platform/gui/SingleInstance.h"
 
+#include "platform/instance/DocumentLock.h"
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/instance/InstanceSocket.h"
@@ -65,8 +66,9 @@ SingleInstance::~SingleInstance()
         return;
     // Later starts find nobody listening from here on and take the socket over.
     m_server.reset();
-    const InstanceSocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
-    InstanceSocket::removeIfOurs(m_folder, m_name, InstanceSocket::ownSocketName(), *m_listening);
+    const InstanceSocket::Folder& folder = m_privateFolder->folder();
+    const InstanceSocket::StartLock lock(folder, m_name + ".lock", LockTimeoutMs);
+    InstanceSocket::removeIfOurs(folder, m_name, InstanceSocket::ownSocketName(), *m_listening);
 }
 
 QString SingleInstance::socketPath() const
@@ -104,10 +106,13 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
     if (m_folder.empty())
         return alone("there is neither a runtime folder nor a home folder",
                      "Neither a runtime folder ($XDG_RUNTIME_DIR) nor a home folder is set.");
-    if (const std::string error = InstanceSocket::preparePrivateFolder(m_folder, ::geteuid()); !error.empty())
+    // Checked once, then used through the descriptor of the check.
+    auto privateFolder = std::make_unique<InstanceSocket::PrivateFolder>(m_folder, ::geteuid());
+    if (const std::string error = privateFolder->error(); !error.empty())
         return alone(error, sentence(error));
-    m_folderUsable = true;
-    const InstanceSocket::StartLock lock(m_folder + '/' + m_name + ".lock", LockTimeoutMs);
+    m_privateFolder = std::move(privateFolder);
+    const InstanceSocket::Folder& folder = m_privateFolder->folder();
+    const InstanceSocket::StartLock lock(folder, m_name + ".lock", LockTimeoutMs);
     if (!lock.locked())
         log(lock.error() + "; this start goes on without it.");
 
@@ -122,7 +127,7 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
 
     std::size_t taken = 0;
     for (; taken < messages.messages.size(); ++taken) {
-        const InstanceSocket::Offer result = InstanceSocket::offer(m_folder, m_name, messages.messages[taken],
+        const InstanceSocket::Offer result = InstanceSocket::offer(folder, m_name, messages.messages[taken],
                                                                    AnswerTimeoutMs);
         if (result == InstanceSocket::Offer::Taken)
             continue;
@@ -143,10 +148,12 @@ SingleInstance::Start SingleInstance::start(std::vector<std::string>& files, con
     }
 
     // Whatever is at the socket's path now was left by a program that was killed, or is one
-    // that does not run; the lock keeps other starts away while it is replaced.
-    InstanceSocket::removeLeftOwnNames(m_folder);
+    // that does not run; the lock keeps other starts away while it is replaced. Killed programs
+    // also leave the locks of their documents, which nobody holds any more.
+    InstanceSocket::removeLeftOwnNames(folder);
+    DocumentLock::removeLeft(folder);
     auto listening = std::make_unique<InstanceSocket::ListeningSocket>(
-        InstanceSocket::listenAt(m_folder, m_name, InstanceSocket::ownSocketName()));
+        InstanceSocket::listenAt(folder, m_name, InstanceSocket::ownSocketName()));
     if (listening->fd < 0)
         return alone(listening->error, sentence(listening->error));
     m_listening = std::move(listening);

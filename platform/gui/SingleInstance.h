@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-class InstanceServer;
+#include "platform/instance/InstanceSocket.h"
 
-namespace InstanceSocket {
-struct ListeningSocket;
-}
+class InstanceServer;
 
 namespace Gui {
 
@@ -92,9 +90,12 @@ public:
     bool refuseFilesUnlessWaiting();
 
     QString socketPath() const;
-    // The user's folder of the sockets and of the documents' locks; empty when it cannot be
-    // used.
-    std::string usableFolder() const { return m_folderUsable ? m_folder : std::string(); }
+    // The user's folder of the sockets and of the documents' locks, reached through the
+    // descriptor with which it was checked; empty when it cannot be used.
+    InstanceSocket::Folder usableFolder() const
+    {
+        return m_privateFolder ? m_privateFolder->folder() : InstanceSocket::Folder();
+    }
     // The name of this program's own socket in that folder; empty when it has none.
     std::string ownSocketName() const;
 
@@ -107,7 +108,7 @@ private:
 
     std::string m_folder;
     std::string m_name;
-    bool m_folderUsable = false;
+    std::unique_ptr<InstanceSocket::PrivateFolder> m_privateFolder; // once it has been checked
     bool m_started = false;
     Start m_result = Start::Alone;
     QString m_problem;

@@ -23,6 +23,8 @@ struct Connection {
     Clock::time_point deadline;
     bool confirming = false; // the message has been answered; the start's word comes next
     bool taken = false;      // the start confirmed, and its files were handed on
+    bool refused = false;    // the message was refused, and said so
+    bool ending = false;     // the reading side is shut: what is read now is the last of it
     std::string received;
     std::vector<std::string> files;
 };
@@ -71,10 +73,14 @@ void InstanceServer::run()
             std::size_t room = connection.confirming ? HandOver::Confirmed.size() - connection.received.size()
                                                      : HandOver::MaxMessageBytes + 1 - connection.received.size();
             const ssize_t n = ::recv(connection.fd, buffer, std::min(room, sizeof buffer), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0)
-                return errno == EAGAIN || errno == EINTR ? Next::Keep : Next::Close;
+                return errno == EAGAIN ? Next::Keep : Next::Close;
             if (n == 0) {
-                if (connection.confirming)
+                // The start closed the connection, or, once the reading side is shut, nothing
+                // more came before it was.
+                if (connection.confirming && !connection.ending)
                     log("a later start stopped waiting before it confirmed; it opens its files itself.");
                 return Next::Close;
             }
@@ -83,6 +89,7 @@ void InstanceServer::run()
                 if (connection.received.size() < HandOver::Confirmed.size())
                     continue;
                 if (connection.received != HandOver::Confirmed) {
+                    connection.refused = true;
                     log("refused a message from a later start: it did not confirm with \"go\".");
                     return Next::Close;
                 }
@@ -95,9 +102,14 @@ void InstanceServer::run()
             if (message.state == HandOver::ReadState::Incomplete)
                 continue;
             if (message.state == HandOver::ReadState::Refused) {
+                connection.refused = true;
                 log("refused a message from a later start: " + message.error + ".");
                 return Next::Close;
             }
+            // A message whose time is up gets no answer: its start, finding the connection
+            // closed after its own time, asks again.
+            if (connection.ending)
+                return Next::Close;
             if (m_callbacks.takesFiles && !m_callbacks.takesFiles())
                 return Next::Close; // without an answer: the later start runs on its own
             connection.files = std::move(message.files);
@@ -123,6 +135,27 @@ void InstanceServer::run()
             return Next::Close; // out of memory: this start runs on its own
         }
     };
+    const auto at = [this](Moment moment) {
+        if (m_callbacks.ending)
+            m_callbacks.ending(moment);
+    };
+    // Ends a connection whose time is up (or the server's). A start may send its word at any
+    // moment, even this one: the reading side is shut first, which makes every later send of
+    // the start fail, and then what it sent before is read. So a word the start sent in time
+    // for it is taken, and any other fails for the start, which then asks again or runs on its
+    // own; none is taken in silence.
+    const auto end = [&](Connection& connection, bool timeUp) {
+        at(Moment::TimeUp);
+        ::shutdown(connection.fd, SHUT_RD);
+        connection.ending = true;
+        serveSafely(connection);
+        at(Moment::LastRead);
+        if (timeUp && !connection.taken && !connection.refused)
+            log(connection.confirming
+                    ? "a later start did not confirm within " + seconds + " s; it opens its files itself."
+                    : "a later start sent no whole message within " + seconds + " s; its connection is closed.");
+        close(connection);
+    };
 
     for (;;) {
         std::vector<pollfd> waiting;
@@ -142,22 +175,17 @@ void InstanceServer::run()
         if (waiting[0].revents != 0)
             break;
 
-        // What came on a connection is read before its time is checked: a program that was
-        // stopped takes the confirmations that came meanwhile.
+        // What came on a connection is read before its time is checked, and once more as it
+        // ends: a program that was stopped takes the confirmations that came meanwhile.
         std::vector<Connection> kept;
         const auto now = Clock::now();
         for (std::size_t i = 0; i < connections.size(); ++i) {
             Connection& connection = connections[i];
-            Next next = waiting[i + 2].revents != 0 || connection.deadline <= now ? serveSafely(connection)
-                                                                                  : Next::Keep;
-            if (next == Next::Keep && connection.deadline <= now) {
-                log(connection.confirming
-                        ? "a later start did not confirm within " + seconds + " s; it opens its files itself."
-                        : "a later start sent no whole message within " + seconds + " s; its connection is closed.");
-                next = Next::Close;
-            }
+            const Next next = waiting[i + 2].revents != 0 ? serveSafely(connection) : Next::Keep;
             if (next == Next::Close)
                 close(connection);
+            else if (connection.deadline <= now)
+                end(connection, true);
             else
                 kept.push_back(std::move(connection));
         }
@@ -185,6 +213,6 @@ void InstanceServer::run()
                 connections.push_back(std::move(connection));
         }
     }
-    for (const Connection& connection : connections)
-        close(connection);
+    for (Connection& connection : connections)
+        end(connection, false);
 }

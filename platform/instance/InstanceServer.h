@@ -11,6 +11,14 @@
 // busy program keeps its role; the files it takes are handed on for the window thread to open.
 class InstanceServer {
 public:
+    // The end of a connection whose time is up (or that is open when the server stops): first
+    // its reading side is shut, so that a start's word sent from then on fails for the start,
+    // then what came before is read once more. A word that was sent is never left unread.
+    enum class Moment {
+        TimeUp,   // the time is up; nothing has been done yet
+        LastRead, // the reading side is shut and what came before it has been read
+    };
+
     struct Callbacks {
         // Whether the program takes files now (false while it quits: the later start then runs
         // as a program of its own). Called on the server's thread.
@@ -26,11 +34,15 @@ public:
         // start gave up waiting, or its time ran out): takesFiles said yes to files that will not
         // come. Called on the server's thread.
         std::function<void()> released;
+        // For tests: called on the server's thread at each moment of a connection's end (its
+        // time is up, or the server stops), before the connection is closed.
+        std::function<void(Moment moment)> ending;
     };
 
     // Serves the listening socket listeningFd, which it owns from now on, until it is
     // destroyed. A connection that has not sent its whole message, or not confirmed, within
-    // readTimeoutMs of its coming is closed.
+    // readTimeoutMs of its coming is closed; so is every connection when the server stops, in
+    // the same way (see Moment).
     InstanceServer(int listeningFd, Callbacks callbacks, int readTimeoutMs);
     // Stops the thread and closes the socket and every connection.
     ~InstanceServer();

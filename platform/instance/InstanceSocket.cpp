@@ -249,20 +249,60 @@ std::string socketFolder()
     return socketFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), home);
 }
 
-std::string preparePrivateFolder(const std::string& folder, uid_t uid)
+std::string Folder::shownPath(const std::string& name) const
 {
-    if (!makeFolders(folder))
-        return "the folder " + folder + " cannot be made: " + systemReason(errno);
+    return pathIn(shown, name);
+}
+
+std::string Folder::reachedPath(const std::string& name) const
+{
+    return pathIn(reached, name);
+}
+
+PrivateFolder::PrivateFolder(const std::string& path, uid_t uid)
+{
+    if (!makeFolders(path)) {
+        m_error = "the folder " + path + " cannot be made: " + systemReason(errno);
+        return;
+    }
+    // What is checked is what the descriptor holds, and the descriptor is what is used.
+    m_fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return "the folder " + folder + " cannot be read: " + systemReason(errno);
-    if (!S_ISDIR(info.st_mode))
-        return folder + " is not a folder";
-    if (info.st_uid != uid)
-        return "the folder " + folder + " belongs to another user";
-    if ((info.st_mode & 077) != 0)
-        return "the folder " + folder + " is open to other users";
-    return {};
+    if (m_fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (error == ENOTDIR || error == ELOOP || (::lstat(path.c_str(), &named) == 0 && !S_ISDIR(named.st_mode)))
+            m_error = path + " is not a folder";
+        else
+            m_error = "the folder " + path + " cannot be read: " + systemReason(error);
+        return;
+    }
+    if (::fstat(m_fd, &info) != 0)
+        m_error = "the folder " + path + " cannot be read: " + systemReason(errno);
+    else if (!S_ISDIR(info.st_mode))
+        m_error = path + " is not a folder";
+    else if (info.st_uid != uid)
+        m_error = "the folder " + path + " belongs to another user";
+    else if ((info.st_mode & 077) != 0)
+        m_error = "the folder " + path + " is open to other users";
+    if (!m_error.empty()) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    // The descriptor's path in /proc reaches the folder itself. Without /proc (a system that
+    // does not mount it) the folder is reached by its path, as checked a moment ago.
+    const std::string reached = "/proc/self/fd/" + std::to_string(m_fd);
+    struct stat through {};
+    const bool viaDescriptor = ::stat(reached.c_str(), &through) == 0 && through.st_dev == info.st_dev &&
+                               through.st_ino == info.st_ino;
+    m_folder = Folder(path, viaDescriptor ? reached : path);
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::string ownSocketName()
@@ -272,14 +312,14 @@ std::string ownSocketName()
 
 // ---- Addresses -------------------------------------------------------------------------------------
 
-SocketAddress::SocketAddress(const std::string& folder, const std::string& name)
+SocketAddress::SocketAddress(const Folder& folder, const std::string& name)
 {
     m_address.sun_family = AF_UNIX;
-    std::string path = pathIn(folder, name);
+    std::string path = folder.reachedPath(name);
     if (path.size() >= sizeof m_address.sun_path) {
-        m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_folder = ::open(folder.reached.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0) {
-            m_error = "the folder " + folder + " cannot be opened: " + systemReason(errno);
+            m_error = "the folder " + folder.shown + " cannot be opened: " + systemReason(errno);
             return;
         }
         path = "/proc/self/fd/" + std::to_string(m_folder) + '/' + name;
@@ -300,11 +340,13 @@ SocketAddress::~SocketAddress()
 
 // ---- The running program's socket -----------------------------------------------------------------
 
-ListeningSocket listenAt(const std::string& folder, const std::string& name, const std::string& ownName)
+ListeningSocket listenAt(const Folder& folder, const std::string& name, const std::string& ownName)
 {
     ListeningSocket result;
-    const std::string path = pathIn(folder, name);
-    const std::string ownPath = pathIn(folder, ownName);
+    const std::string path = folder.reachedPath(name);
+    const std::string ownPath = folder.reachedPath(ownName);
+    const std::string shownPath = folder.shownPath(name);
+    const std::string shownOwnPath = folder.shownPath(ownName);
     const auto fail = [&](const std::string& what, int error) {
         result.error = what + ": " + systemReason(error);
         if (result.fd >= 0)
@@ -320,15 +362,15 @@ ListeningSocket listenAt(const std::string& folder, const std::string& name, con
     }
     result.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (result.fd < 0)
-        return fail("the socket " + path + " cannot be made", errno);
+        return fail("the socket " + shownPath + " cannot be made", errno);
     ::unlink(ownPath.c_str()); // left by a killed program with this process id
     if (::bind(result.fd, address.address(), address.length()) != 0)
-        return fail("the socket " + ownPath + " cannot be made", errno);
+        return fail("the socket " + shownOwnPath + " cannot be made", errno);
     struct stat info {};
     if (::chmod(ownPath.c_str(), 0600) != 0 || ::listen(result.fd, 64) != 0 || ::stat(ownPath.c_str(), &info) != 0) {
         const int error = errno;
         ::unlink(ownPath.c_str());
-        return fail("the socket " + ownPath + " cannot be made", error);
+        return fail("the socket " + shownOwnPath + " cannot be made", error);
     }
     result.device = info.st_dev;
     result.inode = info.st_ino;
@@ -339,22 +381,22 @@ ListeningSocket listenAt(const std::string& folder, const std::string& name, con
         const int error = errno;
         ::unlink(linked.c_str());
         ::unlink(ownPath.c_str());
-        return fail("the socket " + path + " cannot be made", error);
+        return fail("the socket " + shownPath + " cannot be made", error);
     }
     return result;
 }
 
-void removeIfOurs(const std::string& folder, const std::string& name, const std::string& ownName,
+void removeIfOurs(const Folder& folder, const std::string& name, const std::string& ownName,
                   const ListeningSocket& socket)
 {
-    for (const std::string& file : {pathIn(folder, name), pathIn(folder, ownName)})
+    for (const std::string& file : {folder.reachedPath(name), folder.reachedPath(ownName)})
         if (sameFile(file, socket.device, socket.inode))
             ::unlink(file.c_str());
 }
 
-void removeLeftOwnNames(const std::string& folder)
+void removeLeftOwnNames(const Folder& folder)
 {
-    DIR* entries = ::opendir(folder.c_str());
+    DIR* entries = ::opendir(folder.reached.c_str());
     if (!entries)
         return;
     const pid_t self = ::getpid();
@@ -366,7 +408,7 @@ void removeLeftOwnNames(const std::string& folder)
         const pid_t pid = pid_t(std::strtol(entry->d_name + NamePrefix.size(), nullptr, 10));
         if (pid == self || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        const std::string path = pathIn(folder, std::string(name));
+        const std::string path = folder.reachedPath(std::string(name));
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
             ::unlink(path.c_str());
@@ -388,7 +430,7 @@ std::optional<uid_t> peerUserId(int socketDescriptor)
 
 namespace {
 
-Offer offerOnce(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs)
+Offer offerOnce(const Folder& folder, const std::string& name, const std::string& message, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const SocketAddress address(folder, name);
@@ -449,8 +491,10 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
             return Offer::NoAnswer;
         char bytes[8];
         const ssize_t n = ::recv(fd, bytes, HandOver::Accepted.size() - answer.size(), 0);
+        // A program that quits closes the connection at once; one that closes it only after
+        // this start's time is up (the start was held up) is asked again.
         if (n == 0)
-            return answer.empty() ? Offer::Closed : Offer::NoAnswer;
+            return answer.empty() && Clock::now() < deadline ? Offer::Closed : Offer::NoAnswer;
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -460,15 +504,17 @@ Offer offerOnce(const std::string& folder, const std::string& name, const std::s
     }
     if (answer != HandOver::Accepted)
         return Offer::NoAnswer;
-    // The answer came in time: the files are the running program's from here on. The word is
-    // three bytes on a connection with nothing queued, taken at once.
+    // The answer came: the files are the running program's once the word is sent. The word is
+    // three bytes on a connection with nothing queued, taken at once; a program whose time for
+    // this start is up has shut the connection's reading side, so that the send fails and the
+    // start asks again rather than leave its files to a program that does not read them.
     const ssize_t n = ::send(fd, HandOver::Confirmed.data(), HandOver::Confirmed.size(), MSG_NOSIGNAL);
     return n == ssize_t(HandOver::Confirmed.size()) ? Offer::Taken : Offer::NoAnswer;
 }
 
 } // namespace
 
-Offer offer(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs)
+Offer offer(const Folder& folder, const std::string& name, const std::string& message, int timeoutMs)
 {
     const Offer first = offerOnce(folder, name, message, timeoutMs);
     if (first != Offer::NoAnswer)
@@ -479,9 +525,10 @@ Offer offer(const std::string& folder, const std::string& name, const std::strin
     return offerOnce(folder, name, message, RecheckMs);
 }
 
-StartLock::StartLock(const std::string& path, int timeoutMs)
+StartLock::StartLock(const Folder& folder, const std::string& name, int timeoutMs)
 {
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string path = folder.shownPath(name);
+    m_fd = ::open(folder.reachedPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) {
         m_error = "the lock file " + path + " cannot be opened: " + systemReason(errno);
         return;

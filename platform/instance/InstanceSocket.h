@@ -62,11 +62,54 @@ std::string socketFolder(const char* runtimeFolder, const char* cacheHome, const
 // The same for this process: its environment, and the user database for a missing $HOME.
 std::string socketFolder();
 
-// Makes folder with mode 0700 when it is missing (and any missing folder above it, 0700 too),
-// then checks that it is a folder, not a symbolic link, owned by uid and closed to group and
-// others. Returns a sentence that names the folder and says what is wrong; empty when the
-// folder may hold the socket.
-std::string preparePrivateFolder(const std::string& folder, uid_t uid);
+// A folder as the program names it (in messages) and as it reaches it (in system calls): the
+// same path, or, for a folder that has been checked, a path through the descriptor the check
+// opened ("/proc/self/fd/7"), which reaches that folder whatever has been renamed since.
+struct Folder {
+    Folder() = default;
+    // A folder reached by its path.
+    Folder(std::string path) : shown(path), reached(std::move(path)) {}
+    Folder(const char* path) : Folder(std::string(path)) {}
+    Folder(std::string shownPath, std::string reachedPath)
+        : shown(std::move(shownPath))
+        , reached(std::move(reachedPath))
+    {
+    }
+
+    bool empty() const { return reached.empty(); }
+    // A file of the folder, named as shown and as reached.
+    std::string shownPath(const std::string& name) const;
+    std::string reachedPath(const std::string& name) const;
+
+    std::string shown;
+    std::string reached;
+};
+
+// The folder of the sockets, checked once and used through its descriptor from then on, so
+// that nobody can send the program's sockets and marks elsewhere by putting another folder in
+// its place (possible in a parent folder that others may write in).
+class PrivateFolder {
+public:
+    // Makes path with mode 0700 when it is missing (and any missing folder above it, 0700 too),
+    // opens it, and checks the folder opened: a folder, not a symbolic link, owned by uid and
+    // closed to group and others.
+    PrivateFolder(const std::string& path, uid_t uid);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // A sentence that names the folder and says what is wrong; empty when the folder may hold
+    // the socket.
+    const std::string& error() const { return m_error; }
+    // The folder, named by its path and reached through the descriptor; empty when error() is
+    // not.
+    const Folder& folder() const { return m_folder; }
+
+private:
+    int m_fd = -1;
+    std::string m_error;
+    Folder m_folder;
+};
 
 // The file name of this process's own socket in the folder ("<program>-<process id>"): the
 // program can be reached there for as long as it runs, even after another has taken over the
@@ -80,7 +123,7 @@ std::string ownSocketName();
 // ("/proc/self/fd/7/<program>-xcb-:0"), so that a long folder works as a short one does.
 class SocketAddress {
 public:
-    SocketAddress(const std::string& folder, const std::string& name);
+    SocketAddress(const Folder& folder, const std::string& name);
     ~SocketAddress();
     SocketAddress(const SocketAddress&) = delete;
     SocketAddress& operator=(const SocketAddress&) = delete;
@@ -112,16 +155,16 @@ struct ListeningSocket {
 // everybody but its user (0600), then given the display's name in one step (a link under a
 // name of its own, moved into place), which replaces a socket that a killed program left
 // there. The caller closes fd. Call it with the StartLock held.
-ListeningSocket listenAt(const std::string& folder, const std::string& name, const std::string& ownName);
+ListeningSocket listenAt(const Folder& folder, const std::string& name, const std::string& ownName);
 
 // Removes the program's own name of the socket, and the display's name when that is still
 // this socket: a start that found this program not answering may have put its own there since.
 // Call it with the StartLock held.
-void removeIfOurs(const std::string& folder, const std::string& name, const std::string& ownName,
+void removeIfOurs(const Folder& folder, const std::string& name, const std::string& ownName,
                   const ListeningSocket& socket);
 
 // Removes the own names that programs which no longer run left in folder (killed ones).
-void removeLeftOwnNames(const std::string& folder);
+void removeLeftOwnNames(const Folder& folder);
 
 // The user id of the process at the other end of a connected local socket; none when the
 // system cannot tell.
@@ -140,7 +183,7 @@ enum class Offer {
 // most timeoutMs for its answer; on Accepted, confirms, and the files are the program's. Without
 // an answer in time it asks once more and waits half a second: a program that runs answers at
 // once, so only a program that does not run (stopped) is found not answering.
-Offer offer(const std::string& folder, const std::string& name, const std::string& message, int timeoutMs);
+Offer offer(const Folder& folder, const std::string& name, const std::string& message, int timeoutMs);
 
 // Held while a start offers its files to a running program or takes the socket over, so that
 // of two starts at the same moment one becomes the running program and the other hands its
@@ -148,9 +191,9 @@ Offer offer(const std::string& folder, const std::string& name, const std::strin
 // ends, however it ends.
 class StartLock {
 public:
-    // Waits at most timeoutMs for the lock on the file at path, which is made (0600) when it
-    // is missing.
-    StartLock(const std::string& path, int timeoutMs);
+    // Waits at most timeoutMs for the lock on the file name in folder, which is made (0600)
+    // when it is missing.
+    StartLock(const Folder& folder, const std::string& name, int timeoutMs);
     ~StartLock();
     StartLock(const StartLock&) = delete;
     StartLock& operator=(const StartLock&) = delete;

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 // Thumbnails of the documents saved go to a cache folder of the test's own.
@@ -86,6 +88,47 @@ std::vector<std::string> messages(const Gui::AnsweringDialogs& answers)
     for (const auto& question : answers.questions(Gui::DialogKind::Message))
         out.push_back((question.message.message + " " + question.message.explanation).toStdString());
     return out;
+}
+
+// Another name of an open document's file brings its window to the front, and no second window
+// opens: a hard link, a symbolic link, the name the file has been given on disk since. A save
+// gives the document a new file: a hard link made before it names the old bytes, another
+// document, and one made after it names the window's.
+TEST_F(ShellTest, AnotherNameOfAnOpenDocumentsFileBringsItsWindowToTheFront)
+{
+    QTemporaryDir dir;
+    const PrivateCache cache;
+    const QString doc = writeDocument(dir.filePath("doc.qlr"));
+    app->openQLRFile(doc);
+    MaskWindow* window = app->documentWindow(doc);
+    ASSERT_NE(window, nullptr);
+    const auto front = [] { return Gui::WindowList::instance().windows().value(0); };
+
+    ASSERT_TRUE(QFile::link(doc, dir.filePath("symbolic.qlr")));
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(dir.filePath("hard.qlr")).constData()), 0);
+    for (const char* name : {"hard.qlr", "symbolic.qlr", "renamed.qlr"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        if (QString(name) == "renamed.qlr") {
+            ASSERT_TRUE(QFile::rename(doc, path));
+        }
+        app->newWindowAction();
+        app->openQLRFile(path);
+        EXPECT_EQ(front(), window);
+        EXPECT_EQ(app->documentWindow(path), window);
+    }
+    ASSERT_TRUE(QFile::rename(dir.filePath("renamed.qlr"), doc));
+    EXPECT_EQ(documentWindowCount(), 4); // the document's, and the three untitled ones
+
+    window->Show();
+    EXPECT_TRUE(app->menuBar()->dispatch(QStringLiteral("FileSave")));
+    app->openQLRFile(dir.filePath("hard.qlr"));
+    EXPECT_EQ(documentWindowCount(), 5);
+    EXPECT_NE(front(), window);
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(dir.filePath("hard2.qlr")).constData()), 0);
+    app->openQLRFile(dir.filePath("hard2.qlr"));
+    EXPECT_EQ(front(), window);
+    EXPECT_EQ(documentWindowCount(), 5);
 }
 
 // A document that another Quillary of the user holds open is not opened here: the other one is

@@ -129,11 +129,15 @@ struct HandOverRun : StartupRun {
 
     // The quillary program, started in dir with the arguments, in runtimeFolder (the test's
     // own when empty), with preferences of its own. changes are set in its environment; an
-    // empty value unsets the variable.
+    // empty value unsets the variable. A program that the test stops runs in a process group
+    // of its own (see StoppedProcess).
     std::unique_ptr<QProcess> startProgram(const QStringList& arguments, const QString& runtimeFolder = {},
-                                           const std::vector<std::pair<QString, QString>>& changes = {})
+                                           const std::vector<std::pair<QString, QString>>& changes = {},
+                                           bool toBeStopped = false)
     {
         auto program = std::make_unique<QProcess>();
+        if (toBeStopped)
+            program->setChildProcessModifier([] { ::setpgid(0, 0); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
@@ -298,7 +302,7 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
 {
     writePicture(dir, "pic.png");
     const QString path = socketPath();
-    const std::unique_ptr<QProcess> stopped = startProgram({});
+    const std::unique_ptr<QProcess> stopped = startProgram({}, {}, {}, true);
     ASSERT_TRUE(waitUntil([&] { return ask(path, "\n") == "ok\n"; })); // running, its start over
     ASSERT_TRUE(StoppedProcess::stop(pid_t(stopped->processId())));
 
@@ -309,7 +313,7 @@ TEST_F(HandOverRun, AProgramThatDoesNotAnswerIsReplacedAndLaterOpensNothingOfThe
     EXPECT_GE(clock.elapsed(), Gui::SingleInstance::AnswerTimeoutMs - 100);
     EXPECT_EQ(later->state(), QProcess::Running);
 
-    ASSERT_EQ(::kill(pid_t(stopped->processId()), SIGCONT), 0);
+    ASSERT_TRUE(StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT));
     QByteArray stoppedErrors;
     EXPECT_TRUE(waitUntil([&] {
         stoppedErrors += stopped->readAllStandardError();
@@ -333,10 +337,12 @@ TEST_F(HandOverRun, FilesOpenOnlyOnceTheStartConfirms)
     ASSERT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Listening);
     for (const bool confirm : {false, true})
         EXPECT_EQ(ask(instance.socketPath(), "/a.png\n/b\\nc.png\n\n", confirm), "ok\n");
-    waitUntil([] { return false; }, 200);
+    // Once both answers are settled (one taken, one released): files are waiting, so the
+    // program does not stop taking files.
+    EXPECT_FALSE(instance.refuseFilesUnlessWaiting());
     instance.setReceiver({[] { return true; }, [&](const QStringList& files) { opened.push_back(files); }});
     EXPECT_TRUE(waitUntil([&] { return !opened.empty(); }));
-    waitUntil([] { return false; }, 200);
+    QCoreApplication::processEvents();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (QStringList{"/a.png", "/b\nc.png"}));
 }
@@ -374,7 +380,7 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
     QProcess& running = &ended == first.get() ? *second : *first;
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
-    waitUntil([] { return false; }, 500); // the other stays
+    EXPECT_EQ(ask(socketPath(folder), "\n", false), "ok\n"); // the other runs, and answers
     EXPECT_EQ(running.state(), QProcess::Running);
     endProgram(running);
 }
@@ -384,7 +390,8 @@ TEST_F(HandOverRun, OfTwoStartsAtOnceOneRunsAndTheOtherHandsOver)
 // other user is "nobody", taken by a child process.
 TEST_F(HandOverRun, AnotherUserCannotHandFilesOver)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const uid_t nobodyUid = nobody->pw_uid;
@@ -538,7 +545,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
     const QString doc = dir.filePath("doc.qlr");
     ASSERT_TRUE(document.writeFile(doc.toStdString()));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"});
+    const std::unique_ptr<QProcess> stopped = startProgram({"doc.qlr"}, {}, {}, true);
     // Once it holds the document: the mark names it only then.
     const std::string key = QFile::encodeName(QFileInfo(doc).canonicalFilePath()).toStdString();
     QFile mark(runtime + "/quillary/" + QString::fromStdString(DocumentLock::fileName(key)));
@@ -559,7 +566,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         for (const auto& question : answers->questions())
             messages.push_back((question.message.message + " " + question.message.explanation).toStdString());
 
-        ::kill(pid_t(stopped->processId()), SIGCONT);
+        StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT);
         afterwards = handOver({"doc.qlr"});
         untitled = handOver({}); // opens once the document's request has been dealt with
         waitUntil([&] { return documentWindows().size() == 2; });
@@ -567,7 +574,7 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         app.menuBar()->dispatch("FileQuit");
     });
     EXPECT_EQ(runQuillary(app, {}, testPluginFolder()), 0);
-    ::kill(pid_t(stopped->processId()), SIGCONT);
+    StoppedProcess::signal(pid_t(stopped->processId()), SIGCONT);
     const QByteArray stoppedErrors = endProgram(*stopped);
 
     EXPECT_EQ(whileStopped.first, 0);
@@ -580,12 +587,94 @@ TEST_F(HandOverRun, AStoppedProgramsDocumentIsNeverOpenedTwice)
         << stoppedErrors.toStdString();
 }
 
+// A document is one in all programs of the user, whatever the display and by whichever of its
+// names. A program on another display ("minimal", a platform of its own) handed a hard link to
+// a document open here, or the name the file has been given on disk since, opens nothing of it:
+// it has this program bring the document's window to the front.
+TEST_F(HandOverRun, AnotherNameOfADocumentOpenHereIsShownHereFromAnotherDisplay)
+{
+    QuillaryFile document;
+    document.setVersion("1.0.0");
+    const QString doc = dir.filePath("doc.qlr");
+    ASSERT_TRUE(document.writeFile(doc.toStdString()));
+    ASSERT_EQ(::link(QFile::encodeName(doc).constData(), QFile::encodeName(dir.filePath("hard.qlr")).constData()), 0);
+    const QString marks = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quillary/";
+    struct Seen {
+        QStringList titles;      // here, front to back, once the window came to the front
+        bool markedThere = true; // whether the other program holds the name it was handed
+        QByteArray errors;       // what the other program wrote
+    };
+    std::vector<Seen> seen;
+    whenReady(
+        [&] { return app.documentWindow(doc) != nullptr; },
+        [&] {
+            for (const QString& name : {QStringLiteral("hard.qlr"), QStringLiteral("renamed.qlr")}) {
+                if (name == "renamed.qlr")
+                    QFile::rename(doc, dir.filePath(name));
+                app.Event_NewDocument(); // in front of the document's window
+                const std::unique_ptr<QProcess> other = startProgram({name}, {}, {{"QT_QPA_PLATFORM", "minimal"}});
+                Seen now;
+                waitUntil([&] { return documentTitles().value(0) == "doc"; });
+                now.titles = documentTitles();
+                const std::string key =
+                    QFile::encodeName(QFileInfo(dir.filePath(name)).canonicalFilePath()).toStdString();
+                now.markedThere = exists(marks + QString::fromStdString(DocumentLock::fileName(key)));
+                now.errors = endProgram(*other);
+                seen.push_back(now);
+            }
+            app.menuBar()->dispatch("FileQuit");
+        });
+    EXPECT_EQ(runQuillary(app, {doc}, testPluginFolder()), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].titles, (QStringList{"doc", "Untitled 1"}));
+    EXPECT_EQ(seen[1].titles, (QStringList{"doc", "Untitled 2", "Untitled 1"}));
+    for (const Seen& now : seen) {
+        EXPECT_FALSE(now.markedThere);
+        EXPECT_FALSE(now.errors.contains("Quillary:")) << now.errors.toStdString();
+    }
+    EXPECT_TRUE(answers->questions().empty());
+}
+
+// A program ended by kill -9 leaves the locks of its documents; the next start takes them back,
+// so that they do not pile up: the folder holds the locks of the documents open now, two for
+// each (its path's and its file's), and no others.
+TEST_F(HandOverRun, TheLocksOfAKilledProgramAreTakenBackAtTheNextStart)
+{
+    const QString marks = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/quillary";
+    const auto locks = [&] {
+        QStringList names = QDir(marks).entryList({"document-*.lock"}, QDir::Files | QDir::System | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList names, expected;
+        for (const char* document : {"a", "b"}) {
+            QuillaryFile file;
+            file.setVersion("1.0.0");
+            names.append(QString("round%1-%2.qlr").arg(round).arg(document));
+            const QString path = dir.filePath(names.back());
+            ASSERT_TRUE(file.writeFile(path.toStdString()));
+            const std::string key = QFile::encodeName(QFileInfo(path).canonicalFilePath()).toStdString();
+            expected.append(QString::fromStdString(DocumentLock::fileName(key)));
+            expected.append(QString::fromStdString(DocumentLock::fileName(*DocumentLock::fileOf(key))));
+        }
+        expected.sort();
+        const std::unique_ptr<QProcess> program = startProgram(names);
+        EXPECT_TRUE(waitUntil([&] { return locks() == expected; })) << locks().join(" ").toStdString();
+        program->kill();
+        program->waitForFinished(10000);
+        EXPECT_EQ(locks(), expected); // left behind
+    }
+}
+
 // Starts meet wherever the user's folder is: in the cache folder when there is no runtime
 // folder, where another user cannot make the folder first, and in a runtime folder whose path
 // is too long for a socket's address, or nearly so.
 TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     writePicture(dir, "pic.png");
     const QString cache = dir.filePath("cache");
     // The user's own folders are closed to others: another user cannot make the socket's folder.
@@ -627,7 +716,8 @@ TEST_F(HandOverRun, StartsMeetInTheUsersCacheFolderAndInALongRuntimeFolder)
 // cannot reach the program, not only on stderr. The program runs on its own.
 TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
 {
-    ASSERT_EQ(::geteuid(), 0u) << "the test takes another user's part, which needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's part, which needs root";
     const QTemporaryDir shared(QStringLiteral("/tmp/quillary-shared-XXXXXX"));
     const QByteArray sharedPath = QFile::encodeName(shared.path());
     ASSERT_EQ(::chmod(sharedPath.constData(), 01777), 0);
@@ -654,7 +744,7 @@ TEST_F(HandOverRun, AFolderAnotherUserMadeFirstIsRefusedAndTheUserIsTold)
         QStringList none;
         EXPECT_EQ(instance.start(none, dir.path()), Gui::SingleInstance::Start::Alone);
         EXPECT_EQ(instance.problem().toStdString(), c.problem);
-        EXPECT_EQ(instance.usableFolder(), "");
+        EXPECT_TRUE(instance.usableFolder().empty());
         if (std::string(c.made) == "folder")
             ::rmdir(taken.c_str());
         else

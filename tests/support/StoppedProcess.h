@@ -3,6 +3,12 @@
 // reaches the process through one of its threads; until that thread runs, which may take a
 // while on a busy machine, the others go on (an answering thread answers). Tests that need a
 // program that does not run wait for every thread to be stopped.
+//
+// A process to be stopped runs in a process group of its own (setpgid(0, 0) in the child;
+// for a QProcess, in its child process modifier). A group whose members have no parent outside
+// it in their session is orphaned, and the kernel ends its stopped processes with SIGHUP (the
+// shell that started the tests has ended, say); a group of its own has the test program
+// outside it for as long as the test runs.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -47,7 +53,8 @@ inline bool allThreadsStopped(pid_t pid)
 // Sends SIGSTOP and waits up to 10 s for every thread to stop; true when they have.
 inline bool stop(pid_t pid)
 {
-    if (::kill(pid, SIGSTOP) != 0)
+    // 0 or less would name process groups: the test's own among them.
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!allThreadsStopped(pid)) {
@@ -56,6 +63,13 @@ inline bool stop(pid_t pid)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Sends signal to the process pid and to nothing else: a pid of 0 (what QProcess gives once
+// its program has ended) or less would name process groups, the test's own among them.
+inline bool signal(pid_t pid, int signal)
+{
+    return pid > 0 && ::kill(pid, signal) == 0;
 }
 
 } // namespace StoppedProcess

@@ -2,6 +2,7 @@
 #include "platform/gui/QtDialogs.h"
 
 #include "support/GuiTestApp.h"
+#include "support/PrivateConfigFolder.h"
 
 #include <QApplication>
 #include <QDialog>

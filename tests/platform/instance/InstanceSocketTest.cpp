@@ -1,14 +1,17 @@
 #include "platform/instance/InstanceSocket.h"
+#include "platform/instance/DocumentLock.h"
 #include "platform/instance/HandOverMessage.h"
 #include "platform/instance/InstanceServer.h"
 #include "support/StoppedProcess.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <poll.h>
@@ -135,13 +138,13 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
     const uid_t me = ::geteuid();
     // Missing folders above it are made too, closed to others.
     const fs::path made = dir.path / "cache" / "quillary";
-    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), "");
+    EXPECT_EQ(InstanceSocket::PrivateFolder(made.string(), me).error(), "");
     for (const fs::path& folder : {made, made.parent_path()}) {
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
-    EXPECT_EQ(InstanceSocket::preparePrivateFolder(made.string(), me), ""); // there already
+    EXPECT_EQ(InstanceSocket::PrivateFolder(made.string(), me).error(), ""); // there already
 
     fs::create_directory(dir.path / "open");
     fs::permissions(dir.path / "open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -162,22 +165,71 @@ TEST(InstanceSocket, OnlyAFolderOfTheUsersOwnClosedToOthersMayHoldTheSocket)
         {dir.path / "file" / "quillary", me,
          "the folder " + (dir.path / "file" / "quillary").string() + " cannot be made: not a directory"},
     };
-    for (const auto& c : refused)
-        EXPECT_EQ(InstanceSocket::preparePrivateFolder(c.folder.string(), c.uid), c.error);
+    for (const auto& c : refused) {
+        const InstanceSocket::PrivateFolder folder(c.folder.string(), c.uid);
+        EXPECT_EQ(folder.error(), c.error);
+        EXPECT_TRUE(folder.folder().empty());
+    }
+}
+
+// The folder is checked once and then reached through the descriptor of the check: another
+// user who renames it aside and puts a folder of their own in its place (possible where the
+// folder above is open to everyone, a system set up wrongly) gets none of the program's
+// sockets and locks, which go on into the folder that was checked. Messages name the folder by
+// its path. The other user is "nobody" when the tests run as root, else the user.
+TEST(InstanceSocket, AFolderPutInPlaceOfTheCheckedOneGetsNothing)
+{
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    const fs::path parent = dir.path / "runtime";
+    ASSERT_EQ(::mkdir(parent.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(parent.c_str(), 0777), 0); // writable by all, and not sticky
+    const fs::path path = parent / "quillary";
+    const InstanceSocket::PrivateFolder checked(path.string(), ::geteuid());
+    ASSERT_EQ(checked.error(), "");
+    EXPECT_EQ(checked.folder().shown, path.string());
+
+    const std::string swapped = Unprivileged::inChildProcess([&] {
+        if (::rename(path.c_str(), (parent / "aside").c_str()) != 0 || ::mkdir(path.c_str(), 0777) != 0 ||
+            ::chmod(path.c_str(), 0777) != 0)
+            return std::string(std::strerror(errno));
+        return std::string("swapped");
+    });
+    ASSERT_EQ(swapped, "swapped");
+
+    const InstanceSocket::Folder& folder = checked.folder();
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    {
+        const InstanceSocket::StartLock lock(folder, "s.lock", 0);
+        EXPECT_TRUE(lock.locked()) << lock.error();
+        const DocumentLock document(folder, (dir.path / "doc.qlr").string(), "own");
+        EXPECT_EQ(document.state(), DocumentLock::State::Held) << document.error();
+        EXPECT_EQ(
+            namesIn(parent / "aside"),
+            (std::vector<std::string>{DocumentLock::fileName((dir.path / "doc.qlr").string()), "own", "s", "s.lock"}));
+        EXPECT_EQ(InstanceSocket::offer(folder, "s", "\n", 100), InstanceSocket::Offer::NoAnswer);
+    }
+    EXPECT_EQ(namesIn(path), std::vector<std::string>{});
+    const InstanceSocket::ListeningSocket failing = InstanceSocket::listenAt(folder, std::string(300, 's'), "own");
+    EXPECT_EQ(failing.error,
+              "the socket " + path.string() + "/" + std::string(300, 's') + " cannot be made: file name too long");
+    ::close(listening.fd);
 }
 
 TEST(InstanceSocket, OneStartAtATimeHoldsTheLock)
 {
     TempDir dir;
-    const std::string path = (dir.path / "quillary-offscreen.lock").string();
+    const std::string folder = dir.path.string();
+    const std::string name = "quillary-offscreen.lock";
     {
-        const InstanceSocket::StartLock first(path, 0);
+        const InstanceSocket::StartLock first(folder, name, 0);
         ASSERT_TRUE(first.locked()) << first.error();
-        const InstanceSocket::StartLock second(path, 50);
+        const InstanceSocket::StartLock second(folder, name, 50);
         EXPECT_FALSE(second.locked());
-        EXPECT_EQ(second.error(), "another start held the lock file " + path + " for too long");
+        EXPECT_EQ(second.error(), "another start held the lock file " + folder + "/" + name + " for too long");
     }
-    const InstanceSocket::StartLock after(path, 0);
+    const InstanceSocket::StartLock after(folder, name, 0);
     EXPECT_TRUE(after.locked()) << after.error();
 }
 
@@ -218,7 +270,8 @@ struct Taken {
                     const std::lock_guard lock(mutex);
                     ++released;
                     changed.notify_all();
-                }};
+                },
+                {}};
     }
     // Waits until done() holds (under the lock) or 5 s have passed.
     bool waitUntil(const std::function<bool()>& done)
@@ -296,7 +349,7 @@ TEST(InstanceSocket, ALongFolderWorksAsAShortOneDoes)
             folder += '/' + std::string(part, char('a' + folder.size() % 26));
         }
         SCOPED_TRACE(folder.size());
-        ASSERT_EQ(InstanceSocket::preparePrivateFolder(folder, ::geteuid()), "");
+        ASSERT_EQ(InstanceSocket::PrivateFolder(folder, ::geteuid()).error(), "");
         const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, name,
                                                                                    InstanceSocket::ownSocketName());
         ASSERT_GE(listening.fd, 0) << listening.error;
@@ -342,11 +395,9 @@ TEST(InstanceServer, FilesAreTakenOnlyOnceTheStartConfirms)
     // Its answer is released: the program waits for no files of it.
     EXPECT_TRUE(taken.waitUntil([&] { return taken.released == 1; }));
 
+    // Closed, not NoAnswer: the program closed the connection at once, having answered nothing.
     quitting = true;
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(InstanceSocket::offer(folder, "s", "/d.png\n\n", 2000), InstanceSocket::Offer::Closed);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::lock_guard lock(taken.mutex);
     EXPECT_EQ(taken.files.size(), 1u);
     EXPECT_EQ(taken.released, 1);
@@ -363,7 +414,9 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
     ASSERT_EQ(::pipe(report), 0);
     const pid_t program = ::fork();
     if (program == 0) {
-        // The running program: it writes each file it takes to the pipe.
+        // The running program: it writes each file it takes to the pipe. It is stopped in a
+        // process group of its own (see StoppedProcess).
+        ::setpgid(0, 0);
         const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
         InstanceServer server(listening.fd,
                               {{},
@@ -371,6 +424,7 @@ TEST(InstanceServer, AStoppedProgramDoesNotAnswerAndLaterTakesNothingOfTheStartT
                                    for (const std::string& file : files)
                                        (void)!::write(report[1], (file + '\n').data(), file.size() + 1);
                                },
+                               {},
                                {},
                                {}},
                               60000);
@@ -416,13 +470,118 @@ TEST(InstanceSocket, AStartAsksOnceMoreBeforeItFindsTheProgramNotAnswering)
         return true;
     }),
                                 4000);
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 200), InstanceSocket::Offer::Taken);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
-    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the late answer's connection has ended too, unconfirmed.
+    ASSERT_TRUE(taken.waitUntil([&] { return taken.files.size() == 1 && taken.released == 1; }));
     const std::lock_guard lock(taken.mutex);
     EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+}
+
+namespace {
+
+// A start's connection made by hand, to send its word at a moment the test chooses.
+struct HandStart {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ~HandStart() { ::close(fd); }
+
+    // Connects, sends message and reads the program's answer.
+    std::string ask(const std::string& folder, const std::string& name, const std::string& message) const
+    {
+        const InstanceSocket::SocketAddress address(folder, name);
+        if (::connect(fd, address.address(), address.length()) != 0 ||
+            ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size()))
+            return "(not sent)";
+        char answer[3];
+        return ::recv(fd, answer, 3, MSG_WAITALL) == 3 ? std::string(answer, 3) : "(no answer)";
+    }
+};
+
+} // namespace
+
+// The program's time for a start that has its answer runs out while the start is held up
+// (stopped, or starved) and sends its word at that very moment. A word sent before the program
+// shuts the connection's reading side is taken; one sent after it, even before the connection is
+// closed, fails for the start, which then asks again: the start never ends in the belief that
+// the program has its files while the program has not read the word.
+TEST(InstanceServer, AWordSentAsTheTimeIsUpIsTakenOrFailsForTheStart)
+{
+    const struct {
+        InstanceServer::Moment moment;
+        bool taken;
+    } cases[] = {
+        {InstanceServer::Moment::TimeUp, true},
+        {InstanceServer::Moment::LastRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.moment));
+        TempDir dir;
+        const std::string folder = dir.path.string();
+        const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+        ASSERT_GE(listening.fd, 0) << listening.error;
+        const HandStart start;
+        std::atomic<int> wordSent = -2; // what the send of the word gave; -2 not sent yet
+        Taken taken;
+        InstanceServer::Callbacks callbacks = taken.callbacks();
+        callbacks.ending = [&](InstanceServer::Moment moment) {
+            if (moment == c.moment)
+                wordSent = int(::send(start.fd, HandOver::Confirmed.data(), 3, MSG_NOSIGNAL));
+        };
+        const InstanceServer server(listening.fd, std::move(callbacks), 500);
+        ASSERT_EQ(start.ask(folder, "s", "/a.png\n\n"), HandOver::Accepted);
+        ASSERT_TRUE(taken.waitUntil([&] { return !taken.files.empty() || taken.released > 0; }));
+        const std::lock_guard lock(taken.mutex);
+        if (c.taken) {
+            EXPECT_EQ(wordSent, 3);
+            EXPECT_EQ(taken.files, std::vector<std::vector<std::string>>{{"/a.png"}});
+            EXPECT_EQ(taken.released, 0);
+        } else {
+            EXPECT_EQ(wordSent, -1);
+            EXPECT_TRUE(taken.files.empty());
+            EXPECT_EQ(taken.released, 1);
+            ASSERT_EQ(taken.logged.size(), 1u);
+            EXPECT_TRUE(taken.logged[0].starts_with("a later start did not confirm within")) << taken.logged[0];
+        }
+    }
+}
+
+// A start whose word fails (the program's time for it was up) does not take its files for
+// handed over: it asks again, and the program, answering at once, takes them, once.
+TEST(InstanceSocket, AStartWhoseWordFailsAsksAgain)
+{
+    TempDir dir;
+    const std::string folder = dir.path.string();
+    const InstanceSocket::ListeningSocket listening = InstanceSocket::listenAt(folder, "s", "own");
+    ASSERT_GE(listening.fd, 0) << listening.error;
+    // A program by hand: its first connection's time is up as it answers; it answers the second
+    // in time and reads the word.
+    std::string firstAfterwards = "(not read)", secondWord = "(not read)";
+    std::thread program([&] {
+        const auto readMessage = [](int fd) {
+            std::string message;
+            char c;
+            while (!message.ends_with("\n\n") && ::recv(fd, &c, 1, 0) == 1)
+                message += c;
+        };
+        const int first = ::accept(listening.fd, nullptr, nullptr);
+        readMessage(first);
+        ::shutdown(first, SHUT_RD);
+        (void)!::send(first, HandOver::Accepted.data(), 3, MSG_NOSIGNAL);
+        const int second = ::accept(listening.fd, nullptr, nullptr);
+        char bytes[8];
+        const ssize_t none = ::recv(first, bytes, sizeof bytes, 0); // the first's word, if it came
+        firstAfterwards = std::string(bytes, std::size_t(std::max<ssize_t>(none, 0)));
+        readMessage(second);
+        (void)!::send(second, HandOver::Accepted.data(), 3, MSG_NOSIGNAL);
+        const ssize_t n = ::recv(second, bytes, 3, MSG_WAITALL);
+        secondWord = std::string(bytes, std::size_t(std::max<ssize_t>(n, 0)));
+        ::close(first);
+        ::close(second);
+    });
+    EXPECT_EQ(InstanceSocket::offer(folder, "s", "/a.png\n\n", 5000), InstanceSocket::Offer::Taken);
+    program.join();
+    EXPECT_EQ(firstAfterwards, "");
+    EXPECT_EQ(secondWord, HandOver::Confirmed);
+    ::close(listening.fd);
 }
 
 TEST(InstanceSocket, APeerIsKnownByItsUserId)
