@@ -155,7 +155,7 @@ protected:
 
     // Drags the 128 pixel icon of "Logo" onto the target, which asks for it in folder; returns
     // the target's report. *failure gets what the canvas's program said of a failed file.
-    std::string dragTo(const fs::path& folder, std::string* failure, const std::string& option = {})
+    std::string dragTo(const fs::path& folder, std::string* failure, const std::vector<std::string>& options = {})
     {
         Child source({DRAG_SOURCE, "--unprivileged", "Logo", "128"},
                      {{"ASAN_OPTIONS", TestDisplay::qtProgramSanitizerOptions()},
@@ -173,8 +173,7 @@ protected:
         std::sscanf(ready.c_str(), "ready %d %d", &x, &y);
 
         std::vector<std::string> arguments{DIRECT_SAVE_TARGET, std::to_string(x), std::to_string(y), folder.string()};
-        if (!option.empty())
-            arguments.push_back(option);
+        arguments.insert(arguments.end(), options.begin(), options.end());
         Child target(arguments, {{"DISPLAY", s_server->display()}});
         const int status = target.finish();
         // The canvas's program reports a failure once the target has its answer.
@@ -202,7 +201,7 @@ TEST_F(DragOut, ADirectSaveDropWritesTheIconUnderTheFirstFreeNameInTheFolder)
     for (const bool nul : {false, true}) {
         SCOPED_TRACE(nul ? "with a NUL byte" : "without a NUL byte");
         std::string failure;
-        EXPECT_EQ(dragTo(icons, &failure, nul ? "--nul" : ""),
+        EXPECT_EQ(dragTo(icons, &failure, nul ? std::vector<std::string>{"--nul"} : std::vector<std::string>{}),
                   "offered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
         EXPECT_EQ(slurp(icons / "Logo-128.png"), "mine");
         EXPECT_EQ(slurp(icons / "Logo-128-1.png"), "mine too");
@@ -215,6 +214,18 @@ TEST_F(DragOut, ADirectSaveDropWritesTheIconUnderTheFirstFreeNameInTheFolder)
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x80\0\0\0\x80", 8)); // 128 x 128
     EXPECT_EQ(slurp(icons / "Logo-128-3.png"), png);
+}
+
+// pcmanfm asks for the direct save while the pointer crosses a place that is no folder, and
+// empties the property after an F: such a request is refused, and the name is there at the
+// drop, which writes the icon.
+TEST_F(DragOut, ARequestBeforeTheTargetNamesAFolderEndsNothing)
+{
+    const fs::path icons = home.path / "Icons";
+    std::string failure;
+    EXPECT_EQ(dragTo(icons, &failure, {"--early"}),
+              "early answer: none\noffered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
+    EXPECT_EQ(namesIn(icons), (std::vector<std::string>{"Logo-128.png"}));
 }
 
 TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
@@ -233,7 +244,7 @@ TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
 TEST_F(DragOut, AFolderOfAnotherMachineGetsTheDataToWriteItself)
 {
     std::string failure;
-    const std::string report = dragTo(home.path / "Icons", &failure, "--host=elsewhere.example");
+    const std::string report = dragTo(home.path / "Icons", &failure, {"--host=elsewhere.example"});
     const std::string head = "offered: yes\nlink: no\nname: Logo-128.png\nanswer: F\ndata: ";
     ASSERT_EQ(report.substr(0, head.size()), head) << report;
     EXPECT_NE(report.find(" bytes, PNG\n"), std::string::npos) << report;
@@ -245,6 +256,9 @@ TEST_F(DragOut, AFolderOfAnotherMachineGetsTheDataToWriteItself)
 // pcmanfm's view of a folder that holds Logo-512.png already: pcmanfm takes the direct save,
 // the free names appear with the icon's PNG, Logo-512.png stays as it was, and pcmanfm asks
 // nothing (a file link offered too would make it copy the file itself, asking to replace it).
+// Each drag goes as a hand moves it, in small steps from the document window at the left across
+// the empty part of pcmanfm's side pane, where pcmanfm asks for the direct save before it has a
+// folder, into the view.
 TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
 {
     const fs::path icons = home.path / "Icons";
@@ -288,30 +302,51 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
     ASSERT_TRUE(waitUntil([&] { return desk.windowsOf("pcmanfm").size() == 1; }))
         << "pcmanfm did not show its window (is the package pcmanfm installed?)";
     desk.place(desk.windowsOf("pcmanfm").front().second, 1000, 100, 560, 600);
+    const int paneX = 1000 + 70, paneY = 100 + 350; // below the places of the side pane
     const int toX = 1000 + 420, toY = 100 + 470;
+    // Moves the pointer from where it is to (x, y) in small steps, then waits there until the
+    // window tells a line from pcmanfm that is wanted. A place pcmanfm has not answered yet is
+    // told again, a pixel aside.
+    int atX = fromX, atY = fromY;
+    const auto dragOver = [&](int x, int y, const std::string& wanted) {
+        constexpr int Steps = 50;
+        for (int step = 1; step <= Steps; ++step) {
+            desk.moveTo(atX + (x - atX) * step / Steps, atY + (y - atY) * step / Steps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a hand's pace
+        }
+        atX = x;
+        atY = y;
+        for (int nudge = 0; nudge < 100; ++nudge) {
+            const std::size_t before = window.output().size();
+            desk.moveTo(x + nudge % 2, y);
+            if (window.lineStartingWith(wanted, before, std::chrono::seconds(2)) == wanted)
+                return true;
+        }
+        return false;
+    };
 
     for (int drag = 1; drag <= 3; ++drag) {
         SCOPED_TRACE("drag " + std::to_string(drag));
         const std::size_t seen = window.output().size();
+        atX = fromX;
+        atY = fromY;
         desk.moveTo(fromX, fromY);
         desk.press();
         ASSERT_TRUE(waitUntil([&] { return desk.dragging(); })) << "the drag did not begin";
-        // Straight into the folder's view: every place the drag tells pcmanfm is that one. The
-        // button goes up once pcmanfm has said that it takes a copy there; a place it has not
-        // answered yet is told again, a pixel aside.
-        bool taken = false;
-        for (int nudge = 0; !taken && nudge < 100; ++nudge) {
-            const std::size_t before = window.output().size();
-            desk.moveTo(toX + nudge % 2, toY);
-            const std::string status = window.lineStartingWith("status: ", before, std::chrono::seconds(2));
-            taken = status == "status: accept";
-        }
-        ASSERT_TRUE(taken) << window.output().substr(seen);
+        // Over the side pane pcmanfm asks for the direct save, and finishes at once whatever the
+        // answer: an F would end the save there.
+        ASSERT_TRUE(dragOver(paneX, paneY, "finished: accepted"))
+            << "pcmanfm did not ask for the file over its side pane\n"
+            << window.output().substr(seen);
+        // The button goes up once pcmanfm has said that it takes a copy in the folder's view.
+        ASSERT_TRUE(dragOver(toX, toY, "status: accept")) << window.output().substr(seen);
+        const std::size_t released = window.output().size();
         desk.release();
         ASSERT_FALSE(window.lineStartingWith("drag ended", seen).empty()) << window.output().substr(seen);
         // pcmanfm finishes the drop once it has its answer, the file written; the next drag
         // begins after that, as the user's would.
-        EXPECT_EQ(window.lineStartingWith("finished: ", seen), "finished: accepted") << window.output().substr(seen);
+        EXPECT_EQ(window.lineStartingWith("finished: ", released), "finished: accepted")
+            << window.output().substr(seen);
         const fs::path written = icons / ("Logo-512-" + std::to_string(drag) + ".png");
         ASSERT_TRUE(fs::exists(written)) << written << "\n" << window.output();
     }
