@@ -359,14 +359,16 @@ TEST_F(DragOut, PcmanfmGivesEachDropOfTheIconItsFreeName)
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\0\0\0\x02\0", 8)); // 512 x 512
     EXPECT_EQ(slurp(icons / "Logo-512-3.png"), png);
-    const auto shown = desk.windowsOf("pcmanfm");
-    ASSERT_EQ(shown.size(), 1u) << shown.front().first;
-    EXPECT_EQ(shown.front().first, "Icons");
+    std::string titles;
+    for (const auto& [title, id] : desk.windowsOf("pcmanfm"))
+        titles += "\"" + title + "\" ";
+    EXPECT_EQ(titles, "\"Icons\" ") << "pcmanfm shows a window besides that of the folder";
     EXPECT_EQ(window.output().find("dialog: "), std::string::npos) << window.output();
     // Ended as a session's end ends it: the drags wrote no file of their own that could stay.
     EXPECT_EQ(window.terminate(), 128 + SIGTERM);
     EXPECT_TRUE(fs::is_empty(home.path / "tmp")) << "files left behind";
-    fileManager.terminate();
+    // pcmanfm may hang in its own ending: it has a second, then it is killed.
+    EXPECT_NE(fileManager.terminate(std::chrono::seconds(1)), -1);
 }
 
 } // namespace

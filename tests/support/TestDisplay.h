@@ -55,6 +55,9 @@ public:
             ::execvp(args[0], args.data());
             ::_exit(127);
         }
+        // The group is there before anything is sent to it (the child may not have run yet).
+        if (m_pid > 0)
+            ::setpgid(m_pid, m_pid);
         ::close(in[0]);
         ::close(out[1]);
         m_in = in[1];
@@ -102,10 +105,10 @@ public:
     }
 
     // Reads the output to its end, then waits for the program to end: its exit status, or -1
-    // when it did not end in time (it is killed then).
-    int finish()
+    // when it did not end in time.
+    int finish(Clock::duration time = StepTime)
     {
-        const auto deadline = Clock::now() + StepTime;
+        const auto deadline = Clock::now() + time;
         while (readSome(deadline)) {
         }
         while (Clock::now() < deadline) {
@@ -120,13 +123,25 @@ public:
         return -1;
     }
 
-    // Asks the program to end (SIGTERM to its group) and waits for it: its exit status.
-    int terminate()
+    // Asks the program to end (SIGTERM to its group) and waits for it: its exit status. What of
+    // its group has not ended after grace is killed (SIGKILL): the status says so then.
+    int terminate(Clock::duration grace = StepTime)
     {
-        if (m_pid > 0)
-            ::kill(-m_pid, SIGTERM);
+        if (m_pid <= 0)
+            return -1;
+        ::kill(-m_pid, SIGTERM);
         closeInput();
-        return finish();
+        const pid_t pid = m_pid;
+        int status = finish(grace);
+        if (status == -1) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            int raw = 0;
+            if (::waitpid(pid, &raw, 0) == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            m_pid = -1;
+        }
+        return status;
     }
 
     void closeInput()
