@@ -4,7 +4,7 @@
 // the source offers, asks for the file in a folder (the file URI of folder/name) and prints what
 // it saw, one "key: value" line each:
 //
-//   direct_save_target <x> <y> <folder> [--nul | --host=<name> | --early]...
+//   direct_save_target <x> <y> <folder> [--nul | --host=<name> | --raw | --early]...
 //
 //   early answer: S|F|E|none   with --early, the answer to a request made while the drag moves
 //   offered: yes|no   whether the source offered the type XdndDirectSave0
@@ -16,7 +16,8 @@
 //                     the bytes a target then writes itself
 //
 // With --nul the URI is written as pcmanfm writes it, with a NUL byte at its end; with --host
-// it names the folder on another machine. With --early the target does what pcmanfm does while
+// it names the folder on another machine; with --raw its path is written as it is, unescaped,
+// as rox-filer writes it. With --early the target does what pcmanfm does while
 // the pointer crosses a place of its window that is no folder: it asks for the direct save
 // before it has named a folder, and then empties the source's property, as it does after an F.
 //
@@ -216,13 +217,15 @@ std::string fileUri(const std::string& path, const std::string& host)
 
 int main(int argc, char** argv)
 {
-    bool nul = false, early = false;
+    bool nul = false, raw = false, early = false;
     std::string host;
     bool usage = argc < 4;
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--nul")
             nul = true;
+        else if (option == "--raw")
+            raw = true;
         else if (option == "--early")
             early = true;
         else if (option.rfind("--host=", 0) == 0)
@@ -231,7 +234,7 @@ int main(int argc, char** argv)
             usage = true;
     }
     if (usage) {
-        std::fprintf(stderr, "usage: %s <x> <y> <folder> [--nul | --host=<name> | --early]...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <x> <y> <folder> [--nul | --host=<name> | --raw | --early]...\n", argv[0]);
         return 1;
     }
     const int fromX = std::atoi(argv[1]), fromY = std::atoi(argv[2]);
@@ -333,7 +336,7 @@ int main(int argc, char** argv)
         fail("no file name on the source window");
 
     // Where the file goes, then the request for it, stamped with the drop's time.
-    const std::string uri = fileUri(folder + "/" + name, host);
+    const std::string uri = raw ? "file://" + host + folder + "/" + name : fileUri(folder + "/" + name, host);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, drag.source, a.directSave, a.textPlain, 8,
                         static_cast<std::uint32_t>(uri.size() + (nul ? 1 : 0)), uri.c_str());
     xcb_convert_selection(c, window, a.selection, a.directSave, a.directSave, drag.dropTime);

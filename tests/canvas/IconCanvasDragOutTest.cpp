@@ -228,6 +228,31 @@ TEST_F(DragOut, ARequestBeforeTheTargetNamesAFolderEndsNothing)
     EXPECT_EQ(namesIn(icons), (std::vector<std::string>{"Logo-128.png"}));
 }
 
+// A target that writes the folder's path as it is (rox-filer) gets the icon in that folder,
+// whatever its name holds, and never in a folder its escapes would name.
+TEST_F(DragOut, AUriWrittenAsThePathIsGetsTheIconInThatFolder)
+{
+    const fs::path percent = home.path / "Icons" / "pct%41", decoded = home.path / "Icons" / "pctA";
+    const fs::path hash = home.path / "Icons" / "a #b";
+    for (const fs::path& folder : {percent, decoded, hash}) {
+        fs::create_directory(folder);
+        ASSERT_TRUE(Unprivileged::giveToUser(folder.string()));
+    }
+    std::ofstream(hash / "Logo-128.png") << "mine";
+    char host[256] = {}; // named as rox-filer names it, this machine's name
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    for (const fs::path& folder : {percent, hash}) {
+        SCOPED_TRACE(folder.filename().string());
+        std::string failure;
+        EXPECT_EQ(dragTo(folder, &failure, {"--raw", std::string("--host=") + host}),
+                  "offered: yes\nlink: no\nname: Logo-128.png\nanswer: S\n");
+    }
+    EXPECT_EQ(namesIn(percent), std::vector<std::string>{"Logo-128.png"});
+    EXPECT_TRUE(fs::is_empty(decoded));
+    EXPECT_EQ(namesIn(hash), (std::vector<std::string>{"Logo-128-1.png", "Logo-128.png"}));
+    EXPECT_EQ(slurp(hash / "Logo-128.png"), "mine");
+}
+
 TEST_F(DragOut, AFolderThatCannotBeWrittenIsAnErrorAndGetsNothing)
 {
     const fs::path locked = home.path / "Icons";
