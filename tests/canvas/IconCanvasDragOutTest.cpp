@@ -7,8 +7,8 @@
 // the tests run as root, the canvas's program runs as an unprivileged user, for whom a
 // folder's permissions count.
 //
-// With a real file manager: a document window (document_window) drags its 512 pixel icon onto
-// pcmanfm's view of a folder, the test moving the pointer as the user would.
+// With real file managers: a document window (document_window) drags its 512 pixel icon onto
+// pcmanfm's and rox-filer's views of folders, the test moving the pointer as a hand would.
 #include "support/TempDir.h"
 #include "support/TestDisplay.h"
 #include "support/Unprivileged.h"
