@@ -320,12 +320,13 @@ private:
     // The window as the road of an incoming picture sees it: the preferences and the Import
     // dialog that asks how to fit.
     class PictureView;
-    // Reads the picture a drop brings; what it leads to (dropOutcome) comes afterwards.
+    // Takes what a drop brings, its picture's bytes or its file's URL, while the drop lasts;
+    // reading the picture and what that leads to (dropOutcome) come once it has finished.
     void dragAndDropIcon(const QMimeData* item);
-    // What a drop leads to once it has finished: the picture taken (which may ask how to fit
-    // it), or a message that says why the picture could not be read (message, reason), or, for
-    // a drop that holds nothing usable (no picture and no message), a beep.
-    void dropOutcome(const PicturePtr& picture, const QString& message, const QString& reason);
+    // What a drop leads to once it has finished, from the data it brought: the picture read and
+    // taken (which may ask how to fit it), or a message that says why the picture could not be
+    // read, or, for a drop that holds nothing usable, a beep.
+    void dropOutcome(const QMimeData& item);
     bool currentIconHasPicture() const;
 
     // ==== Clipboard copies (MaskWindowClipboard.cpp) =========================================

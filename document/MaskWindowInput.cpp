@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 // How pictures get into the icons and leave them: drop, paste, import and the application's
@@ -26,6 +27,57 @@ namespace {
 const QString UnableToOpen = QStringLiteral("Unable to open the file.");
 const QString UnableToOpenPicture = QStringLiteral("Unable to open the picture.");
 const QString UnableToPaste = QStringLiteral("Unable to paste the picture.");
+
+// Data that answers every type with nothing, and notes the types asked for: what reading a
+// picture from data asks of it, in its order, without reading any.
+class AskedTypes : public QMimeData {
+public:
+    explicit AskedTypes(const QMimeData& data) : m_data(data) {}
+    QStringList formats() const override { return m_data.formats(); }
+    bool hasFormat(const QString& type) const override { return m_data.hasFormat(type); }
+    const QStringList& asked() const { return m_asked; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        m_asked.append(type);
+        return QByteArray();
+    }
+
+private:
+    const QMimeData& m_data;
+    mutable QStringList m_asked;
+};
+
+// A copy of a drop's data that outlives the drop (the data is the dragging program's, and goes
+// with it), from which a picture reads as from the data: of the types that reading its picture
+// asks for, in that order, the bytes up to the first that holds any, fetched now; the names of
+// the others; its URLs.
+std::shared_ptr<QMimeData> keptDropData(const QMimeData& item)
+{
+    auto kept = std::make_shared<QMimeData>();
+    if (hasPicture(&item)) {
+        AskedTypes probe(item);
+        (void)pictureFromData(&probe);
+        for (const QString& type : probe.asked()) {
+            if (type == QLatin1String("application/x-qt-image")) { // an image of this program's
+                kept->setImageData(item.imageData());
+                break;
+            }
+            const QByteArray bytes = item.data(type);
+            kept->setData(type, bytes);
+            if (!bytes.isEmpty())
+                break;
+        }
+    }
+    for (const QString& type : item.formats()) {
+        if (!kept->hasFormat(type))
+            kept->setData(type, QByteArray());
+    }
+    if (item.hasUrls())
+        kept->setUrls(item.urls());
+    return kept;
+}
 
 } // namespace
 
@@ -108,49 +160,42 @@ void MaskWindow::ImageCanvas_GotFocus() {}
 
 void MaskWindow::dragAndDropIcon(const QMimeData* item)
 {
-    Gui::WaitCursor::Scope wait;
+    // The drop finishes once its data is in hand: the dragging program's drag ends then, and
+    // reading the picture (a large one takes seconds), a message or the Import question come
+    // from the event loop. A dialog shown inside the drop would hold the drag until the user
+    // answered it.
+    if (!item)
+        return;
+    const std::shared_ptr<QMimeData> kept = keptDropData(*item);
+    QMetaObject::invokeMethod(
+        this, [this, kept] { Gui::guard([&] { dropOutcome(*kept); }); }, Qt::QueuedConnection);
+}
+
+void MaskWindow::dropOutcome(const QMimeData& item)
+{
+    std::optional<Gui::WaitCursor::Scope> wait(std::in_place);
     Result<PicturePtr, PictureNotRead> picture = Failed{PictureNotRead{PictureFileFailure::NotPicture, QString()}};
     const QString* message = &UnableToOpenPicture;
     // Picture data first (the program's own copy of an icon before all), then a file: the first
     // of the drag's URLs, when it has one (a type offered may hold none) and it names a local file.
-    if (hasPicture(item))
-        picture = pictureFromData(item, Transparency::OverWhite);
-    if (!picture && picture.why().failure == PictureFileFailure::NotPicture && item && item->hasUrls()) {
-        const QList<QUrl> urls = item->urls();
+    if (hasPicture(&item))
+        picture = pictureFromData(&item, Transparency::OverWhite);
+    if (!picture && picture.why().failure == PictureFileFailure::NotPicture && item.hasUrls()) {
+        const QList<QUrl> urls = item.urls();
         if (!urls.isEmpty() && urls.first().isLocalFile()) {
             picture = openPictureFile(urls.first().toLocalFile(), Transparency::OverWhite);
             message = &UnableToOpen;
         }
     }
-    // The drop's data is read while the drop lasts; anything it leads to (a message, the Import
-    // question) comes from the event loop once the drop has finished: a dialog shown inside the
-    // drop would hold the dragging program's drag until the user answered it. A picture that
-    // cannot be read says why; something that is no picture only beeps.
-    PicturePtr taken;
-    QString said, reason;
-    if (picture)
-        taken = *picture;
-    else if (picture.why().failure != PictureFileFailure::NotPicture) {
-        said = *message;
-        reason = picture.why().reason;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, taken, said, reason] { Gui::guard([&] { dropOutcome(taken, said, reason); }); },
-        Qt::QueuedConnection);
-}
-
-void MaskWindow::dropOutcome(const PicturePtr& picture, const QString& message, const QString& reason)
-{
-    if (!message.isEmpty()) {
-        AuxDialogs::showError(message, reason);
-        return;
-    }
-    if (!picture) {
+    wait.reset();
+    // A picture that cannot be read says why; something that is no picture only beeps.
+    if (picture) {
+        takePicture(*picture, PictureInput::Drop);
+    } else if (picture.why().failure != PictureFileFailure::NotPicture) {
+        AuxDialogs::showError(*message, picture.why().reason);
+    } else {
         Gui::dialogs().beep();
-        return;
     }
-    Gui::WaitCursor::Scope wait;
-    takePicture(picture, PictureInput::Drop);
 }
 
 // ---- Commands ------------------------------------------------------------------------------

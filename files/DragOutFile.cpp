@@ -51,7 +51,7 @@ Result<std::string> writeIntoFolder(const std::string& folder, std::string_view 
 Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,
                                          std::span<const std::uint8_t> png)
 {
-    const std::optional<std::string> local = localPathOfFileUri(uri, hostName);
+    const std::optional<std::string> local = localPathOfFileUriInFolder(uri, hostName);
     if (!local)
         return Failed{NotSaved{Answer::Failure, {}}};
     const std::string& target = *local;

@@ -41,10 +41,11 @@ struct NotSaved {
 };
 
 // Answers a target that asks for the file by the direct-save protocol, giving uri, the file
-// URI where it wants the file: the file goes into the folder of that URI under the first free
-// name of base (the name the URI ends in, the target's, is not used). Returns the path of the
-// file written (the answer Success). A URI of another machine or one that names no local path
-// is a Failure; a folder that cannot be written is an Error, with the sentence.
+// URI where it wants the file, escaped or as the path is (localPathOfFileUriInFolder): the file
+// goes into the folder of that URI under the first free name of base (the name the URI ends
+// in, the target's, is not used). Returns the path of the file written (the answer Success). A
+// URI of another machine or one that names no local path is a Failure; a folder that cannot be
+// written is an Error, with the sentence.
 Result<std::string, NotSaved> directSave(std::string_view uri, std::string_view hostName, std::string_view base,
                                          std::span<const std::uint8_t> png);
 

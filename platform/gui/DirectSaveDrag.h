@@ -42,7 +42,8 @@ protected:
     // The answer for "XdndDirectSave0": the target's URI is read from the source window and
     // handed to the save function, once: a drag writes one file however often the target
     // asks. Without a file URI from a target (a request of this program's own, a target that
-    // wrote nothing) nothing is written and the answer is 'F'.
+    // wrote nothing) nothing is written and the answer is 'F'; while the drag still runs, such a
+    // request gets no answer at all (execDrag refuses it), since it would end the save.
     QVariant retrieveData(const QString& type, QMetaType metaType) const override;
 
 private:
@@ -54,7 +55,8 @@ private:
 
 // Runs the drag (QDrag::exec). When its data is DirectSaveData and the program runs on an X
 // display, the data's file name is put on the X window that Qt names as the drag's source
-// before any target hears of the drag.
+// before any target hears of the drag, and kept there until a target names its folder: a
+// request for the direct save before that is refused.
 Qt::DropAction execDrag(QDrag& drag, Qt::DropActions actions);
 
 } // namespace Gui

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool sameLetters(std::string_view a, std::string_view b)
 {
@@ -25,9 +28,8 @@ int hexValue(char c)
     return -1;
 }
 
-} // namespace
-
-std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_view hostName)
+// The path part of a local file URI, as written: what follows "file:" and the host.
+std::optional<std::string_view> pathAsWritten(std::string_view uri, std::string_view hostName)
 {
     constexpr std::string_view Scheme = "file:";
     if (uri.size() < Scheme.size() || !sameLetters(uri.substr(0, Scheme.size()), Scheme))
@@ -43,8 +45,19 @@ std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_
             return std::nullopt;
         rest.remove_prefix(slash);
     }
-    if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
+    if (rest.empty() || rest.front() != '/')
         return std::nullopt;
+    return rest;
+}
+
+} // namespace
+
+std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_view hostName)
+{
+    const std::optional<std::string_view> path = pathAsWritten(uri, hostName);
+    if (!path || path->find_first_of("?#") != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view rest = *path;
     std::string decoded;
     decoded.reserve(rest.size());
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -60,6 +73,18 @@ std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_
         i += 2;
     }
     return decoded;
+}
+
+std::optional<std::string> localPathOfFileUriInFolder(std::string_view uri, std::string_view hostName)
+{
+    const std::optional<std::string_view> written = pathAsWritten(uri, hostName);
+    if (!written)
+        return std::nullopt;
+    const std::string_view folder = written->substr(0, std::max<std::size_t>(written->find_last_of('/'), 1));
+    std::error_code error;
+    if (written->find('\0') == std::string_view::npos && fs::is_directory(fs::path(folder), error))
+        return std::string(*written);
+    return localPathOfFileUri(uri, hostName);
 }
 
 std::string localHostName()

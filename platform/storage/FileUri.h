@@ -11,5 +11,12 @@
 // fragment.
 std::optional<std::string> localPathOfFileUri(std::string_view uri, std::string_view hostName);
 
+// The same for the URI of a file in a folder, read as its writer meant it. Most programs escape
+// the path as above (pcmanfm, Caja); some write it as it is (rox-filer), where "%", "#", "?" and
+// spaces are parts of names: "file://host/tmp/pct%41/Logo.png" names a file in the folder
+// "pct%41". The path as written is taken when the folder it names exists, the decoded one
+// otherwise, so that the path names the folder that is there.
+std::optional<std::string> localPathOfFileUriInFolder(std::string_view uri, std::string_view hostName);
+
 // The name of this machine (gethostname); empty when it cannot be had.
 std::string localHostName();

@@ -4,8 +4,9 @@
 // the source offers, asks for the file in a folder (the file URI of folder/name) and prints what
 // it saw, one "key: value" line each:
 //
-//   direct_save_target <x> <y> <folder> [--nul | --host=<name>]
+//   direct_save_target <x> <y> <folder> [--nul | --host=<name> | --raw | --early]...
 //
+//   early answer: S|F|E|none   with --early, the answer to a request made while the drag moves
 //   offered: yes|no   whether the source offered the type XdndDirectSave0
 //   link: yes|no      whether it offered a file link too (text/uri-list, text/x-moz-url or
 //                     text/plain), which file managers would take over the direct save
@@ -15,7 +16,10 @@
 //                     the bytes a target then writes itself
 //
 // With --nul the URI is written as pcmanfm writes it, with a NUL byte at its end; with --host
-// it names the folder on another machine.
+// it names the folder on another machine; with --raw its path is written as it is, unescaped,
+// as rox-filer writes it. With --early the target does what pcmanfm does while
+// the pointer crosses a place of its window that is no folder: it asks for the direct save
+// before it has named a folder, and then empties the source's property, as it does after an F.
 //
 // Exit status 0 once the drop has been answered, 1 for a drag that went wrong, 2 when nothing
 // happened for too long. Every step waits for what it needs (a message, an answer), never for
@@ -213,13 +217,24 @@ std::string fileUri(const std::string& path, const std::string& host)
 
 int main(int argc, char** argv)
 {
-    const bool nul = argc == 5 && std::strcmp(argv[4], "--nul") == 0;
-    const std::string hostOption = "--host=";
-    const std::string host = argc == 5 && std::string(argv[4]).rfind(hostOption, 0) == 0
-                                 ? std::string(argv[4]).substr(hostOption.size())
-                                 : std::string();
-    if (argc != 4 && !nul && host.empty()) {
-        std::fprintf(stderr, "usage: %s <x> <y> <folder> [--nul | --host=<name>]\n", argv[0]);
+    bool nul = false, raw = false, early = false;
+    std::string host;
+    bool usage = argc < 4;
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--nul")
+            nul = true;
+        else if (option == "--raw")
+            raw = true;
+        else if (option == "--early")
+            early = true;
+        else if (option.rfind("--host=", 0) == 0)
+            host = option.substr(7);
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: %s <x> <y> <folder> [--nul | --host=<name> | --raw | --early]...\n", argv[0]);
         return 1;
     }
     const int fromX = std::atoi(argv[1]), fromY = std::atoi(argv[2]);
@@ -270,6 +285,20 @@ int main(int argc, char** argv)
         waitFor([] { return false; }, std::chrono::milliseconds(10));
     }
     waitOrFail([] { return drag.positions > 0; }, "no XdndPosition came");
+    if (early) {
+        // Over a place that is no folder: a request for the direct save while the pointer moves,
+        // then the name taken away.
+        xcb_convert_selection(c, window, a.selection, a.directSave, a.directSave, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        waitOrFail([] { return drag.notified; }, "no answer to the request made while the drag moved");
+        std::printf("early answer: %s\n",
+                    drag.notify.property == XCB_NONE
+                        ? "none"
+                        : property(window, drag.notify.property, XCB_GET_PROPERTY_TYPE_ANY).c_str());
+        drag.notified = false;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, drag.source, a.directSave, a.textPlain, 8, 0, "");
+        xcb_flush(c);
+    }
     // The source sends a position only once it has taken in the answer to the one before. The
     // button goes up after the pointer has moved to a place that no position named yet and the
     // source has told that place: the source knows by then that the drop is accepted here. A
@@ -307,7 +336,7 @@ int main(int argc, char** argv)
         fail("no file name on the source window");
 
     // Where the file goes, then the request for it, stamped with the drop's time.
-    const std::string uri = fileUri(folder + "/" + name, host);
+    const std::string uri = raw ? "file://" + host + folder + "/" + name : fileUri(folder + "/" + name, host);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, drag.source, a.directSave, a.textPlain, 8,
                         static_cast<std::uint32_t>(uri.size() + (nul ? 1 : 0)), uri.c_str());
     xcb_convert_selection(c, window, a.selection, a.directSave, a.directSave, drag.dropTime);

@@ -1,7 +1,8 @@
 // A drag source of X's drag-and-drop protocol (XDND), as another program's drag is one, that
 // needs no pointer: it offers one file URI (type text/uri-list) to a window, at a point of the
-// screen, drops it there and waits for the target to finish the drop. It prints, one line
-// each:
+// screen, drops it there and waits for the target to finish the drop; with --bytes-as it
+// offers the bytes of the file the URI names instead, as data of the type given. It prints,
+// one line each:
 //
 //   status: accept|refuse    the target's answer to the position
 //   finished: accepted|refused <ms>   XdndFinished came, <ms> milliseconds after the drop
@@ -10,13 +11,15 @@
 // not finish the drop within the time given (a target that holds the drop: a dialog it shows
 // from inside the drop waits for the user).
 //
-//   xdnd_source <window> <x> <y> <uri> <seconds>
+//   xdnd_source <window> <x> <y> <uri> <seconds> [--bytes-as=<type>]
 #include "support/XcbTest.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -65,6 +68,9 @@ xcb_timestamp_t serverTime()
 }
 
 std::string uri;
+// With --bytes-as: the type offered, and the bytes it holds.
+xcb_atom_t dataType = XCB_NONE;
+std::string bytes;
 bool accepted = false, statusCame = false, finished = false, finishedAccepted = false;
 
 // Answers a request for the drag's data: the URI as text/uri-list, or the list of types.
@@ -77,12 +83,13 @@ void answer(const xcb_selection_request_event_t& request)
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = request.property == XCB_NONE ? request.target : request.property;
-    if (request.target == a.uriList) {
-        const std::string text = uri + "\r\n";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, notify.property, a.uriList, 8,
+    const xcb_atom_t offered = dataType != XCB_NONE ? dataType : a.uriList;
+    if (request.target == offered) {
+        const std::string text = dataType != XCB_NONE ? bytes : uri + "\r\n";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, notify.property, offered, 8,
                             static_cast<std::uint32_t>(text.size()), text.data());
     } else if (request.target == a.targets) {
-        const xcb_atom_t types[] = {a.targets, a.uriList};
+        const xcb_atom_t types[] = {a.targets, offered};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, notify.property, XCB_ATOM_ATOM, 32, 2, types);
     } else {
         notify.property = XCB_NONE;
@@ -123,8 +130,9 @@ bool waitFor(const std::function<bool()>& done, Clock::duration time)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s <window> <x> <y> <uri> <seconds>\n", argv[0]);
+    const std::string bytesAs = "--bytes-as=";
+    if (argc != 6 && !(argc == 7 && std::string(argv[6]).rfind(bytesAs, 0) == 0)) {
+        std::fprintf(stderr, "usage: %s <window> <x> <y> <uri> <seconds> [--bytes-as=<type>]\n", argv[0]);
         return 1;
     }
     const auto target = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 10));
@@ -139,6 +147,15 @@ int main(int argc, char** argv)
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     a = {atom("XdndEnter"),     atom("XdndPosition"),   atom("XdndStatus"),    atom("XdndDrop"), atom("XdndFinished"),
          atom("XdndSelection"), atom("XdndActionCopy"), atom("text/uri-list"), atom("TARGETS")};
+    if (argc == 7) {
+        const std::string type = std::string(argv[6]).substr(bytesAs.size());
+        dataType = atom(type.c_str());
+        const std::string prefix = "file://";
+        std::ifstream file(uri.rfind(prefix, 0) == 0 ? uri.substr(prefix.size()) : uri, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (bytes.empty())
+            fail("no bytes to offer");
+    }
 
     // An unmapped window of our own that owns the drag's selection and takes the answers.
     own = xcb_generate_id(c);
@@ -148,7 +165,7 @@ int main(int argc, char** argv)
     const xcb_timestamp_t start = serverTime();
     xcb_set_selection_owner(c, own, a.selection, start);
 
-    send(target, a.enter, XdndVersion << 24, a.uriList, 0, 0);
+    send(target, a.enter, XdndVersion << 24, dataType != XCB_NONE ? dataType : a.uriList, 0, 0);
     send(target, a.position, 0, static_cast<std::uint32_t>((x << 16) | (y & 0xFFFF)), start, a.actionCopy);
     if (!waitFor([] { return statusCame; }, time))
         fail("no XdndStatus came", 2);

@@ -4,16 +4,15 @@
 // line by line.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <poll.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +54,9 @@ public:
             ::execvp(args[0], args.data());
             ::_exit(127);
         }
+        // The group is there before anything is sent to it (the child may not have run yet).
+        if (m_pid > 0)
+            ::setpgid(m_pid, m_pid);
         ::close(in[0]);
         ::close(out[1]);
         m_in = in[1];
@@ -102,10 +104,10 @@ public:
     }
 
     // Reads the output to its end, then waits for the program to end: its exit status, or -1
-    // when it did not end in time (it is killed then).
-    int finish()
+    // when it did not end in time.
+    int finish(Clock::duration time = StepTime)
     {
-        const auto deadline = Clock::now() + StepTime;
+        const auto deadline = Clock::now() + time;
         while (readSome(deadline)) {
         }
         while (Clock::now() < deadline) {
@@ -120,13 +122,25 @@ public:
         return -1;
     }
 
-    // Asks the program to end (SIGTERM to its group) and waits for it: its exit status.
-    int terminate()
+    // Asks the program to end (SIGTERM to its group) and waits for it: its exit status. What of
+    // its group has not ended after grace is killed (SIGKILL): the status says so then.
+    int terminate(Clock::duration grace = StepTime)
     {
-        if (m_pid > 0)
-            ::kill(-m_pid, SIGTERM);
+        if (m_pid <= 0)
+            return -1;
+        ::kill(-m_pid, SIGTERM);
         closeInput();
-        return finish();
+        const pid_t pid = m_pid;
+        int status = finish(grace);
+        if (status == -1) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            int raw = 0;
+            if (::waitpid(pid, &raw, 0) == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            m_pid = -1;
+        }
+        return status;
     }
 
     void closeInput()
@@ -166,48 +180,32 @@ inline std::string qtProgramSanitizerOptions()
     return std::string(options ? options : "") + ":strict_string_checks=0";
 }
 
-// The lock that test programs running side by side take while one of them looks for a free
-// display number and starts its server there: the user's own, in the user's runtime folder,
-// or else in the folder the tests run in (the build tree's), never a file that other users
-// share.
-inline std::string lockPath()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
-        return std::string(runtime) + "/quillary-test-xvfb.lock";
-    return (std::filesystem::current_path() / "quillary-test-xvfb.lock").string();
-}
-
-// An X server of the test's own on the first display number from 100 on that no server holds
-// (no lock file, no socket), 1600 x 1024 pixels. Servers that choose a number themselves
-// (-displayfd) at the same moment, or while one of them is ending, may come to share one: test
-// programs that run side by side start theirs one after the other.
+// An X server of the test's own (Xvfb), 1600 x 1024 pixels, on the first display number from
+// 100 on that no server of any user holds. The number is taken as X servers take theirs: by the
+// lock file /tmp/.X<n>-lock that the servers of every user share, made whole under another name
+// and linked into place, so that of two takers only one gets it; a number with a lock file or a
+// socket is passed over. Xvfb then runs on it and writes the number (-displayfd) once it takes
+// clients; a number whose socket turns out to be held is left for the next. (Xvfb told
+// -displayfd takes no lock of its own, and left to choose a number itself it takes one whose
+// socket it cannot see, a server's of another network namespace, and replaces its socket file.)
 class Server {
 public:
     Server()
     {
-        const int lock = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lock < 0)
-            return;
-        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-        }
         for (int n = 100; n < 1000 && m_display.empty(); ++n) {
             std::error_code ec;
-            const std::string number = std::to_string(n);
-            if (std::filesystem::exists(std::filesystem::symlink_status("/tmp/.X" + number + "-lock", ec)) ||
-                std::filesystem::exists(std::filesystem::symlink_status("/tmp/.X11-unix/X" + number, ec)))
+            if (std::filesystem::exists(std::filesystem::symlink_status(lockFile(n), ec)) ||
+                std::filesystem::exists(std::filesystem::symlink_status(socketFile(n), ec)))
                 continue;
-            start(number);
+            start(n);
         }
-        ::close(lock);
     }
     ~Server()
     {
         if (m_server > 0) {
             ::kill(m_server, SIGTERM);
             ::waitpid(m_server, nullptr, 0);
+            releaseLock(m_number, m_server);
         }
     }
     Server(const Server&) = delete;
@@ -217,15 +215,63 @@ public:
     const std::string& display() const { return m_display; }
 
 private:
-    // Starts Xvfb on the display; it writes the number to a pipe once it takes clients, and
-    // ends at once when another server holds the number.
-    void start(const std::string& number)
+    static std::string lockFile(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
+    static std::string socketFile(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
+    // What a lock file holds: the server's process id, as X servers write it.
+    static std::string lockText(pid_t server)
     {
-        int fds[2];
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(server));
+        return text;
+    }
+
+    // Makes the lock file of display n name server; false when another has it.
+    static bool takeLock(int n, pid_t server)
+    {
+        char temporary[] = "/tmp/.quillary-test-lock-XXXXXX";
+        const int fd = ::mkstemp(temporary);
+        if (fd < 0)
+            return false;
+        const std::string text = lockText(server);
+        const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fchmod(fd, 0444) == 0;
+        ::close(fd);
+        const bool taken = written && ::link(temporary, lockFile(n).c_str()) == 0;
+        ::unlink(temporary);
+        return taken;
+    }
+
+    // Removes the lock file of display n when it still names server.
+    static void releaseLock(int n, pid_t server)
+    {
+        const int fd = ::open(lockFile(n).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        char text[16] = {};
+        const ssize_t got = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (got > 0 && std::string(text, std::size_t(got)) == lockText(server))
+            ::unlink(lockFile(n).c_str());
+    }
+
+    // Starts Xvfb on display n once its lock is taken; it writes the number to a pipe once it
+    // takes clients, and ends at once when another server holds the number's socket.
+    void start(int n)
+    {
+        const std::string number = std::to_string(n);
+        int fds[2], go[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
+        if (::pipe2(go, O_CLOEXEC) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
         const pid_t server = ::fork();
         if (server == 0) {
+            // Runs only once the lock names it.
+            char ready = 0;
+            if (::read(go[0], &ready, 1) != 1)
+                ::_exit(0);
             const std::string fd = std::to_string(fds[1]);
             const std::string display = ":" + number;
             ::fcntl(fds[1], F_SETFD, 0);
@@ -234,10 +280,15 @@ private:
             ::_exit(127);
         }
         ::close(fds[1]);
+        ::close(go[0]);
+        const bool locked = server > 0 && takeLock(n, server);
+        if (locked)
+            (void)!::write(go[1], "1", 1);
+        ::close(go[1]);
         std::string written;
         const auto deadline = Clock::now() + StepTime;
         char ch = 0;
-        while (Clock::now() < deadline) {
+        while (locked && Clock::now() < deadline) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
                 continue;
@@ -246,16 +297,22 @@ private:
             written += ch;
         }
         ::close(fds[0]);
-        if (server > 0 && written == number) {
+        if (locked && written == number) {
             m_server = server;
+            m_number = n;
             m_display = ":" + number;
-        } else if (server > 0) {
+            return;
+        }
+        if (server > 0) {
             ::kill(server, SIGTERM);
             ::waitpid(server, nullptr, 0);
         }
+        if (locked)
+            releaseLock(n, server);
     }
 
     pid_t m_server = -1;
+    int m_number = 0;
     std::string m_display;
 };
 
