@@ -355,8 +355,13 @@ void Document::scaleSmallerIcons(std::size_t index, DocumentChange& change)
     const PicturePtr source = m_icons[index].image();
     if (!source)
         return;
+    // Every smaller size in one pass over the source's rows.
+    std::vector<PictureSize> sizes;
     for (std::size_t i = index + 1; i < m_icons.size(); ++i)
-        setPicture(i, scaled(*source, m_icons[i].width(), m_icons[i].height()), change);
+        sizes.push_back({m_icons[i].width(), m_icons[i].height()});
+    const std::vector<PicturePtr> pictures = scaledToSizes(*source, sizes);
+    for (std::size_t i = index + 1; i < m_icons.size(); ++i)
+        setPicture(i, pictures[i - index - 1], change);
 }
 
 void Document::autoScale(std::size_t index)
