@@ -19,9 +19,15 @@ PicturePtr SplashScreen();
 // Forgets the kept splash picture (tests).
 void forgetSplashScreen();
 
+// The largest side of the pictures a window carries as its icon. A window's icon goes to the
+// X server with every window made, each size in full; the desktop takes its larger icons
+// (a launcher's, a file manager's) from the installed icon theme.
+inline constexpr int WindowIconLargestSide = 64;
+
 // The application's icon, every window's: the pictures of share/icons/hicolor/<size>/apps/
-// quillary.png beside the resources folder (the installed icon theme's, 16 to 512 pixels),
-// else the icon theme's "quillary"; null when neither has one.
+// quillary.png beside the resources folder (the installed icon theme's) up to
+// WindowIconLargestSide, each read when it is first asked for, else the icon theme's
+// "quillary"; null when neither has one.
 QIcon applicationIcon();
 
 // Items of the application's menu bar: the Window menu and Close All; null before start-up.
