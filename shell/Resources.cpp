@@ -23,9 +23,19 @@ namespace {
 QString g_resourceFolder;
 PicturePtr g_splash;
 
+// The largest splash file read: a picture of the decoder's largest size, uncompressed.
+constexpr std::uint64_t MaxSplashFileBytes = std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 4 + (1u << 20);
+
 std::span<const std::uint8_t> asBytes(const std::string& bytes)
 {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// The splash picture's file; empty without a resources folder.
+QString splashScreenPath()
+{
+    const QString folder = resourceFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Splash Screen.png"));
 }
 
 // The largest icon file read: far more than an icon of WindowIconLargestSide pixels takes.
@@ -130,11 +140,37 @@ PicturePtr SplashScreen()
 {
     if (g_splash)
         return g_splash;
-    const QString folder = resourceFolder();
-    if (folder.isEmpty())
+    const QString path = splashScreenPath();
+    if (path.isEmpty())
         return nullptr;
-    g_splash = openPictureFile(QDir(folder).filePath(QStringLiteral("Splash Screen.png"))).valueOr(nullptr);
+    // A PNG goes to the program's decoder at once, without asking Qt's readers what the file is.
+    const auto bytes = readWholeFile(QFile::encodeName(path).toStdString(), MaxSplashFileBytes);
+    if (bytes && Png::hasSignature(asBytes(*bytes)))
+        g_splash = Png::decode(asBytes(*bytes)).valueOr(nullptr);
+    else
+        g_splash = openPictureFile(path).valueOr(nullptr);
     return g_splash;
+}
+
+std::optional<QSize> SplashScreenSize()
+{
+    if (g_splash)
+        return QSize(g_splash->width(), g_splash->height());
+    const QString path = splashScreenPath();
+    if (path.isEmpty())
+        return std::nullopt;
+    const auto start = readFileStart(QFile::encodeName(path).toStdString(), 64);
+    if (start && Png::hasSignature(asBytes(*start))) {
+        const auto size = Png::declaredSize(asBytes(*start));
+        if (size && size->width > 0 && size->height > 0 && size->width <= Png::MaxDecodeSide &&
+            size->height <= Png::MaxDecodeSide)
+            return QSize(static_cast<int>(size->width), static_cast<int>(size->height));
+        return std::nullopt;
+    }
+    // Another kind of picture is decoded to learn its size.
+    if (const PicturePtr splash = SplashScreen())
+        return QSize(splash->width(), splash->height());
+    return std::nullopt;
 }
 
 void forgetSplashScreen()

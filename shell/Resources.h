@@ -1,7 +1,10 @@
 #pragma once
 #include "platform/pixels/Picture.h"
 
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 class QAction;
 class QIcon;
@@ -16,6 +19,9 @@ void setResourceFolder(const QString& folder);
 // The splash picture "Splash Screen.png" of the resources folder, loaded once and kept; null
 // while it is missing or unreadable (the next call tries again).
 PicturePtr SplashScreen();
+// The size of the splash picture: read from the PNG file's header, without decoding it, until
+// the picture is kept; nothing while there is none.
+std::optional<QSize> SplashScreenSize();
 // Forgets the kept splash picture (tests).
 void forgetSplashScreen();
 
