@@ -4,6 +4,9 @@
 # mapped (first_map), started in turn on an X server of the script's own (Xvfb), each start
 # with a fresh home (its own HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and
 # XDG_RUNTIME_DIR, so that no start finds another's preferences, caches or running program).
+# A session bus of the script's own runs too, as on a desktop: without one, Qt's menu bar,
+# looking for the desktop's global menu, would start dbus-launch (a process of its own, counted
+# in Quillary's time) where no desktop program would. NO_SESSION_BUS=1 times without it.
 # The two run in alternation, Quillary first in one round and the minimal program first in the
 # next; printed are each one's median processor and wall time to the map, the median of the
 # ratios Quillary / minimal of the pairs, and the size of each one's window icon
@@ -25,11 +28,14 @@ for program in "$quillary" "$minimal" "$first_map"; do
   [ -x "$program" ] || { echo "No program at $program: build it first (cmake --build $build)." >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)." >&2; exit 2; }
+[ -n "${NO_SESSION_BUS:-}" ] || command -v dbus-daemon >/dev/null ||
+  { echo "dbus-daemon is missing (apt-get install dbus), or set NO_SESSION_BUS=1." >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/first-window.XXXXXX")
-xvfb=
+xvfb= bus=
 cleanup() {
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,7 +46,12 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 2; }
 export DISPLAY=:$(head -1 "$work/display")
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+if [ -z "${NO_SESSION_BUS:-}" ]; then
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" 2>/dev/null
+  bus=$(head -1 "$work/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+fi
 
 # One start of a program with a fresh home; prints first_map's line.
 start() {
@@ -55,7 +66,9 @@ start() {
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "Quillary: $quillary; minimal: $minimal; display $DISPLAY; $rounds rounds, each start with a fresh home"
+bus_text="a session bus of its own"
+[ -n "${NO_SESSION_BUS:-}" ] && bus_text="no session bus"
+echo "Quillary: $quillary; minimal: $minimal; display $DISPLAY; $rounds rounds, each start with a fresh home, $bus_text"
 q_cpu=() q_wall=() m_cpu=() m_wall=() ratios=()
 # One pair unrounded first, so that both start from warm file caches.
 for round in $(seq 0 "$rounds"); do

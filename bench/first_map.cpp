@@ -6,7 +6,7 @@
 //   first_map [--timeout=SECONDS] PROGRAM [ARGUMENT ...]
 //
 // prints one line:
-//   cpu_ms=… wall_ms=… icon_bytes=… icon_images=… icon_sides=16,32,…
+//   cpu_ms=… user_ms=… system_ms=… wall_ms=… icon_bytes=… icon_images=… icon_sides=16,32,…
 // and ends with status 1 when the program ended, or the timeout (30 s) passed, before any window
 // of it was mapped. compare_first_window.sh runs it for Quillary and for a minimal Qt program in
 // turn. The display should show nothing else: the first top-level window mapped after the start
@@ -147,9 +147,9 @@ int main(int argc, char** argv)
         ++images;
         at += 2 + static_cast<std::size_t>(pixels);
     }
-    std::printf("cpu_ms=%.2f wall_ms=%.2f icon_bytes=%zu icon_images=%zu icon_sides=%s\n",
-                milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
-                std::chrono::duration<double, std::milli>(end - start).count(), icon.size() * 4, images,
-                sides.empty() ? "-" : sides.c_str());
+    std::printf("cpu_ms=%.2f user_ms=%.2f system_ms=%.2f wall_ms=%.2f icon_bytes=%zu icon_images=%zu icon_sides=%s\n",
+                milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime), milliseconds(usage.ru_utime),
+                milliseconds(usage.ru_stime), std::chrono::duration<double, std::milli>(end - start).count(),
+                icon.size() * 4, images, sides.empty() ? "-" : sides.c_str());
     return 0;
 }
