@@ -13,11 +13,24 @@ bool ICNSFile::saveIcon(const std::string& path)
     return IconFile::saveIcon(path);
 }
 
+void ICNSFile::addImage(PicturePtr picture, std::shared_ptr<const Bytes> png)
+{
+    if (!picture)
+        return;
+    IconFile::addImage(std::move(picture));
+    m_pngs.push_back(std::move(png));
+}
+
+void ICNSFile::addImage(PicturePtr picture)
+{
+    addImage(std::move(picture), nullptr);
+}
+
 Bytes ICNSFile::Event_CreateIcon()
 {
     for (const PicturePtr& picture : images)
         picture->ensureMask();
     IconFamily family;
-    family.setIconImages(images);
+    family.setIconImages(images, m_pngs);
     return family.Data();
 }

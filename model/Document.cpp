@@ -5,6 +5,7 @@
 #include "files/iconObject.h"
 #include "model/DocumentSnapshot.h"
 #include "model/Exports.h"
+#include "platform/pixels/IconFamily.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/FileMessages.h"
 #include "platform/storage/Thumbnail.h"
@@ -355,8 +356,13 @@ void Document::scaleSmallerIcons(std::size_t index, DocumentChange& change)
     const PicturePtr source = m_icons[index].image();
     if (!source)
         return;
+    // Every smaller size in one pass over the source's rows.
+    std::vector<PictureSize> sizes;
     for (std::size_t i = index + 1; i < m_icons.size(); ++i)
-        setPicture(i, scaled(*source, m_icons[i].width(), m_icons[i].height()), change);
+        sizes.push_back({m_icons[i].width(), m_icons[i].height()});
+    const std::vector<PicturePtr> pictures = scaledToSizes(*source, sizes);
+    for (std::size_t i = index + 1; i < m_icons.size(); ++i)
+        setPicture(i, pictures[i - index - 1], change);
 }
 
 void Document::autoScale(std::size_t index)
@@ -438,14 +444,20 @@ Result<void> Document::saveFile(const std::string& path, std::string_view versio
         return written;
     // The file's own icon becomes its desktop thumbnails, named after its URI and marked with
     // its time after the save.
-    const DocumentIcon icon = documentIcon();
-    if (icon.isEmpty() || thumbnailFolder.empty())
+    if (thumbnailFolder.empty())
         return {};
     const auto mtime = Thumbnail::modificationTime(path);
     if (!mtime)
         return {};
+    // Every thumbnail as large as the largest icon is that icon's embedded PNG, the very bytes
+    // of an ICNS export: made once, and kept for the exports to come.
+    const auto largest = std::find_if(Exports::ICNSIndexes.begin(), Exports::ICNSIndexes.end(),
+                                      [this](std::size_t index) { return m_icons[index].hasData(); });
+    if (largest == Exports::ICNSIndexes.end())
+        return {};
+    (void)exportPng(*largest, Exports::PngForm::Embedded);
     const std::string uri = Thumbnail::fileUri(std::filesystem::absolute(path).lexically_normal().string());
-    (void)icon.writeThumbnails(thumbnailFolder, Thumbnail::fileName(uri), uri, *mtime);
+    (void)documentIcon().writeThumbnails(thumbnailFolder, Thumbnail::fileName(uri), uri, *mtime);
     return {};
 }
 
@@ -461,9 +473,32 @@ PicturePtr Document::exportPicture(std::size_t index)
     return Exports::exportPicture(item(index), m_settings);
 }
 
+std::vector<Exports::SharedBytes> Document::exportPngs(std::span<const std::size_t> indexes, Exports::PngForm form)
+{
+    std::vector<std::size_t> icons;
+    std::vector<PicturePtr> previews;
+    for (const std::size_t index : indexes)
+        if (const PicturePtr& preview = Exports::exportPreview(item(index), m_settings)) {
+            icons.push_back(index);
+            previews.push_back(preview);
+        }
+    const std::vector<Exports::SharedBytes> made = m_pngs.pngs(icons, previews, form);
+    std::vector<Exports::SharedBytes> out(indexes.size());
+    for (std::size_t i = 0, m = 0; i < indexes.size() && m < icons.size(); ++i)
+        if (indexes[i] == icons[m])
+            out[i] = made[m++];
+    return out;
+}
+
+Exports::SharedBytes Document::exportPng(std::size_t index, Exports::PngForm form)
+{
+    return exportPngs({&index, 1}, form).front();
+}
+
 Bytes Document::pngData(std::size_t index)
 {
-    return item(index).getPNGData(m_settings);
+    const Exports::SharedBytes png = exportPng(index, Exports::PngForm::File);
+    return png ? *png : Bytes{};
 }
 
 std::optional<DraggedIcon> Document::draggedIcon(std::string_view title)
@@ -473,13 +508,22 @@ std::optional<DraggedIcon> Document::draggedIcon(std::string_view title)
     const PicturePtr& picture = drawnPicture(*m_current, ImageItem::ImageType::preview);
     if (!picture || picture->isEmpty())
         return std::nullopt;
-    return DraggedIcon(title, picture);
+    return DraggedIcon(title, picture, exportPng(*m_current, Exports::PngForm::File));
 }
 
 void Document::addICNSImages(ICNSFile& file)
 {
+    // The icon family keeps its largest sizes as PNG: those the cache gives.
+    std::vector<std::size_t> pngIcons;
     for (const std::size_t index : Exports::ICNSIndexes)
-        file.addImage(exportPicture(index));
+        if (IconFamily::isPngSize(IconSizes[index]))
+            pngIcons.push_back(index);
+    const std::vector<Exports::SharedBytes> pngs = exportPngs(pngIcons, Exports::PngForm::Embedded);
+    std::size_t next = 0;
+    for (const std::size_t index : Exports::ICNSIndexes) {
+        const bool png = next < pngIcons.size() && pngIcons[next] == index;
+        file.addImage(exportPicture(index), png ? pngs[next++] : nullptr);
+    }
 }
 
 void Document::setICOImages(iconObject& icon)
@@ -496,10 +540,13 @@ void Document::setICOImages(iconObject& icon)
 DocumentIcon Document::documentIcon()
 {
     std::vector<PicturePtr> pictures;
+    std::vector<Exports::SharedBytes> pngs;
     for (const std::size_t index : Exports::ICNSIndexes)
-        if (PicturePtr picture = exportPicture(index))
-            pictures.push_back(std::move(picture));
-    return DocumentIcon(std::move(pictures));
+        if (const PicturePtr& preview = Exports::exportPreview(item(index), m_settings)) {
+            pictures.push_back(preview->clone());
+            pngs.push_back(m_pngs.kept(index, *preview, Exports::PngForm::Embedded));
+        }
+    return DocumentIcon(std::move(pictures), std::move(pngs));
 }
 
 Result<void> Document::exportICNS(const std::string& path)
@@ -522,10 +569,10 @@ Result<void> Document::exportICO(const std::string& path)
 
 Result<void> Document::exportImage(std::size_t index, const std::string& path)
 {
-    const Bytes bytes = pngData(index);
-    if (bytes.empty())
+    const Exports::SharedBytes png = exportPng(index, Exports::PngForm::File);
+    if (!png)
         return notWritten(path, {});
-    return writeFileAtomically(path, bytes);
+    return writeFileAtomically(path, *png);
 }
 
 Result<void, std::vector<std::string>> Document::exportAllImages(

@@ -6,6 +6,7 @@
 #include "model/DocumentIcon.h"
 #include "model/DocumentObserver.h"
 #include "model/DraggedIcon.h"
+#include "model/Exports.h"
 #include "model/PictureInput.h"
 #include "model/UndoStack.h"
 #include "platform/base/Result.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,14 +179,20 @@ public:
     PicturePtr exportPicture(std::size_t index);
     // The PNG bytes of that picture with its mask; empty for an empty icon.
     Bytes pngData(std::size_t index);
+    // The bytes of that picture in a PNG form (Exports::PngForm), encoded once for each state of
+    // the icon and shared by every export, save and drag until the icon's preview changes; null
+    // for an empty icon.
+    Exports::SharedBytes exportPng(std::size_t index, Exports::PngForm form);
     // Adds the export pictures of the ICNS icons (Exports::ICNSIndexes) to file, largest
-    // first; an icon without a picture adds nothing.
+    // first, with the PNG of each that the icon family keeps as PNG; an icon without a picture
+    // adds nothing.
     void addICNSImages(ICNSFile& file);
     // Sets the ICO size properties of icon to the export pictures of the ICO icons (256, 128,
     // 48, 32, 24 and 16 pixels; an icon without a picture leaves its property empty) and
     // selects the ICO format.
     void setICOImages(iconObject& icon);
-    // The document file's own icon: the export pictures of the ICNS icons that hold one.
+    // The document file's own icon: the export pictures of the ICNS icons that hold one, with
+    // the embedded PNG of each that has been made for it already.
     DocumentIcon documentIcon();
 
     // The icon on show as a drag takes it out of a window titled title: its preview as the
@@ -225,6 +233,9 @@ private:
     class Snapshot;
 
     ImageItem& item(std::size_t index);
+    // The export pictures of the icons at indexes in a PNG form (null for an empty icon),
+    // those not made yet made side by side.
+    std::vector<Exports::SharedBytes> exportPngs(std::span<const std::size_t> indexes, Exports::PngForm form);
     void scaleSmallerIcons(std::size_t index, DocumentChange& change);
     // The steps changes are made of; each writes down in change what it changed.
     void setPicture(std::size_t index, const PicturePtr& picture, DocumentChange& change);
@@ -254,4 +265,5 @@ private:
     std::vector<DocumentObserver*> m_observers;
     // What the undo that runs now changes, announced once it has run.
     DocumentChange m_undoing;
+    Exports::PngCache m_pngs;
 };

@@ -2,7 +2,9 @@
 #include "platform/pixels/Picture.h"
 #include "platform/pixels/PngCodec.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +16,13 @@
 class DocumentIcon {
 public:
     // The icon of these export pictures, largest first; icons without a picture have none.
-    explicit DocumentIcon(std::vector<PicturePtr> pictures) : m_pictures(std::move(pictures)) {}
+    // pngs[i], where there is one, is pictures[i]'s embedded PNG (Exports::PngForm::Embedded,
+    // the document's kept bytes), written in place of encoding the picture again.
+    explicit DocumentIcon(std::vector<PicturePtr> pictures, std::vector<std::shared_ptr<const Bytes>> pngs = {})
+        : m_pictures(std::move(pictures))
+        , m_pngs(std::move(pngs))
+    {
+    }
 
     // The export pictures, largest first.
     const std::vector<PicturePtr>& pictures() const noexcept { return m_pictures; }
@@ -29,11 +37,16 @@ public:
     PicturePtr thumbnail(std::int32_t side) const;
 
     // Writes a thumbnail of every size (Thumbnail::Sizes) as folder/<size's folder>/name,
-    // marked with the document's uri and mtime, side by side. False when the icon is empty or
-    // any of them could not be written.
+    // marked with the document's uri and mtime, side by side. A thumbnail as large as the
+    // largest picture is that picture's embedded PNG; the smaller ones are scaled from it in
+    // one pass. False when the icon is empty or any of them could not be written.
     bool writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,
                          std::int64_t mtime) const;
 
 private:
+    // The embedded PNG of the picture at index: the one given, or one made now.
+    std::shared_ptr<const Bytes> png(std::size_t index) const;
+
     std::vector<PicturePtr> m_pictures;
+    std::vector<std::shared_ptr<const Bytes>> m_pngs;
 };

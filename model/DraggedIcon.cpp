@@ -3,11 +3,15 @@
 #include "files/DragOutFile.h"
 #include "platform/storage/FileUri.h"
 
-DraggedIcon::DraggedIcon(std::string_view title, PicturePtr picture)
+#include <stdexcept>
+
+DraggedIcon::DraggedIcon(std::string_view title, PicturePtr picture, std::shared_ptr<const Bytes> png)
     : m_baseName(DragOutFile::baseName(title, picture->width()))
     , m_picture(std::move(picture))
-    , m_png(std::make_shared<const Bytes>(Png::encodeWithMask(*m_picture, m_picture->mask().get())))
+    , m_png(std::move(png))
 {
+    if (!m_png)
+        throw std::invalid_argument("a dragged icon needs its PNG file");
 }
 
 std::string DraggedIcon::fileName() const

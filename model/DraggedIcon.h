@@ -24,8 +24,8 @@ public:
     };
 
     // The icon of the export picture (with its mask; neither null nor empty) in a window titled
-    // title.
-    DraggedIcon(std::string_view title, PicturePtr picture);
+    // title, and png, that picture's PNG file (Exports::PngForm::File, as the document keeps it).
+    DraggedIcon(std::string_view title, PicturePtr picture, std::shared_ptr<const Bytes> png);
 
     const PicturePtr& picture() const noexcept { return m_picture; }
     // The PNG file's bytes: the picture with its mask.

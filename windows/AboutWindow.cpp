@@ -52,8 +52,6 @@ AboutWindow::~AboutWindow() = default;
 
 void AboutWindow::Layout()
 {
-    if (PicturePtr splash = SplashScreen())
-        m_backdrop = Gui::toQImage(*splash, Gui::MaskUse::Ignore);
     setWindowTitle(QStringLiteral("About Quillary"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -110,8 +108,8 @@ void AboutWindow::CopyrightLabel_Open()
 void AboutWindow::Event_Open()
 {
     // Without a splash picture the window keeps its built size on its plain ground.
-    if (!m_backdrop.isNull())
-        setFixedSize(m_backdrop.width(), m_backdrop.height());
+    if (const std::optional<QSize> size = SplashScreenSize())
+        setFixedSize(*size);
 }
 
 void AboutWindow::resizeEvent(QResizeEvent* event)
@@ -123,6 +121,13 @@ void AboutWindow::resizeEvent(QResizeEvent* event)
 
 void AboutWindow::paintEvent(QPaintEvent* event)
 {
+    // The picture is decoded once the window is on the screen: its first map waits for no
+    // more than the size.
+    if (!m_backdropRead) {
+        m_backdropRead = true;
+        if (const PicturePtr splash = SplashScreen())
+            m_backdrop = Gui::toQImage(*splash, Gui::MaskUse::Ignore);
+    }
     if (!m_backdrop.isNull()) {
         QPainter painter(this);
         painter.drawImage(0, 0, m_backdrop);

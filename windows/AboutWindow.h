@@ -9,9 +9,11 @@ class Timer;
 }
 
 // The About box, also the start-up splash: the splash picture as its backdrop with the
-// version and a copyright line over it. It takes the picture's size when it opens; without a
-// picture it keeps its built size on a plain ground. A mouse press closes it; with autoClose
-// its close timer closes it once, closeDelayMs after it was made.
+// version and a copyright line over it. It takes the picture's size when it opens (from the
+// picture file's header: the picture itself is decoded when the window first paints, once it
+// is on the screen); without a picture it keeps its built size on a plain ground. A mouse
+// press closes it; with autoClose its close timer closes it once, closeDelayMs after it was
+// made.
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
     QLabel* VersionLabel() const { return m_versionLabel; }
     QLabel* CopyrightLabel() const { return m_copyrightLabel; }
     Gui::Timer* CloseTimer() const { return m_closeTimer; }
+    // Whether it paints the splash picture: decoded, at its first paint.
     bool hasBackdrop() const { return !m_backdrop.isNull(); }
 
     // The copyright line with the first "%" replaced by the year (2011 at the earliest).
@@ -48,6 +51,7 @@ private:
     void Event_Open();
 
     QImage m_backdrop;
+    bool m_backdropRead = false;
     QLabel* m_versionLabel = nullptr;
     QLabel* m_copyrightLabel = nullptr;
     Gui::Timer* m_closeTimer = nullptr;

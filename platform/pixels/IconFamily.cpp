@@ -76,10 +76,9 @@ Bytes maskElement(const Picture* mask, std::int32_t size, const char* code)
     return out;
 }
 
-Bytes pngElement(const Picture& picture, const Picture* mask, const char* code, const Png::EncodeSettings& encoding)
+Bytes pngElement(const Bytes& png, const char* code)
 {
     Bytes out = elementHeader(code);
-    const Bytes png = Png::encodeWithMask(picture, mask, -1.0, encoding);
     out.insert(out.end(), png.begin(), png.end());
     finishElement(out);
     return out;
@@ -92,6 +91,12 @@ IconFamily::IconFamily(const Png::EncodeSettings& pngEncoding) : m_pngEncoding(p
 bool IconFamily::isSupportedSize(std::int32_t size) noexcept
 {
     return slotOf(size) >= 0;
+}
+
+bool IconFamily::isPngSize(std::int32_t size) noexcept
+{
+    const int index = slotOf(size);
+    return index >= 0 && Kinds[static_cast<std::size_t>(index)].mask[0] == '\0';
 }
 
 bool IconFamily::holds(const Picture& picture) noexcept
@@ -108,7 +113,7 @@ std::vector<std::int32_t> IconFamily::sizes()
 }
 
 // The elements of picture in its slot: the slot's index, or -1 for a picture of no slot.
-int IconFamily::makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const
+int IconFamily::makeSlot(const Picture& picture, const Picture* mask, const Bytes* png, Slot* slot) const
 {
     if (!holds(picture))
         return -1;
@@ -117,7 +122,8 @@ int IconFamily::makeSlot(const Picture& picture, const Picture* mask, Slot* slot
         return -1;
     const SlotKind& kind = Kinds[static_cast<std::size_t>(index)];
     if (kind.mask[0] == '\0') {
-        slot->image = pngElement(picture, mask, kind.image, m_pngEncoding);
+        slot->image = png ? pngElement(*png, kind.image)
+                          : pngElement(Png::encodeWithMask(picture, mask, -1.0, m_pngEncoding), kind.image);
     } else {
         slot->image = runLengthImage(picture, kind.image, kind.size == 128);
         slot->mask = maskElement(mask, kind.size, kind.mask);
@@ -128,20 +134,21 @@ int IconFamily::makeSlot(const Picture& picture, const Picture* mask, Slot* slot
 bool IconFamily::setIconImage(const Picture& picture, const Picture* mask)
 {
     Slot slot;
-    const int index = makeSlot(picture, mask, &slot);
+    const int index = makeSlot(picture, mask, nullptr, &slot);
     if (index < 0)
         return false;
     m_slots[static_cast<std::size_t>(index)] = std::move(slot);
     return true;
 }
 
-void IconFamily::setIconImages(std::span<const PicturePtr> pictures)
+void IconFamily::setIconImages(std::span<const PicturePtr> pictures, std::span<const std::shared_ptr<const Bytes>> pngs)
 {
     std::vector<Slot> slots(pictures.size());
     std::vector<int> indexes(pictures.size(), -1);
     Parallel::forEach(pictures.size(), [&](std::size_t i, unsigned) {
         if (pictures[i])
-            indexes[i] = makeSlot(*pictures[i], pictures[i]->mask().get(), &slots[i]);
+            indexes[i] = makeSlot(*pictures[i], pictures[i]->mask().get(), i < pngs.size() ? pngs[i].get() : nullptr,
+                                  &slots[i]);
     });
     for (std::size_t i = 0; i < pictures.size(); ++i)
         if (indexes[i] >= 0)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,13 +28,18 @@ public:
     bool setIconImage(const Picture& picture, const Picture* mask);
     // setIconImage for every picture with its own mask, in order (a later picture of a size
     // replaces an earlier one), the elements made side by side. Null pictures are skipped.
-    void setIconImages(std::span<const PicturePtr> pictures);
+    // pngs[i], where given, is pictures[i]'s PNG with its mask in the family's PNG encoding,
+    // made before: a size the family keeps as PNG takes those bytes rather than encoding the
+    // picture again.
+    void setIconImages(std::span<const PicturePtr> pictures, std::span<const std::shared_ptr<const Bytes>> pngs = {});
 
     // The complete ICNS file of every picture set: "icns", the file's length, then the
     // elements from the smallest size up. Only the header when nothing is set.
     Bytes Data() const;
 
     static bool isSupportedSize(std::int32_t size) noexcept;
+    // Whether the family keeps pictures of this size as PNG (256 and 512).
+    static bool isPngSize(std::int32_t size) noexcept;
     // Whether the family has a slot for the picture: a square of a supported size.
     static bool holds(const Picture& picture) noexcept;
     // The sizes the family holds, largest first.
@@ -44,7 +50,8 @@ private:
         Bytes image; // the image element, header included; empty when the slot is unset
         Bytes mask;  // the mask element, header included; empty for the PNG sizes
     };
-    int makeSlot(const Picture& picture, const Picture* mask, Slot* slot) const;
+    // png: the picture's PNG, made before, or null.
+    int makeSlot(const Picture& picture, const Picture* mask, const Bytes* png, Slot* slot) const;
 
     Png::EncodeSettings m_pngEncoding;
     std::array<Slot, 6> m_slots;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,103 +77,218 @@ Taps makeTaps(std::int32_t from, std::int32_t to)
     return taps;
 }
 
+// The horizontal weights laid out for the pass that takes them: every destination sample
+// the same number of them (the largest count), the runs shorter than that padded with zero
+// weights. The values summed are never negative, so adding a zero product changes no sum: the
+// padded sums are the same floats, bit for bit, and their loops all of one length. The
+// weights of four destination samples that go side by side are interleaved: the k-th weight
+// of each, then the k+1-th of each.
+struct EvenTaps {
+    std::int32_t count = 0;
+    std::vector<std::int32_t> first;
+    std::vector<float> weights; // count for each destination sample
+
+    explicit EvenTaps(const Taps& taps) : first(taps.first)
+    {
+        for (const std::int32_t n : taps.count)
+            count = std::max(count, n);
+        const auto n = static_cast<std::size_t>(count);
+        weights.assign(first.size() * n, 0.0f);
+        const std::size_t sideBySide = first.size() / 4 * 4;
+        for (std::size_t d = 0; d < first.size(); ++d)
+            for (std::int32_t k = 0; k < taps.count[d]; ++k) {
+                const float w = taps.weights[taps.offset[d] + static_cast<std::size_t>(k)];
+                const auto ki = static_cast<std::size_t>(k);
+                weights[d < sideBySide ? d / 4 * 4 * n + ki * 4 + d % 4 : d * n + ki] = w;
+            }
+    }
+};
+
+// Four floats as one vector: a pixel's channels and a zero. The arithmetic on one is that of
+// each of its floats alone.
+using Float4 = float __attribute__((vector_size(16)));
+
+// One row of the horizontal pass: each destination sample's weighted sum of the source
+// pixels, in the order of its weights, written as red, green and blue floats at out. Four
+// destination samples go side by side, so that their sums overlap in time. in holds the
+// source row and then count zero pixels, where the padded weights of the last samples read.
+void horizontalRow(const EvenTaps& taps, const Float4* __restrict in, float* __restrict out, std::size_t width)
+{
+    const auto count = static_cast<std::size_t>(taps.count);
+    const float* w = taps.weights.data();
+    // A pixel's floats are its blue, green and red (pixelsAsFloats); written red first.
+    const auto put = [&out](const Float4& a) {
+        out[0] = a[2];
+        out[1] = a[1];
+        out[2] = a[0];
+        out += 3;
+    };
+    std::size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const Float4* p0 = in + taps.first[x];
+        const std::ptrdiff_t p1 = taps.first[x + 1] - taps.first[x];
+        const std::ptrdiff_t p2 = taps.first[x + 2] - taps.first[x];
+        const std::ptrdiff_t p3 = taps.first[x + 3] - taps.first[x];
+        Float4 a0{}, a1{}, a2{}, a3{};
+        for (std::size_t k = 0; k < count; ++k, ++p0, w += 4) {
+            a0 += w[0] * p0[0];
+            a1 += w[1] * p0[p1];
+            a2 += w[2] * p0[p2];
+            a3 += w[3] * p0[p3];
+        }
+        put(a0);
+        put(a1);
+        put(a2);
+        put(a3);
+    }
+    for (; x < width; ++x) {
+        const Float4* p = in + taps.first[x];
+        Float4 a{};
+        for (std::size_t k = 0; k < count; ++k)
+            a += w[k] * p[k];
+        w += count;
+        put(a);
+    }
+}
+
+// A row of pixels as floats: blue, green, red and a zero each.
+void pixelsAsFloats(const Color* in, Float4* out, std::size_t width)
+{
+    using Int4 = std::int32_t __attribute__((vector_size(16)));
+    for (std::size_t x = 0; x < width; ++x) {
+        const Color c = in[x];
+        const Int4 bytes{static_cast<std::int32_t>(c & 0xFF), static_cast<std::int32_t>((c >> 8) & 0xFF),
+                         static_cast<std::int32_t>((c >> 16) & 0xFF), 0};
+        out[x] = __builtin_convertvector(bytes, Float4);
+    }
+}
+
 inline Color packRounded(float r, float g, float b) noexcept
 {
     auto q = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
     return rgb(q(r), q(g), q(b));
 }
 
-// Pictures of at least this many pixels, source and result together, are resampled in bands
+// Pictures of at least this many pixels, source and results together, are resampled in bands
 // side by side.
 constexpr std::size_t BandedPixels = 128u << 10;
 
-// Resamples the pixels of one picture (no mask) into a new picture of width x height.
+// One result of a resampling: its picture, its weights along each axis, and where its rows of
+// the horizontal pass lie.
+struct Target {
+    PicturePtr out;
+    EvenTaps xTaps;
+    Taps yTaps;
+    std::int32_t from = 0, to = 0; // the source rows its result rows take from
+    std::size_t mid = 0;           // offset of its rows in the horizontal pass
+    std::size_t width() const noexcept { return static_cast<std::size_t>(out->width()); }
+};
+
+// Resamples the pixels of one picture (no mask) into a new picture of each size, in order.
 // Horizontally first, then vertically, every sum in the order of its weights: the same
-// arithmetic for every picture, so that a picture always scales to the same pixels. A large
-// picture is done in bands of result rows at once, each band passing over the source rows its
-// own rows take from; every sum is the same either way.
-PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
+// arithmetic for every picture and every set of sizes, so that a picture always scales to the
+// same pixels. Each source row is taken apart into its three channels once, as floats (exact
+// for 0..255), for every size that takes from it. A large picture is done in bands side by
+// side: bands of source rows for the horizontal pass, then bands of result rows for the
+// vertical one; every sum is the same either way.
+std::vector<PicturePtr> resample(const Picture& src, std::span<const PictureSize> sizes)
 {
-    auto out = Picture::createForOverwrite(width, height);
-    if (out->isEmpty())
-        return out;
-    if (src.isEmpty()) {
-        out->fill(White);
-        return out;
+    std::vector<PicturePtr> pictures;
+    std::vector<Target> targets;
+    std::size_t pixels = static_cast<std::size_t>(src.width()) * static_cast<std::size_t>(src.height());
+    std::size_t midFloats = 0, widest = 0, padding = 0;
+    std::int32_t from = src.height(), to = 0;
+    for (const PictureSize& size : sizes) {
+        PicturePtr out = Picture::createForOverwrite(size.width, size.height);
+        pictures.push_back(out);
+        if (out->isEmpty())
+            continue;
+        if (src.isEmpty()) {
+            out->fill(White);
+            continue;
+        }
+        Target target{std::move(out), EvenTaps(makeTaps(src.width(), size.width)), makeTaps(src.height(), size.height)};
+        target.from = target.yTaps.first.front();
+        for (std::size_t y = 0; y < target.yTaps.first.size(); ++y)
+            target.to = std::max(target.to, target.yTaps.first[y] + target.yTaps.count[y]);
+        target.mid = midFloats;
+        midFloats += static_cast<std::size_t>(target.to - target.from) * target.width() * 3;
+        widest = std::max(widest, target.width());
+        padding = std::max(padding, static_cast<std::size_t>(target.xTaps.count));
+        pixels += target.width() * static_cast<std::size_t>(size.height);
+        from = std::min(from, target.from);
+        to = std::max(to, target.to);
+        targets.push_back(std::move(target));
     }
-    const Taps xTaps = makeTaps(src.width(), width);
-    const Taps yTaps = makeTaps(src.height(), height);
+    if (targets.empty())
+        return pictures;
+
     const auto srcWidth = static_cast<std::size_t>(src.width());
-    const auto outWidth = static_cast<std::size_t>(width);
-    Color* const result = out->data();
-
-    const std::size_t pixels = srcWidth * static_cast<std::size_t>(src.height()) +
-                               outWidth * static_cast<std::size_t>(height);
-    const std::size_t bands = pixels < BandedPixels
-                                  ? 1
-                                  : std::min<std::size_t>(Parallel::threadCount(), static_cast<std::size_t>(height));
-    // The source rows [from, to) that the result rows of a band take from.
-    struct Band {
-        std::int32_t first = 0, end = 0; // result rows
-        std::int32_t from = 0, to = 0;   // source rows
-        std::size_t mid = 0;             // offset of its rows in the horizontal pass
-    };
-    std::vector<Band> parts(bands);
-    std::size_t midFloats = 0;
-    for (std::size_t b = 0; b < bands; ++b) {
-        Band& band = parts[b];
-        band.first = static_cast<std::int32_t>(static_cast<std::size_t>(height) * b / bands);
-        band.end = static_cast<std::int32_t>(static_cast<std::size_t>(height) * (b + 1) / bands);
-        band.from = yTaps.first[static_cast<std::size_t>(band.first)];
-        for (std::int32_t y = band.first; y < band.end; ++y)
-            band.to = std::max(band.to,
-                               yTaps.first[static_cast<std::size_t>(y)] + yTaps.count[static_cast<std::size_t>(y)]);
-        band.mid = midFloats;
-        midFloats += static_cast<std::size_t>(band.to - band.from) * outWidth * 3;
-    }
-    // The horizontal pass of every band (width x its source rows, three channels), each
-    // source row taken apart into its three channels once, as floats (exact for 0..255), and
-    // the sums of a result row.
+    const std::size_t threads = pixels < BandedPixels ? 1 : Parallel::threadCount();
+    // The horizontal pass of every result (its width x its source rows, three channels), and
+    // per thread a source row's pixels as floats, with the zero pixels after it, and the sums
+    // of a result row.
     const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
-    const auto scratch = std::make_unique_for_overwrite<float[]>(bands * (srcWidth + outWidth) * 3);
+    const std::size_t rowPixels = srcWidth + padding;
+    const auto rowsIn = std::make_unique<Float4[]>(threads * rowPixels);
+    const std::size_t scratchFloats = widest * 3;
+    const auto scratch = std::make_unique_for_overwrite<float[]>(threads * scratchFloats);
 
-    Parallel::forEach(bands, [&](std::size_t b, unsigned) {
-        const Band& band = parts[b];
-        float* const bandMid = mid.get() + band.mid;
-        float* __restrict red = scratch.get() + b * (srcWidth + outWidth) * 3;
-        float* __restrict green = red + srcWidth;
-        float* __restrict blue = green + srcWidth;
-        for (std::int32_t y = band.from; y < band.to; ++y) {
-            const Color* in = src.row(y);
-            for (std::size_t x = 0; x < srcWidth; ++x) {
-                red[x] = static_cast<float>(colorRed(in[x]));
-                green[x] = static_cast<float>(colorGreen(in[x]));
-                blue[x] = static_cast<float>(colorBlue(in[x]));
-            }
-            float* __restrict m = bandMid + static_cast<std::size_t>(y - band.from) * outWidth * 3;
-            for (std::size_t x = 0; x < outWidth; ++x) {
-                const float* w = xTaps.weights.data() + xTaps.offset[x];
-                const auto first = static_cast<std::size_t>(xTaps.first[x]);
-                float r = 0, g = 0, b = 0;
-                for (std::int32_t k = 0; k < xTaps.count[x]; ++k) {
-                    r += w[k] * red[first + static_cast<std::size_t>(k)];
-                    g += w[k] * green[first + static_cast<std::size_t>(k)];
-                    b += w[k] * blue[first + static_cast<std::size_t>(k)];
-                }
-                m[x * 3] = r;
-                m[x * 3 + 1] = g;
-                m[x * 3 + 2] = b;
+    // A small picture is done on the calling thread alone.
+    const auto forEach = [threads](std::size_t count, const std::function<void(std::size_t, unsigned)>& work) {
+        if (threads == 1) {
+            for (std::size_t i = 0; i < count; ++i)
+                work(i, 0);
+        } else {
+            Parallel::forEach(count, work);
+        }
+    };
+    const std::size_t rows = static_cast<std::size_t>(to - from);
+    const std::size_t rowBands = std::min(threads, rows);
+    forEach(rowBands, [&](std::size_t b, unsigned slot) {
+        Float4* const pixels = rowsIn.get() + slot * rowPixels;
+        const auto first = from + static_cast<std::int32_t>(rows * b / rowBands);
+        const auto end = from + static_cast<std::int32_t>(rows * (b + 1) / rowBands);
+        for (std::int32_t y = first; y < end; ++y) {
+            pixelsAsFloats(src.row(y), pixels, srcWidth);
+            for (const Target& target : targets) {
+                if (y < target.from || y >= target.to)
+                    continue;
+                const std::size_t outWidth = target.width();
+                horizontalRow(target.xTaps, pixels,
+                              mid.get() + target.mid + static_cast<std::size_t>(y - target.from) * outWidth * 3,
+                              outWidth);
             }
         }
-        // Vertical pass, row by row of the result.
-        float* __restrict acc = blue + srcWidth;
-        for (std::int32_t y = band.first; y < band.end; ++y) {
+    });
+
+    // The vertical pass, result row by result row: each result in as many bands as threads,
+    // or fewer where it has fewer rows.
+    struct Band {
+        const Target* target;
+        std::int32_t first, end;
+    };
+    std::vector<Band> bands;
+    for (const Target& target : targets) {
+        const auto height = static_cast<std::size_t>(target.out->height());
+        const std::size_t count = std::min(threads, height);
+        for (std::size_t b = 0; b < count; ++b)
+            bands.push_back({&target, static_cast<std::int32_t>(height * b / count),
+                             static_cast<std::int32_t>(height * (b + 1) / count)});
+    }
+    forEach(bands.size(), [&](std::size_t b, unsigned slot) {
+        const Target& target = *bands[b].target;
+        const Taps& yTaps = target.yTaps;
+        const std::size_t outWidth = target.width();
+        float* __restrict acc = scratch.get() + slot * scratchFloats;
+        Color* const result = target.out->data();
+        for (std::int32_t y = bands[b].first; y < bands[b].end; ++y) {
             const auto yi = static_cast<std::size_t>(y);
             std::fill(acc, acc + outWidth * 3, 0.0f);
             const float* w = yTaps.weights.data() + yTaps.offset[yi];
             for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
-                const float* __restrict m = bandMid +
-                                            static_cast<std::size_t>(yTaps.first[yi] + k - band.from) * outWidth * 3;
+                const float* __restrict m = mid.get() + target.mid +
+                                            static_cast<std::size_t>(yTaps.first[yi] + k - target.from) * outWidth * 3;
                 const float wk = w[k];
                 for (std::size_t i = 0; i < outWidth * 3; ++i)
                     acc[i] += wk * m[i];
@@ -181,7 +298,7 @@ PicturePtr resample(const Picture& src, std::int32_t width, std::int32_t height)
                 o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
         }
     });
-    return out;
+    return pictures;
 }
 
 } // namespace
@@ -356,12 +473,37 @@ bool Picture::operator==(const Picture& other) const
 
 PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height)
 {
-    checkSize(width, height);
-    if (width == source.width() && height == source.height())
-        return source.clone();
-    PicturePtr out = resample(source, width, height);
+    const PictureSize size{width, height};
+    return scaledToSizes(source, {&size, 1}).front();
+}
+
+std::vector<PicturePtr> scaledToSizes(const Picture& source, std::span<const PictureSize> sizes)
+{
+    // The sizes the picture has already take no part in resampling: those results are clones.
+    std::vector<PictureSize> others;
+    for (const PictureSize& size : sizes) {
+        checkSize(size.width, size.height);
+        if (size.width != source.width() || size.height != source.height())
+            others.push_back(size);
+    }
+    const std::vector<PicturePtr> pixels = resample(source, others);
+    std::vector<PicturePtr> masks;
     if (source.mask())
-        out->setMask(resample(*source.mask(), width, height));
+        masks = resample(*source.mask(), others);
+    std::vector<PicturePtr> out;
+    out.reserve(sizes.size());
+    std::size_t next = 0;
+    for (const PictureSize& size : sizes) {
+        if (size.width == source.width() && size.height == source.height()) {
+            out.push_back(source.clone());
+            continue;
+        }
+        PicturePtr picture = pixels[next];
+        if (source.mask())
+            picture->setMask(masks[next]);
+        ++next;
+        out.push_back(std::move(picture));
+    }
     return out;
 }
 

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 // A colour 0x00RRGGBB: red in bits 16-23, green in bits 8-15, blue in bits 0-7.
 using Color = std::uint32_t;
@@ -189,6 +191,16 @@ private:
 // its own size is its clone, sharing its pixels until one side writes. Throws
 // std::invalid_argument for a negative or oversize size.
 PicturePtr scaled(const Picture& source, std::int32_t width, std::int32_t height);
+
+struct PictureSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The picture scaled to each of the sizes, in order: the same pictures as scaled() gives for
+// each size, made in one pass over the source, which takes each source row apart once for all
+// of them. Throws std::invalid_argument for a negative or oversize size.
+std::vector<PicturePtr> scaledToSizes(const Picture& source, std::span<const PictureSize> sizes);
 
 // The lightness of a colour, (max(R, G, B) + min(R, G, B)) / 2, rounded by toInt32.
 int lightness(Color c) noexcept;

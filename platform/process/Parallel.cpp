@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
-#include <fstream>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace Parallel {
@@ -129,13 +132,88 @@ private:
 
 // ---- The processors to use ----------------------------------------------------------------
 
+// The files below are read with the system's calls and taken apart by hand: the first stream
+// of the C++ library that a process opens sets up its locale, which costs more than all of
+// this reading, and the first parallel work of a program waits for it.
+
+// The contents of a file of the system's (at most maxBytes); empty when it cannot be read.
+std::string readSmallFile(const std::filesystem::path& path, std::size_t maxBytes = 1u << 20)
+{
+    std::string out;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return out;
+    char buffer[4096];
+    while (out.size() < maxBytes) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return out;
+}
+
+// The text up to the first line break.
+std::string_view firstLineOf(std::string_view text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 // The first line of a small file; empty when it cannot be read.
 std::string firstLine(const std::filesystem::path& path)
 {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
+    return std::string(firstLineOf(readSmallFile(path, 4096)));
+}
+
+// The lines of a text, each without its line break.
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+// The parts of a text between separators; with spaces, runs of blanks separate, as a stream
+// reads words.
+std::vector<std::string_view> partsOf(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    if (separator != ' ') {
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find(separator, start);
+            parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+        return parts;
+    }
+    constexpr std::string_view Blanks = " \t\r\n\v\f";
+    for (std::size_t start = text.find_first_not_of(Blanks); start != std::string_view::npos;
+         start = text.find_first_not_of(Blanks, start)) {
+        const std::size_t end = text.find_first_of(Blanks, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        start = end;
+    }
+    return parts;
+}
+
+// The number a word begins with, as a stream reads it; nothing when it begins with none.
+std::optional<double> numberAt(std::string_view word)
+{
+    const std::string text(word);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str())
+        return std::nullopt;
+    return value;
 }
 
 // A field of /proc/self/mountinfo, whose spaces, tabs, line breaks and backslashes are
@@ -167,29 +245,26 @@ struct CgroupMount {
 // controller; none when it is not mounted.
 std::optional<CgroupMount> findCgroupMount(const std::filesystem::path& root, bool version2)
 {
-    std::ifstream mountInfo(root / "proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mountInfo, line)) {
+    const std::string mountInfo = readSmallFile(root / "proc/self/mountinfo", 16u << 20);
+    for (const std::string_view line : linesOf(mountInfo)) {
         // id parent major:minor root mount-point options [optional fields] - fstype source super-options
         const std::size_t dash = line.find(" - ");
-        if (dash == std::string::npos)
+        if (dash == std::string_view::npos)
             continue;
-        std::istringstream before(line.substr(0, dash));
-        std::istringstream after(line.substr(dash + 3));
-        std::string id, parent, device, groupRoot, mountPoint, fsType, source, superOptions;
-        if (!(before >> id >> parent >> device >> groupRoot >> mountPoint) || !(after >> fsType >> source))
+        const std::vector<std::string_view> before = partsOf(line.substr(0, dash), ' ');
+        const std::vector<std::string_view> after = partsOf(line.substr(dash + 3), ' ');
+        if (before.size() < 5 || after.size() < 2)
             continue;
-        after >> superOptions;
+        const std::string_view fsType = after[0];
         bool wanted = false;
         if (version2) {
             wanted = fsType == "cgroup2";
-        } else if (fsType == "cgroup") {
-            std::istringstream options(superOptions);
-            for (std::string option; std::getline(options, option, ',');)
+        } else if (fsType == "cgroup" && after.size() > 2) {
+            for (const std::string_view option : partsOf(after[2], ','))
                 wanted = wanted || option == "cpu";
         }
         if (wanted)
-            return CgroupMount{unescapeMountField(groupRoot), unescapeMountField(mountPoint)};
+            return CgroupMount{unescapeMountField(std::string(before[3])), unescapeMountField(std::string(before[4]))};
     }
     return std::nullopt;
 }
@@ -200,15 +275,19 @@ double quotaIn(const std::filesystem::path& folder, bool version2)
     double quota = 0, period = 0;
     if (version2) {
         // "max 100000" (no quota) or "150000 100000".
-        std::istringstream line(firstLine(folder / "cpu.max"));
-        std::string limit;
-        if (!(line >> limit >> period) || limit == "max")
+        const std::string text = firstLine(folder / "cpu.max");
+        const std::vector<std::string_view> line = partsOf(text, ' ');
+        if (line.size() < 2 || line[0] == "max")
             return 0;
-        std::istringstream(limit) >> quota;
+        const std::optional<double> every = numberAt(line[1]);
+        if (!every)
+            return 0;
+        period = *every;
+        quota = numberAt(line[0]).value_or(0);
     } else {
         // -1 for no quota.
-        std::istringstream(firstLine(folder / "cpu.cfs_quota_us")) >> quota;
-        std::istringstream(firstLine(folder / "cpu.cfs_period_us")) >> period;
+        quota = numberAt(firstLine(folder / "cpu.cfs_quota_us")).value_or(0);
+        period = numberAt(firstLine(folder / "cpu.cfs_period_us")).value_or(0);
     }
     return quota > 0 && period > 0 ? quota / period : 0;
 }
@@ -279,19 +358,17 @@ double cgroupCpuQuota(const std::filesystem::path& root)
 {
     double smallest = 0;
     // Lines "id:controllers:path"; the v2 hierarchy's is "0::path".
-    std::ifstream groups(root / "proc/self/cgroup");
-    std::string line;
-    while (std::getline(groups, line)) {
+    const std::string groups = readSmallFile(root / "proc/self/cgroup");
+    for (const std::string_view line : linesOf(groups)) {
         const std::size_t first = line.find(':');
-        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos)
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos)
             continue;
-        const std::string id = line.substr(0, first);
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
+        const std::string_view id = line.substr(0, first);
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::string path(line.substr(second + 1));
         bool cpu = false;
-        std::istringstream names(controllers);
-        for (std::string name; std::getline(names, name, ',');)
+        for (const std::string_view name : partsOf(controllers, ','))
             cpu = cpu || name == "cpu";
         const bool version2 = id == "0" && controllers.empty();
         if (!version2 && !cpu)

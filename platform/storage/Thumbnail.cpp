@@ -45,6 +45,29 @@ Result<void> makeFolders(const std::string& path)
     return {};
 }
 
+// Writes the thumbnail's bytes to path (write).
+Result<void> writeFile(const std::string& path, const Bytes& thumbnail)
+{
+    if (path.empty() || path.front() != '/') {
+        errno = EINVAL;
+        return fail("Cannot write the thumbnail \"" + path + "\"");
+    }
+    if (auto made = makeFolders(path); !made)
+        return made;
+    // An existing thumbnail keeps its permissions through the replacement: make them private
+    // first, so that the new one is never readable by others.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), 0600) != 0)
+        return fail("Cannot set the permissions of \"" + path + "\"");
+    // A thumbnail folder can hold tens of thousands of files: listing it on every save would
+    // cost more than the save. A thumbnail's temporary is tiny and lives for one write.
+    if (auto written = writeFileAtomically(path, thumbnail, Leftovers::Keep); !written)
+        return written;
+    if (::chmod(path.c_str(), 0600) != 0)
+        return fail("Cannot set the permissions of \"" + path + "\"");
+    return {};
+}
+
 } // namespace
 
 std::string fileUri(std::string_view absolutePath)
@@ -96,7 +119,11 @@ Result<std::int64_t> modificationTime(const std::string& path)
 
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
-    Bytes png = Png::encodeWithMask(picture, picture.mask().get(), -1.0, Png::QuickEncoding);
+    return encode(Png::encodeWithMask(picture, picture.mask().get(), -1.0, Png::QuickEncoding), uri, mtime);
+}
+
+Bytes encode(Bytes png, std::string_view uri, std::int64_t mtime)
+{
     if (png.size() < AfterHeader)
         return png;
     Bytes text = textChunk("Thumb::URI", uri);
@@ -108,24 +135,12 @@ Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime)
 
 Result<void> write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime)
 {
-    if (path.empty() || path.front() != '/') {
-        errno = EINVAL;
-        return fail("Cannot write the thumbnail \"" + path + "\"");
-    }
-    if (auto made = makeFolders(path); !made)
-        return made;
-    // An existing thumbnail keeps its permissions through the replacement: make them private
-    // first, so that the new one is never readable by others.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), 0600) != 0)
-        return fail("Cannot set the permissions of \"" + path + "\"");
-    // A thumbnail folder can hold tens of thousands of files: listing it on every save would
-    // cost more than the save. A thumbnail's temporary is tiny and lives for one write.
-    if (auto written = writeFileAtomically(path, encode(picture, uri, mtime), Leftovers::Keep); !written)
-        return written;
-    if (::chmod(path.c_str(), 0600) != 0)
-        return fail("Cannot set the permissions of \"" + path + "\"");
-    return {};
+    return writeFile(path, encode(picture, uri, mtime));
+}
+
+Result<void> write(const std::string& path, const Bytes& png, std::string_view uri, std::int64_t mtime)
+{
+    return writeFile(path, encode(png, uri, mtime));
 }
 
 } // namespace Thumbnail

@@ -44,11 +44,16 @@ Result<std::int64_t> modificationTime(const std::string& path);
 // text chunks "Thumb::URI" (uri, which must be plain ASCII) and "Thumb::MTime" (mtime in
 // decimal), compressed with Png::QuickEncoding: a thumbnail is written on every save.
 Bytes encode(const Picture& picture, std::string_view uri, std::int64_t mtime);
+// The same made of png, the picture's PNG bytes as encode compresses them, the text chunks
+// put in after its image header.
+Bytes encode(Bytes png, std::string_view uri, std::int64_t mtime);
 
 // Writes a thumbnail to path: its folder and the folders above it up to the thumbnails folder
 // are made private (mode 0700) where missing, the file is replaced only once all its bytes are
 // written, and it is left readable by its owner alone (mode 0600). Fails, saying why, when
 // anything fails; an existing thumbnail is then untouched.
 Result<void> write(const std::string& path, const Picture& picture, std::string_view uri, std::int64_t mtime);
+// The same with the picture's PNG bytes as encode compresses them, made already.
+Result<void> write(const std::string& path, const Bytes& png, std::string_view uri, std::int64_t mtime);
 
 } // namespace Thumbnail

@@ -84,16 +84,23 @@ TEST_F(WithoutSplash, WithoutAPictureItOpensAtItsBuiltSizeWithItsTexts)
     about.close();
 }
 
-TEST(AboutWindow, TakesTheSplashPicturesSize)
+// The window opens at the splash picture's size, read from the file's header; the picture is
+// decoded when the window first paints, and painted as it is.
+TEST(AboutWindow, OpensAtTheSplashPicturesSizeAndPaintsItOnceShown)
 {
     setResourceFolder(QUILLARY_TEST_RESOURCES);
     forgetSplashScreen();
-    PicturePtr splash = SplashScreen();
-    ASSERT_NE(splash, nullptr);
     AboutWindow about(false);
     about.show();
-    EXPECT_TRUE(about.hasBackdrop());
-    EXPECT_EQ(about.size(), QSize(splash->width(), splash->height()));
+    EXPECT_EQ(about.size(), QSize(602, 344));
+    EXPECT_FALSE(about.hasBackdrop());
+    const QImage painted = about.grab().toImage();
+    ASSERT_TRUE(about.hasBackdrop());
+    const PicturePtr splash = SplashScreen();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(QSize(splash->width(), splash->height()), about.size());
+    for (const QPoint at : {QPoint(5, 5), QPoint(300, 100), QPoint(597, 339)})
+        EXPECT_EQ(painted.pixel(at) & 0xFFFFFFu, splash->pixel(at.x(), at.y())) << at.x() << "," << at.y();
     about.close();
     setResourceFolder({});
     forgetSplashScreen();

@@ -127,3 +127,29 @@ TEST(IconFamily, PicturesSetTogetherMakeTheSameFamily)
     together.setIconImages(pictures);
     EXPECT_EQ(together.Data(), oneByOne.Data());
 }
+
+// A picture's PNG made before is its PNG element as it is, bytes not made again; the family
+// keeps only 256 and 512 as PNG, so a PNG given for another size changes nothing.
+TEST(IconFamily, APngMadeBeforeIsTheElementOfItsPicture)
+{
+    const std::vector<PicturePtr> pictures{Picture::create(512, 512, 0x00FF00), Picture::create(128, 128, 0x0000FF)};
+    const auto madeBefore = std::make_shared<const Bytes>(Bytes{0x89, 'P', 'N', 'G', 1, 2, 3});
+    IconFamily plain;
+    plain.setIconImages(pictures);
+    IconFamily given;
+    given.setIconImages(pictures, std::vector<std::shared_ptr<const Bytes>>{madeBefore, madeBefore});
+
+    const Bytes a = plain.Data();
+    const Bytes b = given.Data();
+    const std::size_t ic09 = 8 + ByteOrder::getBE32(a, 12) + ByteOrder::getBE32(a, 12 + ByteOrder::getBE32(a, 12));
+    ASSERT_EQ(
+        std::string(b.begin() + static_cast<std::ptrdiff_t>(ic09), b.begin() + static_cast<std::ptrdiff_t>(ic09) + 4),
+        "ic09");
+    EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + static_cast<std::ptrdiff_t>(ic09)),
+              Bytes(a.begin() + 8, a.begin() + static_cast<std::ptrdiff_t>(ic09))); // it32 and t8mk as made
+    EXPECT_EQ(ByteOrder::getBE32(b, 4), b.size());
+    EXPECT_EQ(ByteOrder::getBE32(b, ic09 + 4), 8 + madeBefore->size());
+    EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(ic09) + 8, b.end()), *madeBefore);
+    EXPECT_TRUE(IconFamily::isPngSize(512) && IconFamily::isPngSize(256));
+    EXPECT_FALSE(IconFamily::isPngSize(128) || IconFamily::isPngSize(24));
+}

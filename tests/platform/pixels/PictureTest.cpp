@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using PixelArt::art;
 using PixelArt::picture;
@@ -221,5 +222,36 @@ TEST(Picture, ScalingInBandsGivesTheSamePixelsAsScalingTheRowsAlone)
             std::copy(big->row(first + y), big->row(first + y) + 600, strip->row(y));
         const PicturePtr alone = scaled(*strip, 200, 1);
         EXPECT_TRUE(std::equal(alone->row(0), alone->row(0) + 200, whole->row(first / 3))) << first;
+    }
+}
+
+// Scaling to several sizes at once gives each size the pixels and mask that scaling to it alone
+// gives; the picture's own size is its clone. Large pictures go in bands side by side, small
+// ones on one thread.
+TEST(Picture, ScalingToSeveralSizesAtOnceGivesEachTheSamePixels)
+{
+    for (const std::int32_t side : {600, 40}) {
+        SCOPED_TRACE(side);
+        auto source = Picture::create(side, side);
+        auto mask = Picture::create(side, side);
+        std::uint32_t seed = 5;
+        for (std::int32_t y = 0; y < side; ++y)
+            for (std::int32_t x = 0; x < side; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                source->row(y)[x] = seed >> 8;
+                mask->row(y)[x] = grey(static_cast<int>(seed >> 24));
+            }
+        source->setMask(mask);
+        const std::vector<PictureSize> sizes{{side / 3, side / 3}, {side / 2, 9}, {side, side}, {7, 31},
+                                             {side * 3 / 2, 20},   {0, 5},        {1, 1}};
+        const std::vector<PicturePtr> together = scaledToSizes(*source, sizes);
+        ASSERT_EQ(together.size(), sizes.size());
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << sizes[i].width << " x " << sizes[i].height);
+            EXPECT_TRUE(*together[i] == *scaled(*source, sizes[i].width, sizes[i].height));
+            EXPECT_EQ(together[i]->width(), sizes[i].width);
+        }
+        EXPECT_TRUE(together[2]->sharesPixelsWith(*source));
+        EXPECT_THROW(scaledToSizes(*source, std::vector<PictureSize>{{4, 4}, {-1, 4}}), std::invalid_argument);
     }
 }
