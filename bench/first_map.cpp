@@ -143,7 +143,9 @@ int main(int argc, char** argv)
     std::size_t images = 0;
     for (std::size_t at = 0; at + 2 <= icon.size();) {
         const std::uint64_t pixels = std::uint64_t{icon[at]} * icon[at + 1];
-        sides += (images ? "," : "") + std::to_string(icon[at]);
+        if (images)
+            sides += ',';
+        sides += std::to_string(icon[at]);
         ++images;
         at += 2 + static_cast<std::size_t>(pixels);
     }

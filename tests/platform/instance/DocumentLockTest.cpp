@@ -74,7 +74,8 @@ void writeFile(const fs::path& path, const std::string& bytes)
 // Writes a new file over path as a save does: beside it, then renamed over it.
 void saveOver(const fs::path& path, const std::string& bytes)
 {
-    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".new");
+    // Built by appending: GCC 12 at -O3 takes "text" + std::string for an overlapping copy.
+    const fs::path temporary = path.parent_path() / std::string(".").append(path.filename().string()).append(".new");
     writeFile(temporary, bytes);
     fs::rename(temporary, path);
 }
