@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -27,14 +28,40 @@ struct Batch {
     std::size_t count = 0;
     const std::function<void(std::size_t, unsigned)>* work = nullptr;
     std::atomic<std::size_t> next{0};
-    unsigned slots = 1;  // slot 0 is the calling thread's; guarded by the pool's lock
-    unsigned active = 0; // kept threads inside; guarded by mutex
+    unsigned slots = 1;              // slot 0 is the calling thread's; guarded by the pool's lock
+    std::atomic<unsigned> active{0}; // kept threads inside; changed under mutex
     std::exception_ptr error;
     std::mutex mutex;
     std::condition_variable left;
 
     bool exhausted() const noexcept { return next.load(std::memory_order_relaxed) >= count; }
 };
+
+// How long a thread keeps looking for what it waits for (new work, or the end of the kept
+// threads' part) before it sleeps. A save or an export is many short calls of forEach, one
+// after the other, and a sleeping thread is woken tens of microseconds late, a hundred and
+// more on a virtual machine, where a processor with nothing to do is handed back to the host:
+// every call would wait that long for its helpers, and again for the last of them to finish.
+constexpr auto SpinTime = std::chrono::microseconds(100);
+
+// Calls done() until it is true or SpinTime has passed, pausing the processor between looks;
+// true when it became true.
+template <class Done>
+bool spinUntil(const Done& done)
+{
+    const auto end = std::chrono::steady_clock::now() + SpinTime;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+    }
+}
 
 // Runs indexes of the batch until none is left.
 void runIndexes(Batch& batch, unsigned slot)
@@ -70,11 +97,15 @@ public:
 
     void post(Batch& batch)
     {
+        bool sleeping = false;
         {
             const std::lock_guard lock(m_mutex);
             m_batches.push_back(&batch);
+            m_posted.fetch_add(1, std::memory_order_release);
+            sleeping = m_sleeping > 0;
         }
-        m_waiting.notify_all();
+        if (sleeping)
+            m_waiting.notify_all();
     }
 
     // Takes the batch out of the queue, so that no kept thread joins it any more.
@@ -101,7 +132,18 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_waiting.wait(lock, [this] { return !m_batches.empty(); });
+            if (m_batches.empty()) {
+                // Work often follows work: look for it a while before sleeping.
+                const unsigned seen = m_posted.load(std::memory_order_relaxed);
+                lock.unlock();
+                spinUntil([&] { return m_posted.load(std::memory_order_relaxed) != seen; });
+                lock.lock();
+                if (m_batches.empty()) {
+                    ++m_sleeping;
+                    m_waiting.wait(lock, [this] { return !m_batches.empty(); });
+                    --m_sleeping;
+                }
+            }
             Batch& batch = *m_batches.front();
             if (batch.exhausted()) {
                 m_batches.pop_front();
@@ -128,6 +170,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_waiting;
     std::deque<Batch*> m_batches;
+    std::atomic<unsigned> m_posted{0}; // batches posted so far; changed under m_mutex
+    unsigned m_sleeping = 0;           // threads waiting on m_waiting; guarded by m_mutex
 };
 
 // ---- The processors to use ----------------------------------------------------------------
@@ -419,6 +463,9 @@ void forEach(std::size_t count, const std::function<void(std::size_t index, unsi
     threads.post(batch);
     runIndexes(batch, 0);
     threads.withdraw(batch);
+    // The kept threads' last indexes may still run. Once none is inside, the lock waits for
+    // the last to let go of the batch.
+    spinUntil([&batch] { return batch.active.load(std::memory_order_relaxed) == 0; });
     std::unique_lock lock(batch.mutex);
     batch.left.wait(lock, [&batch] { return batch.active == 0; });
     if (batch.error)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -58,6 +59,32 @@ TEST(Parallel, AnExceptionComesBackAfterEveryOtherIndexHasRun)
     std::atomic<int> next{0};
     Parallel::forEach(100, [&](std::size_t, unsigned) { ++next; });
     EXPECT_EQ(next, 100);
+}
+
+// Every kept thread takes part in a call, whether it was still looking for work when the call
+// came (right after the last one) or had gone to sleep (after a pause many times longer than
+// it looks): each index waits until every slot holds one, so that a thread left asleep would
+// keep the call from ending. Each waits at most ten seconds and then says so.
+TEST(Parallel, KeptThreadsTakePartAfterWorkAndAfterAPause)
+{
+    const unsigned slots = Parallel::threadCount();
+    for (const auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(50)}) {
+        for (int call = 0; call < 3; ++call) {
+            std::this_thread::sleep_for(pause);
+            std::atomic<unsigned> inside{0};
+            std::atomic<bool> gaveUp{false};
+            Parallel::forEach(slots, [&](std::size_t, unsigned) {
+                ++inside;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (inside < slots && !gaveUp) {
+                    if (std::chrono::steady_clock::now() > end)
+                        gaveUp = true;
+                    std::this_thread::yield();
+                }
+            });
+            EXPECT_FALSE(gaveUp) << "pause " << pause.count() << " ms, call " << call;
+        }
+    }
 }
 
 TEST(Parallel, TheThreadsAreTheProcessorsToRunOnOrTheQuotaRoundedUpAtMostFour)
