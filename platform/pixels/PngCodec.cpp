@@ -233,24 +233,41 @@ struct RowSource {
     std::uint8_t* row;   // one row of the encoded image
 };
 
-// Writes row y of the encoded image at out. The pixels are read into locals before anything
-// is written, so that the compiler may take several at once.
+// Writes row y of the encoded image at out: R, G, B (and A) bytes in memory order, whatever
+// the machine's byte order. On a little-endian machine each pixel is made as one word whose
+// bytes in memory are those, so that the compiler takes several pixels at once.
 void convertRowInto(const Picture& picture, const Picture* mask, std::int32_t y, std::uint8_t* out) noexcept
 {
     const Color* __restrict p = picture.row(y);
     std::uint8_t* __restrict o = out;
     const auto width = static_cast<std::size_t>(picture.width());
+    constexpr bool littleEndian = std::endian::native == std::endian::little;
     if (mask) {
         const Color* __restrict m = mask->row(y);
         for (std::size_t x = 0; x < width; ++x) {
             const Color c = p[x];
-            // R, G, B, A in memory order, whatever the machine's byte order.
-            const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                          static_cast<std::uint8_t>(c), maskOpacity(m[x])};
-            std::memcpy(o + 4 * x, rgba, 4);
+            if constexpr (littleEndian) {
+                // 0xAABBGGRR, alpha = 255 - the mask's blue (maskOpacity).
+                const std::uint32_t word = ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16) | (~m[x] << 24);
+                std::memcpy(o + 4 * x, &word, 4);
+            } else {
+                const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                              static_cast<std::uint8_t>(c), maskOpacity(m[x])};
+                std::memcpy(o + 4 * x, rgba, 4);
+            }
         }
     } else {
-        for (std::size_t x = 0; x < width; ++x) {
+        std::size_t x = 0;
+        if constexpr (littleEndian) {
+            // Four bytes a pixel, 0x00BBGGRR (0x00RRGGBB with its bytes reversed and shifted),
+            // each overwriting the spare byte of the one before; the last pixel, whose spare
+            // byte would fall beyond the row, is written below.
+            for (; x + 1 < width; ++x) {
+                const std::uint32_t word = __builtin_bswap32(p[x]) >> 8;
+                std::memcpy(o + 3 * x, &word, 4);
+            }
+        }
+        for (; x < width; ++x) {
             const Color c = p[x];
             o[3 * x] = static_cast<std::uint8_t>(c >> 16);
             o[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
