@@ -112,7 +112,36 @@ struct Target {
     bool hasAlpha = false;
     bool ended = false;
     bool complete = false;
+    // The bytes a pixel of a row as the image stores them (3 for RGB, 4 for RGBA), where the
+    // rows are converted here rather than by libpng; 0 where libpng converts them.
+    int storedBytes = 0;
 };
+
+// The pixels of an 8-bit RGB (3 bytes a pixel) or RGBA (4) row as a picture's, 0xAARRGGBB
+// (the alpha byte zero without alpha), on a little-endian machine. A pixel's bytes read as one
+// word are 0x..BBGGRR, reversed 0xRRGGBB..: the RGB pixel is that shifted down a byte, the
+// RGBA one that turned by a byte. The last RGB pixel is read byte by byte, since a word would
+// reach beyond the row.
+void pixelsFromStored(const std::uint8_t* __restrict in, Color* __restrict out, std::size_t width,
+                      int storedBytes) noexcept
+{
+    if (storedBytes == 4) {
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, in + 4 * x, 4);
+            out[x] = std::rotr(__builtin_bswap32(word), 8);
+        }
+        return;
+    }
+    std::size_t x = 0;
+    for (; x + 1 < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, in + 3 * x, 4);
+        out[x] = __builtin_bswap32(word) >> 8;
+    }
+    if (x < width)
+        out[x] = rgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+}
 
 void errorToText(png_structp png, png_const_charp message)
 {
@@ -132,6 +161,21 @@ void startImage(png_structp png, png_infop info)
     const int bitDepth = png_get_bit_depth(png, info);
     const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     target->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+    constexpr bool littleEndian = std::endian::native == std::endian::little;
+
+    // 8-bit RGB and RGBA rows in order, the forms nearly every PNG has, are taken as they
+    // are stored and converted by takeRow, faster than by libpng's own transformations.
+    if (littleEndian && bitDepth == 8 && !trns && !target->layout->interlaced() &&
+        (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA)) {
+        target->storedBytes = colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        png_read_update_info(png, info);
+        if (png_get_image_width(png, info) != target->layout->width ||
+            png_get_image_height(png, info) != target->layout->height ||
+            png_get_rowbytes(png, info) !=
+                static_cast<png_size_t>(target->layout->width) * static_cast<png_size_t>(target->storedBytes))
+            png_error(png, "unexpected PNG row layout");
+        return;
+    }
 
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
@@ -146,7 +190,6 @@ void startImage(png_structp png, png_infop info)
     // Red, green and blue (and alpha, when there is one) become one 32-bit pixel 0xAARRGGBB in
     // the machine's byte order: B G R A in memory on a little-endian machine, A R G B on a
     // big-endian one. Without transparency the top byte is a zero filler, as in the picture.
-    constexpr bool littleEndian = std::endian::native == std::endian::little;
     if (littleEndian)
         png_set_bgr(png);
     if (target->hasAlpha) {
@@ -166,11 +209,17 @@ void startImage(png_structp png, png_infop info)
 void takeRow(png_structp png, png_bytep row, png_uint_32 y, int)
 {
     auto* target = static_cast<Target*>(png_get_progressive_ptr(png));
+    if (y >= target->layout->height)
+        return;
+    if (target->storedBytes != 0) {
+        pixelsFromStored(row, target->picture->row(static_cast<std::int32_t>(y)), target->layout->width,
+                         target->storedBytes);
+        return;
+    }
     // An interlaced image comes pass by pass: each pass combines its pixels into the row, and
     // the last pass leaves every pixel written.
-    if (y < target->layout->height)
-        png_progressive_combine_row(
-            png, reinterpret_cast<png_bytep>(target->picture->row(static_cast<std::int32_t>(y))), row);
+    png_progressive_combine_row(png, reinterpret_cast<png_bytep>(target->picture->row(static_cast<std::int32_t>(y))),
+                                row);
 }
 
 // Called at IEND. libpng ends the image data early, with a warning, where it cannot inflate
