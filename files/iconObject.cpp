@@ -6,6 +6,8 @@
 #include "platform/storage/FileSuffix.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -165,25 +167,32 @@ Bytes iconObject::icoData()
         const std::size_t start = out.size();
         out.resize(start + static_cast<std::size_t>(w * h * 4 + maskBytes), 0);
         std::uint8_t* o = out.data() + start;
-        for (std::int32_t y = h - 1; y >= 0; --y) {
-            const Color* c = picture.row(y);
-            const Color* m = mask.row(y);
-            for (std::int32_t x = 0; x < w; ++x, o += 4) {
-                o[0] = static_cast<std::uint8_t>(colorBlue(c[x]));
-                o[1] = static_cast<std::uint8_t>(colorGreen(c[x]));
-                o[2] = static_cast<std::uint8_t>(colorRed(c[x]));
-                o[3] = maskOpacity(m[x]);
+        for (std::int32_t y = h - 1; y >= 0; --y, o += 4 * static_cast<std::size_t>(w)) {
+            const Color* __restrict c = picture.row(y);
+            const Color* __restrict m = mask.row(y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                // Blue, green, red, alpha: 0xAARRGGBB in little-endian order, a word a pixel
+                // where that is the machine's, so that several pixels go at once.
+                const std::uint32_t bgra = (c[x] & 0xFFFFFFu) | (std::uint32_t{maskOpacity(m[x])} << 24);
+                std::uint8_t* pixel = o + 4 * static_cast<std::size_t>(x);
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(pixel, &bgra, 4);
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        pixel[i] = static_cast<std::uint8_t>(bgra >> (8 * i));
+                }
             }
         }
         // A pixel is transparent in the AND bitmap when its mask's brightness (the largest
-        // component) is above half: grey 128 and lighter.
+        // component) is above half: grey 128 and lighter, a component with its top bit set.
         const std::size_t rowBytes = static_cast<std::size_t>(maskBytes / h);
         for (std::int32_t y = h - 1; y >= 0; --y, o += rowBytes) {
             const Color* m = mask.row(y);
-            for (std::int32_t x = 0; x < w; ++x) {
-                const int brightness = std::max({colorRed(m[x]), colorGreen(m[x]), colorBlue(m[x])});
-                if (brightness >= 128)
-                    o[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            for (std::int32_t x = 0; x < w; x += 8) {
+                std::uint8_t bits = 0;
+                for (std::int32_t i = 0; i < 8 && x + i < w; ++i)
+                    bits |= static_cast<std::uint8_t>(((m[x + i] & 0x808080u) != 0) << (7 - i));
+                o[x / 8] = bits;
             }
         }
     }
