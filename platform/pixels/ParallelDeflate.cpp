@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -17,38 +17,6 @@ namespace {
 constexpr std::size_t WindowBytes = 32u << 10;
 // The longest match deflate makes.
 constexpr std::size_t MaxMatch = 258;
-
-// Room for one deflate state at the default memory level (zlib takes a little over 256 KiB),
-// given by the calling thread so that the workers allocate nothing of their own: the state of
-// each is cut from this block, and only an allocation beyond it goes to the heap.
-constexpr std::size_t StateBytes = 288u << 10;
-
-struct Workspace {
-    std::uint8_t* base = nullptr;
-    std::size_t used = 0;
-    std::size_t size = 0;
-};
-
-voidpf takeMemory(voidpf opaque, uInt items, uInt size)
-{
-    auto* space = static_cast<Workspace*>(opaque);
-    const std::size_t bytes = static_cast<std::size_t>(items) * size;
-    const std::size_t rounded = (bytes + 15) & ~std::size_t{15};
-    if (space->size - space->used >= rounded) {
-        void* block = space->base + space->used;
-        space->used += rounded;
-        return block;
-    }
-    return std::malloc(bytes);
-}
-
-void giveMemory(voidpf opaque, voidpf block)
-{
-    const auto* space = static_cast<const Workspace*>(opaque);
-    const auto* p = static_cast<const std::uint8_t*>(block);
-    if (p < space->base || p >= space->base + space->size)
-        std::free(block);
-}
 
 // zlib's own header for a stream of level and strategy with the full window.
 std::uint16_t zlibHeader(int level, int strategy)
@@ -61,39 +29,67 @@ std::uint16_t zlibHeader(int level, int strategy)
     return static_cast<std::uint16_t>(header);
 }
 
-// The deflate state of one slot of the work, made on the slot's first piece in memory given
-// by the calling thread, so that the threads allocate nothing of their own.
+// The deflate state of a thread, made on its first piece and kept for the next ones, of this
+// call and of every later call with the same level and strategy: a state is some 270 KiB,
+// cleared on every reset, and one a thread serves every compression that thread takes part
+// in, also while calls run inside one another. A reset state compresses as a new one does.
+// Beside it, the room that a piece's compressed data is written into before it is copied out
+// at its size.
 struct Deflater {
     Deflater() = default;
     Deflater(const Deflater&) = delete; // zlib's state points back at its stream
     Deflater& operator=(const Deflater&) = delete;
 
-    Workspace space;
     z_stream stream{};
     bool ready = false;
+    int level = 0;
+    int strategy = 0;
+    std::unique_ptr<std::uint8_t[]> out;
+    std::size_t outSize = 0;
 
-    ~Deflater()
+    ~Deflater() { end(); }
+
+    void end() noexcept
     {
         if (ready)
             deflateEnd(&stream);
+        ready = false;
     }
 
-    bool start(int level, int strategy)
+    bool start(int newLevel, int newStrategy)
     {
-        if (ready)
+        if (ready && level == newLevel && strategy == newStrategy)
             return deflateReset(&stream) == Z_OK;
-        stream.zalloc = takeMemory;
-        stream.zfree = giveMemory;
-        stream.opaque = &space;
-        ready = deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
+        end();
+        stream = z_stream{};
+        ready = deflateInit2(&stream, newLevel, Z_DEFLATED, -15, 8, newStrategy) == Z_OK;
+        level = newLevel;
+        strategy = newStrategy;
         return ready;
+    }
+
+    // Room for at least bytes bytes of output.
+    std::uint8_t* room(std::size_t bytes)
+    {
+        if (outSize < bytes) {
+            out = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+            outSize = bytes;
+        }
+        return out.get();
     }
 };
 
-// Deflates one piece into its part; false when zlib fails.
-bool deflatePiece(Deflater& deflater, std::span<const std::uint8_t> data, std::span<const std::size_t> ends,
-                  std::size_t piece, Part& part, std::size_t capacity, int level, int strategy, uLong* checksum)
+Deflater& threadDeflater()
 {
+    thread_local Deflater deflater;
+    return deflater;
+}
+
+// Deflates one piece into its part, through the thread's deflater; false when zlib fails.
+bool deflatePiece(std::span<const std::uint8_t> data, std::span<const std::size_t> ends, std::size_t piece, Part& part,
+                  int level, int strategy, uLong* checksum)
+{
+    Deflater& deflater = threadDeflater();
     if (!deflater.start(level, strategy))
         return false;
     z_stream& stream = deflater.stream;
@@ -109,15 +105,20 @@ bool deflatePiece(Deflater& deflater, std::span<const std::uint8_t> data, std::s
     }
     const std::size_t header = piece == 0 ? 2 : 0;
     const std::size_t trailer = last ? 4 : 0;
+    // zlib's bound with the wrapper's six bytes, and the empty block of a sync flush.
+    const std::size_t capacity = compressBound(static_cast<uLong>(end - start)) + 16;
+    std::uint8_t* const out = deflater.room(capacity);
     stream.next_in = const_cast<Bytef*>(data.data() + start);
     stream.avail_in = static_cast<uInt>(end - start);
-    stream.next_out = part.bytes.get() + header;
+    stream.next_out = out + header;
     stream.avail_out = static_cast<uInt>(capacity - header - trailer);
     const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
     // A sync flush is whole only when it left room to spare.
     if (last ? result != Z_STREAM_END : result != Z_OK || stream.avail_in != 0 || stream.avail_out == 0)
         return false;
-    part.size = static_cast<std::size_t>(stream.next_out - part.bytes.get()) + trailer;
+    part.size = static_cast<std::size_t>(stream.next_out - out) + trailer;
+    part.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(part.size);
+    std::memcpy(part.bytes.get(), out, part.size - trailer);
     *checksum = adler32(adler32(0, nullptr, 0), data.data() + start, static_cast<uInt>(end - start));
     return true;
 }
@@ -164,28 +165,12 @@ std::vector<Part> compress(std::span<const std::uint8_t> data, std::span<const s
     checkPieces(data.size(), ends);
     const std::size_t count = ends.size();
     std::vector<Part> parts(count);
-    std::vector<std::size_t> capacities(count);
     std::vector<uLong> checksums(count, 1);
-    std::size_t start = 0;
-    for (std::size_t piece = 0; piece < count; ++piece) {
-        // zlib's bound with the wrapper's six bytes, and the empty block of a sync flush.
-        capacities[piece] = compressBound(static_cast<uLong>(ends[piece] - start)) + 16;
-        parts[piece].bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacities[piece]);
-        start = ends[piece];
-    }
-
-    const unsigned slots = Parallel::threadCount();
-    const auto states = std::make_unique_for_overwrite<std::uint8_t[]>(StateBytes * slots);
-    auto deflaters = std::make_unique<Deflater[]>(slots);
-    for (unsigned slot = 0; slot < slots; ++slot)
-        deflaters[slot].space = Workspace{states.get() + StateBytes * slot, 0, StateBytes};
     std::atomic<bool> failed{false};
-    Parallel::forEach(count, [&](std::size_t piece, unsigned slot) {
-        if (!deflatePiece(deflaters[slot], data, ends, piece, parts[piece], capacities[piece], level, strategy,
-                          &checksums[piece]))
+    Parallel::forEach(count, [&](std::size_t piece, unsigned) {
+        if (!deflatePiece(data, ends, piece, parts[piece], level, strategy, &checksums[piece]))
             failed = true;
     });
-    deflaters.reset();
     if (failed)
         throw std::runtime_error("zlib could not compress the data");
 

@@ -112,6 +112,47 @@ TEST(ParallelDeflate, RepeatsAcrossPiecesCompressAndTheBytesAreAlwaysTheSame)
         EXPECT_EQ(joined(ParallelDeflate::compress(data, ends, 1, Z_DEFAULT_STRATEGY)), pieces);
 }
 
+// The states the threads keep between calls compress as new ones: a stream of one piece is
+// zlib's own stream of the data, byte for byte, and a stream of many pieces always the same,
+// whatever level and strategy the calls before it had (a refused level among them).
+TEST(ParallelDeflate, EveryCallCompressesAsIfItWereTheFirst)
+{
+    const Bytes data = mixedData(300000);
+    const std::size_t whole[] = {data.size()};
+    const std::vector<std::size_t> ends = ParallelDeflate::pieceEnds(data.size(), 1);
+    const auto zlibStream = [&data](int level, int strategy) {
+        z_stream stream{};
+        EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+        Bytes out(compressBound(static_cast<uLong>(data.size())));
+        stream.next_in = const_cast<Bytef*>(data.data());
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    };
+    struct Setting {
+        int level, strategy;
+    };
+    const Setting settings[] = {{1, Z_DEFAULT_STRATEGY}, {6, Z_RLE}, {9, Z_DEFAULT_STRATEGY}, {1, Z_RLE},
+                                {1, Z_DEFAULT_STRATEGY}, {6, Z_RLE}, {1, Z_DEFAULT_STRATEGY}};
+    std::vector<Bytes> first(std::size(settings));
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(settings); ++i) {
+            const auto [level, strategy] = settings[i];
+            EXPECT_EQ(joined(ParallelDeflate::compress(data, whole, level, strategy)), zlibStream(level, strategy))
+                << level << " " << strategy;
+            const Bytes pieces = joined(ParallelDeflate::compress(data, ends, level, strategy));
+            EXPECT_EQ(inflated(pieces, data.size()), data);
+            if (first[i].empty())
+                first[i] = pieces;
+            EXPECT_EQ(pieces, first[i]) << level << " " << strategy;
+            EXPECT_THROW(ParallelDeflate::compress(data, ends, 12, strategy), std::runtime_error);
+        }
+}
+
 TEST(ParallelDeflate, RefusesPiecesThatDoNotCoverTheDataAndLevelsZlibDoesNotKnow)
 {
     const Bytes data(1000, 7);
