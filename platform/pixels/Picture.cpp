@@ -173,132 +173,164 @@ inline Color packRounded(float r, float g, float b) noexcept
 // side by side.
 constexpr std::size_t BandedPixels = 128u << 10;
 
-// One result of a resampling: its picture, its weights along each axis, and where its rows of
-// the horizontal pass lie.
+// One size of a resampling: its weights along each axis, the rows of the horizontal pass that
+// a result row takes at most, and its result for each picture resampled.
 struct Target {
-    PicturePtr out;
+    std::int32_t width = 0, height = 0;
     EvenTaps xTaps;
     Taps yTaps;
-    std::int32_t from = 0, to = 0; // the source rows its result rows take from
-    std::size_t mid = 0;           // offset of its rows in the horizontal pass
-    std::size_t width() const noexcept { return static_cast<std::size_t>(out->width()); }
+    std::int32_t ring = 0;
+    std::vector<Color*> out; // the result's pixels, one per picture
+
+    // The source rows [first, end) that result row y takes from.
+    std::int32_t first(std::int32_t y) const noexcept { return yTaps.first[static_cast<std::size_t>(y)]; }
+    std::int32_t end(std::int32_t y) const noexcept { return first(y) + yTaps.count[static_cast<std::size_t>(y)]; }
+    std::size_t rowFloats() const noexcept { return static_cast<std::size_t>(width) * 3; }
 };
 
-// Resamples the pixels of one picture (no mask) into a new picture of each size, in order.
+// Result row y of target from the horizontal pass's rows it takes, kept in ring (row r at
+// r % target.ring): each channel's weighted sum, in the order of its weights, rounded.
+void verticalRow(const Target& target, std::int32_t y, const float* ring, float* __restrict acc, Color* out)
+{
+    const auto yi = static_cast<std::size_t>(y);
+    const Taps& yTaps = target.yTaps;
+    const std::size_t floats = target.rowFloats();
+    std::fill(acc, acc + floats, 0.0f);
+    const float* w = yTaps.weights.data() + yTaps.offset[yi];
+    for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
+        const std::int32_t row = yTaps.first[yi] + k;
+        const float* __restrict m = ring + static_cast<std::size_t>(row % target.ring) * floats;
+        const float wk = w[k];
+        for (std::size_t i = 0; i < floats; ++i)
+            acc[i] += wk * m[i];
+    }
+    for (std::size_t x = 0; x < static_cast<std::size_t>(target.width); ++x)
+        out[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
+}
+
+// Resamples pictures of one size (a picture and its mask; masks of their own are not looked
+// at) into a new picture of each size, in order: the results of pictures[i] are the i-th list.
 // Horizontally first, then vertically, every sum in the order of its weights: the same
 // arithmetic for every picture and every set of sizes, so that a picture always scales to the
-// same pixels. Each source row is taken apart into its three channels once, as floats (exact
-// for 0..255), for every size that takes from it. A large picture is done in bands side by
-// side: bands of source rows for the horizontal pass, then bands of result rows for the
-// vertical one; every sum is the same either way.
-std::vector<PicturePtr> resample(const Picture& src, std::span<const PictureSize> sizes)
+// same pixels.
+//
+// The source rows are taken in bands, side by side for a large picture. A band takes apart
+// each source row it needs into its three channels once, as floats (exact for 0..255), for
+// every size and makes the horizontal pass of each size that takes from the row; a result row
+// is summed as soon as the last row it takes from is there, so that each size keeps only the
+// few rows of the horizontal pass that one result row takes. A band makes the result rows
+// whose first source row lies in it, reading on into the next band as far as they reach.
+std::vector<std::vector<PicturePtr>> resample(std::span<const Picture* const> pictures,
+                                              std::span<const PictureSize> sizes)
 {
-    std::vector<PicturePtr> pictures;
+    const Picture& src = *pictures.front();
+    std::vector<std::vector<PicturePtr>> results(pictures.size());
     std::vector<Target> targets;
     std::size_t pixels = static_cast<std::size_t>(src.width()) * static_cast<std::size_t>(src.height());
-    std::size_t midFloats = 0, widest = 0, padding = 0;
+    std::size_t widest = 0, padding = 0;
     std::int32_t from = src.height(), to = 0;
     for (const PictureSize& size : sizes) {
-        PicturePtr out = Picture::createForOverwrite(size.width, size.height);
-        pictures.push_back(out);
-        if (out->isEmpty())
-            continue;
-        if (src.isEmpty()) {
-            out->fill(White);
-            continue;
+        std::vector<Color*> out;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            PicturePtr picture = Picture::createForOverwrite(size.width, size.height);
+            if (!picture->isEmpty() && src.isEmpty())
+                picture->fill(White);
+            out.push_back(picture->data());
+            results[i].push_back(std::move(picture));
         }
-        Target target{std::move(out), EvenTaps(makeTaps(src.width(), size.width)), makeTaps(src.height(), size.height)};
-        target.from = target.yTaps.first.front();
-        for (std::size_t y = 0; y < target.yTaps.first.size(); ++y)
-            target.to = std::max(target.to, target.yTaps.first[y] + target.yTaps.count[y]);
-        target.mid = midFloats;
-        midFloats += static_cast<std::size_t>(target.to - target.from) * target.width() * 3;
-        widest = std::max(widest, target.width());
+        if (size.width == 0 || size.height == 0 || src.isEmpty())
+            continue;
+        Target target{
+            size.width, size.height,   EvenTaps(makeTaps(src.width(), size.width)), makeTaps(src.height(), size.height),
+            0,          std::move(out)};
+        for (std::int32_t y = 0; y < target.height; ++y)
+            target.ring = std::max(target.ring, target.end(y) - target.first(y));
+        widest = std::max(widest, static_cast<std::size_t>(target.width));
         padding = std::max(padding, static_cast<std::size_t>(target.xTaps.count));
-        pixels += target.width() * static_cast<std::size_t>(size.height);
-        from = std::min(from, target.from);
-        to = std::max(to, target.to);
+        pixels += static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+        from = std::min(from, target.first(0));
+        to = std::max(to, target.end(target.height - 1));
         targets.push_back(std::move(target));
     }
     if (targets.empty())
-        return pictures;
+        return results;
 
     const auto srcWidth = static_cast<std::size_t>(src.width());
     const std::size_t threads = pixels < BandedPixels ? 1 : Parallel::threadCount();
-    // The horizontal pass of every result (its width x its source rows, three channels), and
-    // per thread a source row's pixels as floats, with the zero pixels after it, and the sums
-    // of a result row.
-    const auto mid = std::make_unique_for_overwrite<float[]>(midFloats);
-    const std::size_t rowPixels = srcWidth + padding;
-    const auto rowsIn = std::make_unique<Float4[]>(threads * rowPixels);
-    const std::size_t scratchFloats = widest * 3;
-    const auto scratch = std::make_unique_for_overwrite<float[]>(threads * scratchFloats);
-
-    // A small picture is done on the calling thread alone.
-    const auto forEach = [threads](std::size_t count, const std::function<void(std::size_t, unsigned)>& work) {
-        if (threads == 1) {
-            for (std::size_t i = 0; i < count; ++i)
-                work(i, 0);
-        } else {
-            Parallel::forEach(count, work);
-        }
-    };
-    const std::size_t rows = static_cast<std::size_t>(to - from);
-    const std::size_t rowBands = std::min(threads, rows);
-    forEach(rowBands, [&](std::size_t b, unsigned slot) {
-        Float4* const pixels = rowsIn.get() + slot * rowPixels;
-        const auto first = from + static_cast<std::int32_t>(rows * b / rowBands);
-        const auto end = from + static_cast<std::int32_t>(rows * (b + 1) / rowBands);
-        for (std::int32_t y = first; y < end; ++y) {
-            pixelsAsFloats(src.row(y), pixels, srcWidth);
-            for (const Target& target : targets) {
-                if (y < target.from || y >= target.to)
-                    continue;
-                const std::size_t outWidth = target.width();
-                horizontalRow(target.xTaps, pixels,
-                              mid.get() + target.mid + static_cast<std::size_t>(y - target.from) * outWidth * 3,
-                              outWidth);
-            }
-        }
-    });
-
-    // The vertical pass, result row by result row: each result in as many bands as threads,
-    // or fewer where it has fewer rows.
-    struct Band {
-        const Target* target;
-        std::int32_t first, end;
-    };
-    std::vector<Band> bands;
+    const auto rows = static_cast<std::size_t>(to - from);
+    const std::size_t bands = std::min(threads, rows);
+    // Where each size's kept rows lie among a picture's.
+    std::vector<std::size_t> ringAt;
+    std::size_t ringFloats = 0;
     for (const Target& target : targets) {
-        const auto height = static_cast<std::size_t>(target.out->height());
-        const std::size_t count = std::min(threads, height);
-        for (std::size_t b = 0; b < count; ++b)
-            bands.push_back({&target, static_cast<std::int32_t>(height * b / count),
-                             static_cast<std::int32_t>(height * (b + 1) / count)});
+        ringAt.push_back(ringFloats);
+        ringFloats += static_cast<std::size_t>(target.ring) * target.rowFloats();
     }
-    forEach(bands.size(), [&](std::size_t b, unsigned slot) {
-        const Target& target = *bands[b].target;
-        const Taps& yTaps = target.yTaps;
-        const std::size_t outWidth = target.width();
-        float* __restrict acc = scratch.get() + slot * scratchFloats;
-        Color* const result = target.out->data();
-        for (std::int32_t y = bands[b].first; y < bands[b].end; ++y) {
-            const auto yi = static_cast<std::size_t>(y);
-            std::fill(acc, acc + outWidth * 3, 0.0f);
-            const float* w = yTaps.weights.data() + yTaps.offset[yi];
-            for (std::int32_t k = 0; k < yTaps.count[yi]; ++k) {
-                const float* __restrict m = mid.get() + target.mid +
-                                            static_cast<std::size_t>(yTaps.first[yi] + k - target.from) * outWidth * 3;
-                const float wk = w[k];
-                for (std::size_t i = 0; i < outWidth * 3; ++i)
-                    acc[i] += wk * m[i];
-            }
-            Color* o = result + yi * outWidth;
-            for (std::size_t x = 0; x < outWidth; ++x)
-                o[x] = packRounded(acc[x * 3], acc[x * 3 + 1], acc[x * 3 + 2]);
+
+    const auto band = [&](std::size_t b, unsigned) {
+        const auto bandFirst = from + static_cast<std::int32_t>(rows * b / bands);
+        const auto bandEnd = from + static_cast<std::int32_t>(rows * (b + 1) / bands);
+        // The result rows [begin, end) of each size that this band makes, and the source rows
+        // they take from.
+        struct Part {
+            std::int32_t begin = 0, end = 0, next = 0;
+            std::int32_t firstRow = 0, endRow = 0;
+        };
+        std::vector<Part> parts(targets.size());
+        std::int32_t firstRow = bandEnd, endRow = bandFirst;
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const Target& target = targets[t];
+            Part& part = parts[t];
+            while (part.begin < target.height && target.first(part.begin) < bandFirst)
+                ++part.begin;
+            part.end = b + 1 == bands ? target.height : part.begin;
+            while (part.end < target.height && target.first(part.end) < bandEnd)
+                ++part.end;
+            part.next = part.begin;
+            if (part.begin == part.end)
+                continue;
+            part.firstRow = target.first(part.begin);
+            part.endRow = target.end(part.end - 1);
+            firstRow = std::min(firstRow, part.firstRow);
+            endRow = std::max(endRow, part.endRow);
         }
-    });
-    return pictures;
+        // A source row as floats with the zero pixels after it that the padded weights read,
+        // each size's kept rows of the horizontal pass for each picture, and a result row's sums.
+        const auto rowIn = std::make_unique<Float4[]>(srcWidth + padding);
+        const auto kept = std::make_unique_for_overwrite<float[]>(ringFloats * pictures.size());
+        const auto acc = std::make_unique_for_overwrite<float[]>(widest * 3);
+        const auto ringOf = [&](std::size_t t, std::size_t i) { return kept.get() + ringFloats * i + ringAt[t]; };
+        for (std::int32_t y = firstRow; y < endRow; ++y) {
+            for (std::size_t i = 0; i < pictures.size(); ++i) {
+                bool taken = false;
+                for (std::size_t t = 0; t < targets.size(); ++t) {
+                    const Target& target = targets[t];
+                    if (y < parts[t].firstRow || y >= parts[t].endRow)
+                        continue;
+                    if (!taken)
+                        pixelsAsFloats(pictures[i]->row(y), rowIn.get(), srcWidth);
+                    taken = true;
+                    horizontalRow(target.xTaps, rowIn.get(),
+                                  ringOf(t, i) + static_cast<std::size_t>(y % target.ring) * target.rowFloats(),
+                                  static_cast<std::size_t>(target.width));
+                }
+            }
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                const Target& target = targets[t];
+                Part& part = parts[t];
+                for (; part.next < part.end && target.end(part.next) - 1 <= y; ++part.next)
+                    for (std::size_t i = 0; i < pictures.size(); ++i)
+                        verticalRow(target, part.next, ringOf(t, i), acc.get(),
+                                    target.out[i] +
+                                        static_cast<std::size_t>(part.next) * static_cast<std::size_t>(target.width));
+            }
+        }
+    };
+    if (bands == 1)
+        band(0, 0);
+    else
+        Parallel::forEach(bands, band);
+    return results;
 }
 
 } // namespace
@@ -486,10 +518,11 @@ std::vector<PicturePtr> scaledToSizes(const Picture& source, std::span<const Pic
         if (size.width != source.width() || size.height != source.height())
             others.push_back(size);
     }
-    const std::vector<PicturePtr> pixels = resample(source, others);
-    std::vector<PicturePtr> masks;
+    // The picture and its mask in one pass.
+    std::vector<const Picture*> pictures{&source};
     if (source.mask())
-        masks = resample(*source.mask(), others);
+        pictures.push_back(source.mask().get());
+    const std::vector<std::vector<PicturePtr>> results = resample(pictures, others);
     std::vector<PicturePtr> out;
     out.reserve(sizes.size());
     std::size_t next = 0;
@@ -498,9 +531,9 @@ std::vector<PicturePtr> scaledToSizes(const Picture& source, std::span<const Pic
             out.push_back(source.clone());
             continue;
         }
-        PicturePtr picture = pixels[next];
+        PicturePtr picture = results[0][next];
         if (source.mask())
-            picture->setMask(masks[next]);
+            picture->setMask(results[1][next]);
         ++next;
         out.push_back(std::move(picture));
     }

@@ -198,8 +198,10 @@ struct PictureSize {
 };
 
 // The picture scaled to each of the sizes, in order: the same pictures as scaled() gives for
-// each size, made in one pass over the source, which takes each source row apart once for all
-// of them. Throws std::invalid_argument for a negative or oversize size.
+// each size, made in one pass over the source and its mask, which takes each source row apart
+// once for all of them (a large picture goes in bands side by side: a row where two bands meet
+// once in each) and keeps little more than a row of each result in the making. Throws
+// std::invalid_argument for a negative or oversize size.
 std::vector<PicturePtr> scaledToSizes(const Picture& source, std::span<const PictureSize> sizes);
 
 // The lightness of a colour, (max(R, G, B) + min(R, G, B)) / 2, rounded by toInt32.
