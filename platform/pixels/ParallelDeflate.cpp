@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -119,9 +123,14 @@ bool deflatePiece(std::span<const std::uint8_t> data, std::span<const std::size_
     part.size = static_cast<std::size_t>(stream.next_out - out) + trailer;
     part.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(part.size);
     std::memcpy(part.bytes.get(), out, part.size - trailer);
-    *checksum = adler32(adler32(0, nullptr, 0), data.data() + start, static_cast<uInt>(end - start));
+    *checksum = ParallelDeflate::adler32(1, data.subspan(start, end - start));
     return true;
 }
+
+// Adler-32's modulus, and the most bytes whose sums cannot overflow 32 bits before it is
+// taken (as zlib has them); a multiple of 16.
+constexpr std::uint32_t AdlerBase = 65521;
+constexpr std::size_t AdlerBlock = 5552;
 
 void checkPieces(std::size_t size, std::span<const std::size_t> ends)
 {
@@ -145,6 +154,59 @@ void putBigEndian32(std::uint8_t* out, std::uint32_t value)
 }
 
 } // namespace
+
+std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> data) noexcept
+{
+    std::uint32_t s1 = adler & 0xFFFF;
+    std::uint32_t s2 = adler >> 16;
+    const std::uint8_t* p = data.data();
+    std::size_t left = data.size();
+#if defined(__SSE2__)
+    // For a block of n bytes b[i]: s1 += sum b[i], s2 += n * s1 + sum (n - i) b[i]. Taken 16
+    // bytes at a time, b[16j + k] weighs 16 (chunks - 1 - j) + (16 - k): the first part is
+    // 16 times the sum, over the chunks, of the bytes of the chunks before each, the second
+    // each chunk's bytes weighed 16 down to 1.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsHigh = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsLow = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (left >= 16) {
+        const std::size_t n = std::min(left, AdlerBlock) / 16 * 16;
+        __m128i sums = zero;    // the bytes, in two 64-bit halves
+        __m128i before = zero;  // the bytes of the chunks before each chunk, summed
+        __m128i weighed = zero; // each chunk weighed 16 down to 1, in four 32-bit lanes
+        for (std::size_t i = 0; i < n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            before = _mm_add_epi32(before, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighed = _mm_add_epi32(weighed, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsHigh));
+            weighed = _mm_add_epi32(weighed, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsLow));
+        }
+        const auto lanes = [](__m128i v) {
+            alignas(16) std::uint32_t lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), v);
+            return std::uint64_t{lane[0]} + lane[1] + lane[2] + lane[3];
+        };
+        const std::uint64_t added = lanes(sums);
+        const std::uint64_t s2Next = std::uint64_t{s2} + std::uint64_t{n} * s1 + 16 * lanes(before) + lanes(weighed);
+        s1 = static_cast<std::uint32_t>((s1 + added) % AdlerBase);
+        s2 = static_cast<std::uint32_t>(s2Next % AdlerBase);
+        p += n;
+        left -= n;
+    }
+#endif
+    while (left > 0) {
+        const std::size_t n = std::min(left, AdlerBlock);
+        for (std::size_t i = 0; i < n; ++i) {
+            s1 += p[i];
+            s2 += s1;
+        }
+        s1 %= AdlerBase;
+        s2 %= AdlerBase;
+        p += n;
+        left -= n;
+    }
+    return (s2 << 16) | s1;
+}
 
 std::vector<std::size_t> pieceEnds(std::size_t size, std::size_t unit)
 {

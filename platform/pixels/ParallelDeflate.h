@@ -31,6 +31,10 @@ struct Part {
 // (a row of a picture), the last taking what is left; returns the end offset of each piece.
 std::vector<std::size_t> pieceEnds(std::size_t size, std::size_t unit);
 
+// The Adler-32 checksum of data continuing from adler (1 for none yet), as zlib's adler32
+// gives it, sixteen bytes at a time where the processor can.
+std::uint32_t adler32(std::uint32_t adler, std::span<const std::uint8_t> data) noexcept;
+
 // The zlib stream of data at the zlib level and strategy, one part per piece; pieceEnds are
 // ascending and the last is data.size(). Throws std::bad_alloc when memory runs out and
 // std::runtime_error when zlib refuses the level or the strategy.

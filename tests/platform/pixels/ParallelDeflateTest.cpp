@@ -43,6 +43,29 @@ Bytes mixedData(std::size_t size)
 
 } // namespace
 
+// The checksum is zlib's for every length and start, continuing from any value: around the
+// 16-byte steps and the blocks whose sums it reduces, and over bytes of 255 that make the
+// largest sums.
+TEST(ParallelDeflate, Adler32IsZlibsForEveryLengthStartAndValueBefore)
+{
+    Bytes random(70000);
+    std::mt19937 generator(3);
+    for (auto& b : random)
+        b = static_cast<std::uint8_t>(generator());
+    const Bytes full(70000, 255);
+    for (const Bytes* data : {static_cast<const Bytes*>(&random), &full})
+        for (const std::size_t start : {0u, 1u, 7u, 15u})
+            for (const std::size_t length :
+                 {0u, 1u, 15u, 16u, 17u, 31u, 33u, 5551u, 5552u, 5553u, 5568u, 11104u, 11120u, 65536u, 69985u})
+                for (const std::uint32_t before : {1u, 0xFFF0FFF0u, 0x12345678u}) {
+                    const std::span<const std::uint8_t> part(data->data() + start, length);
+                    const auto expected = static_cast<std::uint32_t>(
+                        adler32(before, part.data(), static_cast<uInt>(part.size())));
+                    EXPECT_EQ(ParallelDeflate::adler32(before, part), expected)
+                        << start << " " << length << " " << before << " " << (data == &full);
+                }
+}
+
 TEST(ParallelDeflate, PiecesAreWholeUnitsOfAboutTheirSize)
 {
     struct Case {
