@@ -69,10 +69,10 @@ void Converter::createFillMask(const Picture& picture)
 
 void Converter::releaseMaps() noexcept
 {
-    fillMask.clear();
-    depthMask.clear();
-    hits.clear();
-    edgeFlags.clear();
+    fillMask = WorkMap();
+    depthMask = WorkMap();
+    hits = WorkMap();
+    edgeFlags = WorkMap();
 }
 
 void Converter::createDepthMask(bool fill, std::int32_t newDepth)

@@ -79,8 +79,9 @@ private:
     {
         return fill && fillCell == FillPixel ? Black : White;
     }
-    // Empties the work maps. Their memory is kept for the next call, so that recomputing a
-    // mask does not ask the system for fresh memory every time.
+    // Empties the work maps and gives their memory back to the heap, where the next call
+    // finds it (the program keeps freed memory for reuse: platform/process/MemoryReuse.h):
+    // the seven icons of a document do not each hold maps between their masks.
     void releaseMaps() noexcept;
 
     WorkMap fillMask;  // fill map of the running conversion; empty outside createMask
