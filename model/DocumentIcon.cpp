@@ -32,16 +32,6 @@ Bytes DocumentIcon::icnsData() const
     return family.Data();
 }
 
-PicturePtr DocumentIcon::thumbnail(std::int32_t side) const
-{
-    if (m_pictures.empty())
-        return nullptr;
-    const Picture& largest = *m_pictures.front();
-    if (fits(largest, side))
-        return largest.clone();
-    return scaled(largest, side, side);
-}
-
 bool DocumentIcon::writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,
                                    std::int64_t mtime) const
 {

@@ -31,14 +31,10 @@ public:
     // The ICNS bytes of an icon family holding every picture with its mask.
     Bytes icnsData() const;
 
-    // The picture for a thumbnail of side pixels: the largest picture scaled down to side when
-    // it is larger, or as it is otherwise (a thumbnail is never larger than its source).
-    // Transparency is kept. Null when the icon holds no picture.
-    PicturePtr thumbnail(std::int32_t side) const;
-
     // Writes a thumbnail of every size (Thumbnail::Sizes) as folder/<size's folder>/name,
     // marked with the document's uri and mtime, side by side. A thumbnail as large as the
-    // largest picture is that picture's embedded PNG; the smaller ones are scaled from it in
+    // largest picture or larger is that picture's embedded PNG (a thumbnail is never larger
+    // than its source); the smaller ones are the largest scaled down, transparency kept, in
     // one pass. False when the icon is empty or any of them could not be written.
     bool writeThumbnails(const std::string& folder, const std::string& name, std::string_view uri,
                          std::int64_t mtime) const;

@@ -197,7 +197,7 @@ TEST(Exports, FileNamesPrefixesAndTheFolder)
     EXPECT_EQ(Exports::fileInFolder("", "a.png"), "");
 }
 
-TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
+TEST(DocumentIcon, SixIconsInAnIconFamily)
 {
     const DocumentIcon icon = icons({512, 256, 128, 48, 32, 24, 16})->documentIcon();
 
@@ -213,33 +213,43 @@ TEST(DocumentIcon, SixIconsInAnIconFamilyAndThumbnailsFromTheLargest)
                            icns.begin() + static_cast<std::ptrdiff_t>(at) + 4);
     EXPECT_EQ(types, (std::vector<std::string>{"is32", "s8mk", "il32", "l8mk", "ih32", "h8mk", "it32", "t8mk", "ic08",
                                                "ic09"}));
-
-    // Each thumbnail is the 512-pixel picture, scaled down with its mask.
-    for (const std::int32_t side : {128, 256, 512}) {
-        const PicturePtr thumb = icon.thumbnail(side);
-        ASSERT_TRUE(thumb) << side;
-        EXPECT_TRUE(*thumb == *scaled(*icon.pictures().front(), side, side)) << side;
-        ASSERT_TRUE(thumb->mask()) << side;
-    }
-    // Only smaller pictures: the largest, as it is. No picture: no thumbnail.
-    const DocumentIcon small = icons({48, 16})->documentIcon();
-    EXPECT_EQ(small.thumbnail(128)->width(), 48);
-    EXPECT_EQ(icons({24})->documentIcon().thumbnail(128), nullptr);
 }
 
-TEST(DocumentIcon, WritesItsThumbnailsOfEverySize)
+namespace {
+
+// The thumbnail of a size as written: its picture with its mask.
+PicturePtr writtenThumbnail(const std::string& folder, const char* size, const std::string& name)
+{
+    const auto bytes = readWholeFile(folder + "/" + size + "/" + name, 1u << 24);
+    if (!bytes)
+        return nullptr;
+    return Png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
+}
+
+} // namespace
+
+TEST(DocumentIcon, WritesItsThumbnailsOfEverySizeScaledFromTheLargest)
 {
     TempDir dir;
     const std::string folder = (dir.path / "thumbnails").string();
     const DocumentIcon icon = icons({512, 256, 128, 48, 32, 24, 16})->documentIcon();
     ASSERT_TRUE(icon.writeThumbnails(folder, "icon.png", "file:///home/u/Icon.qlr", 1234));
+    // Each thumbnail is the 512-pixel picture, scaled down with its mask.
+    const Picture& largest = *icon.pictures().front();
     for (const auto& [name, side] : {std::pair{"normal", 128}, std::pair{"large", 256}, std::pair{"x-large", 512}}) {
-        const auto bytes = readWholeFile(folder + "/" + name + "/icon.png", 1u << 24);
-        ASSERT_TRUE(bytes) << name;
-        const auto thumb =
-            Png::decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}).valueOr(nullptr);
+        const PicturePtr thumb = writtenThumbnail(folder, name, "icon.png");
         ASSERT_TRUE(thumb) << name;
         EXPECT_EQ(thumb->width(), side);
+        ASSERT_TRUE(thumb->mask()) << name;
+        EXPECT_TRUE(*thumb == *scaled(largest, side, side)) << name;
     }
+    // Only smaller pictures: the largest, as it is, in every size. No picture: no thumbnail.
+    ASSERT_TRUE(icons({48, 16})->documentIcon().writeThumbnails(folder, "small.png", "file:///s.qlr", 1));
+    for (const char* name : {"normal", "large", "x-large"}) {
+        const PicturePtr thumb = writtenThumbnail(folder, name, "small.png");
+        ASSERT_TRUE(thumb) << name;
+        EXPECT_EQ(thumb->width(), 48) << name;
+    }
+    EXPECT_FALSE(icons({24})->documentIcon().writeThumbnails(folder, "24.png", "file:///t.qlr", 1));
     EXPECT_FALSE(icons({})->documentIcon().writeThumbnails(folder, "none.png", "file:///n.qlr", 1));
 }
