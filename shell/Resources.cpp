@@ -23,9 +23,6 @@ namespace {
 QString g_resourceFolder;
 PicturePtr g_splash;
 
-// The largest splash file read: a picture of the decoder's largest size, uncompressed.
-constexpr std::uint64_t MaxSplashFileBytes = std::uint64_t{Png::MaxDecodeSide} * Png::MaxDecodeSide * 4 + (1u << 20);
-
 std::span<const std::uint8_t> asBytes(const std::string& bytes)
 {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
@@ -143,12 +140,7 @@ PicturePtr SplashScreen()
     const QString path = splashScreenPath();
     if (path.isEmpty())
         return nullptr;
-    // A PNG goes to the program's decoder at once, without asking Qt's readers what the file is.
-    const auto bytes = readWholeFile(QFile::encodeName(path).toStdString(), MaxSplashFileBytes);
-    if (bytes && Png::hasSignature(asBytes(*bytes)))
-        g_splash = Png::decode(asBytes(*bytes)).valueOr(nullptr);
-    else
-        g_splash = openPictureFile(path).valueOr(nullptr);
+    g_splash = openPictureFile(path).valueOr(nullptr);
     return g_splash;
 }
 
