@@ -265,6 +265,18 @@ Reading readIconFile(std::span<const std::uint8_t> file, const PictureKinds::Kin
     return decoded(Bmp::decodeIconImage(best->image, maxSide, transparency), kind, subject, maxSide);
 }
 
+// Why bytes of a kind (null: none known) are no picture the program opens: bytes of no kind
+// it knows are no picture, and a kind that neither it nor Qt's readers here decode is named.
+// Nothing for a kind it reads.
+std::optional<Reading> refusedKind(const PictureKinds::Kind* kind, const QString& subject)
+{
+    if (!kind)
+        return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+    if (!ownKind(*kind) && !qtReads(kind->format))
+        return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    return std::nullopt;
+}
+
 // Bytes in memory, of the kind their first bytes show: a signature the program does not know
 // is no picture, and a kind it cannot open is named.
 Reading readBytes(QByteArrayView bytes, const QString& subject, Transparency transparency, std::int32_t maxSide)
@@ -273,8 +285,8 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, Transparency tra
         return refused(PictureFileFailure::File, emptyReason(subject));
     const std::span<const std::uint8_t> data = asBytes(bytes);
     const PictureKinds::Kind* kind = PictureKinds::kindOf(data);
-    if (!kind)
-        return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
+    if (std::optional<Reading> refusal = refusedKind(kind, subject))
+        return std::move(*refusal);
     if (kind->format == "png")
         return readPng(data, transparency, subject, maxSide);
     if (kind->format == "jpeg")
@@ -283,8 +295,6 @@ Reading readBytes(QByteArrayView bytes, const QString& subject, Transparency tra
         return decoded(Bmp::decode(Bmp::sourceOf(data), maxSide, transparency), *kind, subject, maxSide);
     if (kind->format == "ico" || kind->format == "cur")
         return readIconFile(data, *kind, transparency, subject, maxSide);
-    if (!qtReads(kind->format))
-        return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
     if (const auto separated = PictureCheck::separatedPlainBitmap(data))
         return readMemoryWithQt(QByteArrayView(separated->data(), static_cast<qsizetype>(separated->size())),
                                 kind->format, transparency, subject, maxSide);
@@ -364,10 +374,10 @@ Result<PicturePtr, PictureNotRead> openPictureFile(const QString& path, Transpar
             if (std::optional<Reading> reading = readFileWithQt(*file, startBytes, kind->format, transparency, subject))
                 return std::move(*reading);
     }
-    if (!kind && !startBytes.empty())
-        return refused(PictureFileFailure::NotPicture, notPictureReason(subject));
-    if (kind && !ownKind(*kind) && !qtReads(kind->format))
-        return refused(PictureFileFailure::Picture, kindReason(subject, kind->name));
+    // Refused before the whole file is read; an empty file is said to be empty below.
+    if (!startBytes.empty())
+        if (std::optional<Reading> refusal = refusedKind(kind, subject))
+            return std::move(*refusal);
     const auto contents = larger ? file->readAll(MaxPictureFileBytes) : start;
     if (!contents)
         return refused(PictureFileFailure::File, QString::fromStdString(contents.why()));
