@@ -286,10 +286,9 @@ struct CgroupMount {
 };
 
 // The mount of the v2 hierarchy (fstype cgroup2) or of the v1 hierarchy that holds the cpu
-// controller; none when it is not mounted.
-std::optional<CgroupMount> findCgroupMount(const std::filesystem::path& root, bool version2)
+// controller, found in the text of /proc/self/mountinfo; none when it is not mounted.
+std::optional<CgroupMount> findCgroupMount(std::string_view mountInfo, bool version2)
 {
-    const std::string mountInfo = readSmallFile(root / "proc/self/mountinfo", 16u << 20);
     for (const std::string_view line : linesOf(mountInfo)) {
         // id parent major:minor root mount-point options [optional fields] - fstype source super-options
         const std::size_t dash = line.find(" - ");
@@ -336,10 +335,12 @@ double quotaIn(const std::filesystem::path& folder, bool version2)
     return quota > 0 && period > 0 ? quota / period : 0;
 }
 
-// The smallest quota of a group and of the groups above it up to its hierarchy's mount.
-double hierarchyQuota(const std::filesystem::path& root, const std::string& groupPath, bool version2)
+// The smallest quota of a group and of the groups above it up to its hierarchy's mount, which
+// mountInfo shows.
+double hierarchyQuota(const std::filesystem::path& root, std::string_view mountInfo, const std::string& groupPath,
+                      bool version2)
 {
-    const std::optional<CgroupMount> mount = findCgroupMount(root, version2);
+    const std::optional<CgroupMount> mount = findCgroupMount(mountInfo, version2);
     if (!mount)
         return 0;
     // The group's path is written from the hierarchy's root; the mount shows that hierarchy
@@ -403,6 +404,7 @@ double cgroupCpuQuota(const std::filesystem::path& root)
     double smallest = 0;
     // Lines "id:controllers:path"; the v2 hierarchy's is "0::path".
     const std::string groups = readSmallFile(root / "proc/self/cgroup");
+    std::optional<std::string> mountInfo;
     for (const std::string_view line : linesOf(groups)) {
         const std::size_t first = line.find(':');
         const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
@@ -417,7 +419,10 @@ double cgroupCpuQuota(const std::filesystem::path& root)
         const bool version2 = id == "0" && controllers.empty();
         if (!version2 && !cpu)
             continue;
-        const double quota = hierarchyQuota(root, path, version2);
+        // Read once for every hierarchy, and only when a group may set a quota.
+        if (!mountInfo)
+            mountInfo = readSmallFile(root / "proc/self/mountinfo", 16u << 20);
+        const double quota = hierarchyQuota(root, *mountInfo, path, version2);
         if (quota > 0 && (smallest == 0 || quota < smallest))
             smallest = quota;
     }
